@@ -1,0 +1,13 @@
+# One static library per room, from every .cpp in its folder.
+function(vpc_room name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(APPEND sources ${ARG_EXTRA_SOURCES})
+  if(sources)
+    add_library(vpc_${name} STATIC ${sources})
+    target_link_libraries(vpc_${name} PUBLIC ${ARG_DEPENDS})
+  else()
+    add_library(vpc_${name} INTERFACE)
+    target_link_libraries(vpc_${name} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()

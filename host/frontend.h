@@ -1,0 +1,24 @@
+#pragma once
+// A front-end shows the machine to a person and brings their keys in. The session (the
+// machine's HostLink) calls it; the script runner, when there is one, sits beside it.
+#include <cstdint>
+
+#include "machine/machine.h"
+
+namespace host {
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // Show what the display shows now (mode 13h through the DAC, or the text page).
+  // Called at the machine's 70 Hz retrace rate; a front-end may skip unchanged frames.
+  virtual void present(machine::Machine& m) = 0;
+  // Move waiting host input into m.keyboard() without blocking. May throw machine::PowerOff
+  // (window closed, terminal hung up).
+  virtual void pollInput(machine::Machine& m) = 0;
+  // Real clock: block the host until machine time `until` or until input arrives (then
+  // return early after moving it into m.keyboard()). Uses no CPU while it waits.
+  virtual void sleepUntil(machine::Machine& m, uint64_t until) = 0;
+};
+
+}  // namespace host

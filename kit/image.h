@@ -1,0 +1,40 @@
+#pragma once
+// Images and the Screen: the bump allocator, clipped copies, pixels, recolouring, the palette
+// and the dissolve. An Image reference is a far pointer; segment A000h designates the Screen.
+#include <cstdint>
+
+#include "platform/process.h"
+
+namespace kit {
+
+using machine::FarPtr;
+using platform::Process;
+
+constexpr FarPtr kScreen{0xA000, 0};
+constexpr int16_t kScreenRows = 200;
+constexpr int16_t kScreenCols = 320;
+
+enum CopyMode : int16_t { transparent = 0, opaque = 1 };
+
+using SlotTable = uint8_t[16];
+
+bool isScreen(FarPtr ref);
+uint16_t imageRows(const Process& p, FarPtr ref);  // 200 for the Screen
+uint16_t imageCols(const Process& p, FarPtr ref);  // 320 for the Screen
+uint8_t* pixelsOf(Process& p, FarPtr ref);         // first pixel byte
+
+FarPtr allocImage(Process& p, int16_t rows, int16_t cols);
+void releaseImagesFrom(Process& p, FarPtr image);
+void fillImage(Process& p, FarPtr target, int16_t colour);
+void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode);
+void copyPixelBlock(Process& p, FarPtr source, int16_t sourceRows, int16_t sourceCols,
+                    FarPtr target, int16_t targetRows, int16_t targetCols, int16_t row,
+                    int16_t col, int16_t mode);
+void putPixel(Process& p, int16_t colour, FarPtr target, int16_t row, int16_t col);
+uint8_t getPixel(Process& p, FarPtr target, int16_t row, int16_t col);
+void recolourImage(Process& p, FarPtr ref, const uint8_t* slotTable);
+void setPaletteRange(Process& p, int16_t first, int16_t count, const uint8_t* rgb);
+void loadDefaultPalette(Process& p);
+void dissolveToScreen(Process& p, FarPtr image);
+
+}  // namespace kit

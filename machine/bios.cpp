@@ -1,0 +1,54 @@
+#include "machine/bios.h"
+
+#include "machine/machine.h"
+
+namespace machine {
+
+void installBiosTimer(Machine& m);
+void installBiosKeyboard(Machine& m);
+void installBiosVideo(Machine& m);
+
+namespace {
+void initDataArea(Machine& m) {
+  Memory& mem = m.memory();
+  mem.write16(bda::kMemorySizeKb, m.config().memoryKb);
+  mem.write16(bda::kKeyBufferHead, bda::kKeyBufferStart);
+  mem.write16(bda::kKeyBufferTail, bda::kKeyBufferStart);
+  mem.write16(bda::kKeyBufferStartPtr, bda::kKeyBufferStart);
+  mem.write16(bda::kKeyBufferEndPtr, bda::kKeyBufferEnd);
+  mem.write16(bda::kCrtcPort, 0x3D4);
+  // The time of day starts at midnight under the virtual clock, so runs repeat exactly.
+  mem.write32(bda::kTickCount, 0);
+}
+
+void installMisc(Machine& m) {
+  m.placeCode(bios::kDummyReturn, [](Machine&) {});
+  for (int n = 0; n < 256; ++n) m.setVector(uint8_t(n), bios::kDummyReturn);
+
+  m.setVector(0x11, m.placeCode(bios::kEquipmentHandler, [](Machine& mm) {
+    mm.regs().ax = 0x0021;  // colour 80 x 25, no floppy count, no FPU
+  }));
+  m.setVector(0x12, m.placeCode(bios::kMemorySizeHandler, [](Machine& mm) {
+    mm.regs().ax = mm.memory().read16(bda::kMemorySizeKb);
+  }));
+  // Disk services: a virtual disk is always ready; DOS reaches its files through the host.
+  m.setVector(0x13, m.placeCode(bios::kDiskHandler, [](Machine& mm) {
+    mm.regs().setAh(0);
+    mm.regs().setCarry(false);
+  }));
+  m.setVector(0x19, m.placeCode(bios::kBootstrap, [](Machine&) { throw Reboot{}; }));
+  // The processor's reset address: a jump here restarts the machine (no warm-boot flag).
+  m.placeCode(bios::kResetAddress, [](Machine&) { throw Reboot{}; });
+}
+}  // namespace
+
+void installBios(Machine& m) {
+  initDataArea(m);
+  installMisc(m);
+  installBiosTimer(m);
+  installBiosKeyboard(m);
+  installBiosVideo(m);
+  setVideoMode(m, 0x03);
+}
+
+}  // namespace machine

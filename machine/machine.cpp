@@ -1,0 +1,353 @@
+#include "machine/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "machine/bios.h"
+#include "machine/dos/dos.h"
+
+namespace machine {
+namespace {
+// Under the real clock the host clock is read every this many service points at the most.
+constexpr uint32_t kRealCheckEvery = 64;
+// More ticks behind than this (a host stall) are dropped, as a PC loses them too.
+constexpr uint32_t kMaxTickBacklog = 18;
+
+std::string hex4(uint16_t v) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s(4, '0');
+  for (int i = 3; i >= 0; --i, v >>= 4) s[size_t(i)] = digits[v & 15];
+  return s;
+}
+
+// Restores a value when the scope ends, also when a DOS terminate unwinds through it.
+template <typename T>
+struct Restore {
+  T& place;
+  T saved;
+  explicit Restore(T& p) : place(p), saved(p) {}
+  ~Restore() { place = saved; }
+};
+}  // namespace
+
+Machine::Machine(MachineConfig config)
+    : config_(config), clock_(config.clock, config.speed), dos_(std::make_unique<Dos>(*this)) {}
+
+Machine::~Machine() = default;
+
+void Machine::powerOn() {
+  memory_.clear();
+  code_.clear();
+  vectorCache_.fill({});
+  keyboard_.reset();
+  regs_ = Regs{};
+  picInService_ = 0;
+  pitReload_ = 0;
+  pitLatched_ = false;
+  speakerPort_ = 0;
+  hostDeadline_ = host_ ? hostDeadline_ : UINT64_MAX;
+  tickBase_ = clock_.now() / kTickCounts;
+  ticksDelivered_ = 0;
+  currentCodeSegment = addr::kBiosSegment;
+  ss = 0x0030;
+  sp = 0x0100;
+  installBios(*this);
+  dos_->powerOn();
+  sti();
+  recomputeNextEvent();
+}
+
+void Machine::run() {
+  for (;;) {
+    try {
+      powerOn();
+      dos_->boot();
+      return;  // the shell ended: power off
+    } catch (const Reboot&) {
+      continue;
+    } catch (const PowerOff&) {
+      return;
+    }
+  }
+}
+
+// --- Stack.
+
+void Machine::push16(uint16_t v) {
+  sp = uint16_t(sp - 2);
+  memory_.write16({ss, sp}, v);
+}
+
+uint16_t Machine::pop16() {
+  const uint16_t v = memory_.read16({ss, sp});
+  sp = uint16_t(sp + 2);
+  return v;
+}
+
+// --- Code and vectors.
+
+FarPtr Machine::placeCode(FarPtr at, Handler code) {
+  code_[at.linear()] = std::move(code);
+  vectorCache_.fill({});
+  return at;
+}
+
+void Machine::removeCodeInSegments(uint16_t first, uint16_t last) {
+  const uint32_t from = uint32_t{first} << 4;
+  const uint32_t to = (uint32_t{last} << 4) + 15;
+  std::erase_if(code_, [&](const auto& entry) { return entry.first >= from && entry.first <= to; });
+  vectorCache_.fill({});
+}
+
+Handler& Machine::codeAt(FarPtr at) {
+  const auto it = code_.find(at.linear());
+  if (it == code_.end()) {
+    throw MachineFault{"the processor jumped to " + hex4(at.segment) + ":" + hex4(at.offset) +
+                       ", where there is no code"};
+  }
+  return it->second;
+}
+
+Handler& Machine::vectorCode(uint8_t n) {
+  const FarPtr target = vector(n);
+  VectorCacheEntry& cached = vectorCache_[n];
+  if (cached.code == nullptr || cached.target != target) cached = {target, &codeAt(target)};
+  return *cached.code;
+}
+
+FarPtr Machine::nextResumePoint() { return {currentCodeSegment, ++resumeCounter_}; }
+
+void Machine::interrupt(uint8_t n) {
+  servicePoint();
+  lastWasStatusRead_ = false;
+  invoke(n, nextResumePoint(), /*hardware=*/false);
+}
+
+Regs Machine::interrupt(uint8_t n, Regs in) {
+  const uint16_t keep = regs_.flags & (flag::kInterrupt | flag::kTrap);
+  regs_ = in;
+  regs_.flags = uint16_t((in.flags & ~(flag::kInterrupt | flag::kTrap)) | keep);
+  interrupt(n);
+  return regs_;
+}
+
+void Machine::invoke(uint8_t n, FarPtr resume, bool hardware) {
+  push16(regs_.flags);
+  push16(resume.segment);
+  push16(resume.offset);
+  regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
+  Restore<FarPtr> keepResume(resumePoint_);
+  resumePoint_ = resume;
+  vectorCode(n)(*this);
+  returnTo(resume, hardware);
+}
+
+void Machine::farJump(FarPtr target) { codeAt(target)(*this); }
+
+void Machine::returnTo(FarPtr expected, bool hardware) {
+  for (;;) {
+    const uint16_t ip = pop16();
+    const uint16_t cs = pop16();
+    const uint16_t flags = pop16();
+    const FarPtr at{cs, ip};
+    if (at == expected) {
+      regs_.flags = hardware ? flags
+                             : uint16_t((flags & ~flag::kReturned) | (regs_.flags & flag::kReturned));
+      return;
+    }
+    // The frame was bent to other code: it runs now and ends with its own IRET.
+    regs_.flags = flags;
+    codeAt(at)(*this);
+  }
+}
+
+// --- Ports.
+
+uint8_t Machine::in(uint16_t port) {
+  servicePoint();
+  const bool repeatedStatusRead = lastWasStatusRead_ && port == 0x3DA;
+  lastWasStatusRead_ = false;
+  switch (port) {
+    case 0x40: {
+      if (!pitLatched_) {
+        pitLatch_ = currentChannel0Count();
+        pitLatched_ = true;
+        pitReadLowNext_ = true;
+      }
+      const uint8_t v = pitReadLowNext_ ? uint8_t(pitLatch_) : uint8_t(pitLatch_ >> 8);
+      if (!pitReadLowNext_) pitLatched_ = false;
+      pitReadLowNext_ = !pitReadLowNext_;
+      return v;
+    }
+    case 0x60:
+      return keyboard_.port60();
+    case 0x61:
+      return speakerPort_;
+    case 0x64:
+      return keyboard_.hasPending() ? 1 : 0;
+    case 0x3C9:
+      return vga_.readData();
+    case 0x3DA: {
+      // A guest polling the retrace bit would spin; a second read in a row that would give the
+      // same answer waits for the bit to change instead, without using the host's CPU.
+      bool retrace = Vga::inRetrace(now());
+      if (repeatedStatusRead && retrace == lastStatusRetrace_) {
+        waitUntil(Vga::nextRetraceEdge(now()));
+        retrace = Vga::inRetrace(now());
+      }
+      lastWasStatusRead_ = true;
+      lastStatusRetrace_ = retrace;
+      return retrace ? 0x09 : 0x00;
+    }
+    default:
+      return 0xFF;
+  }
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+  servicePoint();
+  lastWasStatusRead_ = false;
+  switch (port) {
+    case 0x20:
+      if (value == 0x20) acknowledgeInterrupt();
+      break;
+    case 0x40:
+      if (pitLowByteNext_) {
+        pitReload_ = uint16_t((pitReload_ & 0xFF00) | value);
+      } else {
+        pitReload_ = uint16_t((pitReload_ & 0x00FF) | (value << 8));
+      }
+      pitLowByteNext_ = !pitLowByteNext_;
+      break;
+    case 0x43:
+      if ((value & 0xC0) == 0) {  // channel 0
+        if ((value & 0x30) == 0) {
+          pitLatch_ = currentChannel0Count();
+          pitLatched_ = true;
+          pitReadLowNext_ = true;
+        } else {
+          pitControl_ = value;
+          pitLowByteNext_ = true;
+        }
+      }
+      break;
+    case 0x61:
+      speakerPort_ = value;
+      break;
+    case 0x3C7:
+      vga_.readIndex(value);
+      break;
+    case 0x3C8:
+      vga_.writeIndex(value);
+      break;
+    case 0x3C9:
+      vga_.writeData(value);
+      break;
+    default:
+      break;
+  }
+}
+
+uint16_t Machine::currentChannel0Count() const {
+  // The tick rate stays at divisor 65536 whatever is reloaded: reloads are kept as state only.
+  return uint16_t(kTickCounts - now() % kTickCounts);
+}
+
+// --- Time and interrupt delivery.
+
+uint64_t Machine::nextTickAt() const {
+  return (uint64_t{tickBase_} + ticksDelivered_ + 1) * kTickCounts;
+}
+
+void Machine::setHostDeadline(uint64_t at) {
+  hostDeadline_ = at;
+  recomputeNextEvent();
+}
+
+void Machine::recomputeNextEvent() {
+  nextEvent_ = std::min(nextTickAt(), hostDeadline_);
+  if (keyboard_.hasPending()) nextEvent_ = 0;
+}
+
+void Machine::serviceSlow() {
+  if (clock_.isVirtual()) {
+    realCheckCountdown_ = UINT32_MAX;
+  } else {
+    clock_.syncToHost();
+    realCheckCountdown_ = kRealCheckEvery;
+  }
+  if (host_ != nullptr && now() >= hostDeadline_) {
+    hostDeadline_ = UINT64_MAX;
+    host_->onDeadline(*this);
+  }
+  deliverInterrupts();
+  recomputeNextEvent();
+}
+
+void Machine::deliverInterrupts() {
+  while (interruptsEnabled()) {
+    const uint64_t dueTicks = now() / kTickCounts - tickBase_;
+    if (ticksDelivered_ < dueTicks && (picInService_ & 0x01) == 0) {
+      if (dueTicks - ticksDelivered_ > kMaxTickBacklog) ticksDelivered_ = uint32_t(dueTicks - 1);
+      ++ticksDelivered_;
+      raiseHardwareInterrupt(0x08, 0);
+      continue;
+    }
+    if (keyboard_.hasPending() && (picInService_ & 0x03) == 0) {
+      keyboard_.latchNext();
+      raiseHardwareInterrupt(0x09, 1);
+      continue;
+    }
+    break;
+  }
+}
+
+void Machine::raiseHardwareInterrupt(uint8_t vectorNumber, uint8_t irq) {
+  picInService_ |= uint8_t(1u << irq);
+  lastWasStatusRead_ = false;
+  invoke(vectorNumber, nextResumePoint(), /*hardware=*/true);
+}
+
+void Machine::acknowledgeInterrupt() {
+  picInService_ &= uint8_t(picInService_ - 1);  // the lowest set bit is the highest priority
+}
+
+void Machine::waitUntil(uint64_t until) {
+  while (now() < until) {
+    uint64_t next = until;
+    if (nextTickAt() > now()) next = std::min(next, nextTickAt());
+    if (hostDeadline_ > now()) next = std::min(next, hostDeadline_);
+    if (clock_.isVirtual()) {
+      clock_.jumpTo(next);
+    } else {
+      if (host_ != nullptr) {
+        host_->sleepUntil(*this, next);
+      } else {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(clock_.hostNanosUntil(next)));
+      }
+      clock_.syncToHost();
+    }
+    serviceSlow();
+  }
+}
+
+bool Machine::keyBufferEmpty() const {
+  return memory_.read16(bda::kKeyBufferHead) == memory_.read16(bda::kKeyBufferTail);
+}
+
+void Machine::waitForKeyInBuffer() {
+  while (keyBufferEmpty()) {
+    serviceSlow();
+    if (!keyBufferEmpty()) break;
+    if (host_ != nullptr) {
+      host_->onKeyWait(*this);
+    } else if (clock_.isVirtual() && !keyboard_.hasPending()) {
+      throw MachineFault{"the guest waits for a key and no input can come"};
+    } else {
+      waitUntil(nextTickAt());
+    }
+  }
+}
+
+}  // namespace machine

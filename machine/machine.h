@@ -1,0 +1,196 @@
+#pragma once
+// The virtual PC: memory, registers, interrupt vectors that lead to C++ code, the PIC, the timer,
+// the keyboard controller, the VGA and the two clocks. BIOS and DOS are installed on top of it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "machine/clock.h"
+#include "machine/cpu.h"
+#include "machine/keyboard.h"
+#include "machine/memory.h"
+#include "machine/programs.h"
+#include "machine/vga.h"
+
+namespace machine {
+
+class Machine;
+class Dos;
+
+// Code at an address. When the function returns, the code "executes IRET" (or RETF for far calls):
+// the machine pops the frame at SS:SP and continues wherever it points.
+using Handler = std::function<void(Machine&)>;
+
+// What the front-end does for the machine. All calls come from inside the guest's flow of control.
+class HostLink {
+ public:
+  virtual ~HostLink() = default;
+  // The clock reached the deadline set with Machine::setHostDeadline.
+  virtual void onDeadline(Machine& m) = 0;
+  // The guest waits for a key with an empty buffer. Return after delivering input or letting
+  // time pass (Machine::waitUntil); the machine asks again while the buffer stays empty.
+  virtual void onKeyWait(Machine& m) = 0;
+  // Real clock only: block the host until machine time `until` or until host input arrives.
+  virtual void sleepUntil(Machine& m, uint64_t until) = 0;
+};
+
+// Thrown to end the whole run (EXIT, a closed window, a script's quit).
+struct PowerOff {};
+// Thrown by a jump to FFFF:0000; the boot loop catches it and boots again.
+struct Reboot {};
+// The guest did something a PC would crash or hang on; the run ends with this message.
+struct MachineFault {
+  std::string message;
+};
+
+struct MachineConfig {
+  ClockKind clock = ClockKind::kVirtual;
+  double speed = 1.0;             // real clock: machine seconds per host second
+  uint16_t memoryKb = 640;        // conventional memory
+  uint32_t servicePointCost = 1;  // virtual clock: PIT counts each service point costs
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const { return config_; }
+  Memory& memory() { return memory_; }
+  const Memory& memory() const { return memory_; }
+  Regs& regs() { return regs_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Vga& vga() { return vga_; }
+  const Vga& vga() const { return vga_; }
+  Clock& clock() { return clock_; }
+  Dos& dos() { return *dos_; }
+  ProgramRegistry& programs() { return programs_; }
+  void setHost(HostLink* host) { host_ = host; }
+  HostLink* host() const { return host_; }
+
+  // --- Power: boot BIOS and DOS and run the shell until power-off; reboots loop inside.
+  // Returns normally on power-off; MachineFault escapes.
+  void run();
+  // Resets memory and vectors and installs BIOS and DOS (done by run(); tests call it directly).
+  void powerOn();
+  [[noreturn]] void powerOffNow() { throw PowerOff{}; }
+
+  // --- Stack (SS:SP) in guest memory.
+  uint16_t ss = 0, sp = 0;
+  void push16(uint16_t v);
+  uint16_t pop16();
+  FarPtr stackTop() const { return {ss, sp}; }
+
+  // --- Interrupt flag.
+  bool interruptsEnabled() const { return regs_.flags & flag::kInterrupt; }
+  void cli() { regs_.flags &= ~flag::kInterrupt; }
+  void sti() { regs_.flags |= flag::kInterrupt; }
+
+  // --- Code and vectors.
+  // Places C++ code at an address; it stays until removed (program end, reboot).
+  FarPtr placeCode(FarPtr at, Handler code);
+  void removeCodeInSegments(uint16_t first, uint16_t last);  // inclusive paragraph range
+  bool hasCodeAt(FarPtr at) const { return code_.count(at.linear()) != 0; }
+  FarPtr vector(uint8_t n) const { return memory_.readFar({0, uint16_t(n * 4)}); }
+  void setVector(uint8_t n, FarPtr p) { memory_.writeFar({0, uint16_t(n * 4)}, p); }
+
+  // INT n from C++ code: a service point, then the call through the vector table with the
+  // registers in regs(). Carry and zero come back from the service.
+  void interrupt(uint8_t n);
+  // Convenience for callers: run INT n with `in` and return the registers after it.
+  Regs interrupt(uint8_t n, Regs in);
+  // A far jump into code (chaining to a previous handler): runs the code at `target` in place
+  // of the rest of the caller; the caller's own return is then the target's return.
+  void farJump(FarPtr target);
+  // The address C++ code would "return to" from the interrupt it is handling now.
+  FarPtr currentResumePoint() const { return resumePoint_; }
+
+  // --- Ports (each access is a service point).
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+
+  // --- Time.
+  uint64_t now() const { return clock_.now(); }
+  // A service point: a little virtual time passes and due interrupts are delivered.
+  void servicePoint() {
+    clock_.advance(config_.servicePointCost);
+    if (clock_.now() >= nextEvent_ || keyboard_.hasPending() || --realCheckCountdown_ == 0) {
+      serviceSlow();
+    }
+  }
+  // The guest idles until machine time `until`; interrupts are delivered on the way.
+  void waitUntil(uint64_t until);
+  // The guest waits until the BIOS keyboard buffer holds a key.
+  void waitForKeyInBuffer();
+  void setHostDeadline(uint64_t at);
+  uint64_t hostDeadline() const { return hostDeadline_; }
+  uint64_t nextTickAt() const;
+  uint32_t ticksDelivered() const { return ticksDelivered_; }
+
+  // --- Hardware interrupt lines.
+  void acknowledgeInterrupt();  // EOI: the PIC's highest in-service request ends
+  bool keyBufferEmpty() const;
+
+  // Set by DOS: where the running program's code lives (for resume points).
+  uint16_t currentCodeSegment = 0xF000;
+
+ private:
+  struct VectorCacheEntry {
+    FarPtr target{};
+    Handler* code = nullptr;
+  };
+  void serviceSlow();
+  void deliverInterrupts();
+  void raiseHardwareInterrupt(uint8_t vectorNumber, uint8_t irq);
+  void invoke(uint8_t n, FarPtr resume, bool hardware);
+  Handler& codeAt(FarPtr at);
+  Handler& vectorCode(uint8_t n);
+  void returnTo(FarPtr expected, bool hardware);
+  void recomputeNextEvent();
+  FarPtr nextResumePoint();
+  uint16_t currentChannel0Count() const;
+
+  MachineConfig config_;
+  Memory memory_;
+  Regs regs_;
+  Clock clock_;
+  Keyboard keyboard_;
+  Vga vga_;
+  ProgramRegistry programs_;
+  std::unique_ptr<Dos> dos_;
+  HostLink* host_ = nullptr;
+  std::unordered_map<uint32_t, Handler> code_;
+  std::array<VectorCacheEntry, 256> vectorCache_{};
+
+  FarPtr resumePoint_{};
+  uint16_t resumeCounter_ = 0;
+  uint64_t nextEvent_ = 0;
+  uint64_t hostDeadline_ = UINT64_MAX;
+  uint32_t realCheckCountdown_ = 1;
+  uint64_t tickBase_ = 0;        // tick number of power-on
+  uint32_t ticksDelivered_ = 0;  // IRQ0 requests raised since power-on
+  uint8_t picInService_ = 0;     // bit n: IRQ n being handled
+  bool lastWasStatusRead_ = false;
+  bool lastStatusRetrace_ = false;
+
+  // PIT and speaker state (no sound is made).
+  uint8_t pitControl_ = 0;
+  uint16_t pitReload_ = 0;  // 0 = 65536
+  bool pitLowByteNext_ = true;
+  uint16_t pitLatch_ = 0;
+  bool pitLatched_ = false;
+  bool pitReadLowNext_ = true;
+  uint8_t speakerPort_ = 0;
+
+ public:
+  uint8_t speakerPort() const { return speakerPort_; }
+  uint16_t pitReload() const { return pitReload_; }
+};
+
+}  // namespace machine

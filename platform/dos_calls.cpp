@@ -1,0 +1,138 @@
+// Drives, directories, vectors, DOS output, terminate and reboot.
+#include <cstring>
+
+#include "machine/bios.h"
+#include "platform/services.h"
+
+namespace platform {
+
+using machine::Regs;
+
+namespace {
+Regs dosCall(Process& p, Regs r) { return p.m.interrupt(0x21, r); }
+
+FarPtr putText(Process& p, const char* text) {
+  uint8_t* bytes = p.m.memory().at(p.requestArea);
+  std::fill_n(bytes, 128, uint8_t{0});
+  std::memcpy(bytes, text, strnlen(text, 127));
+  return p.requestArea;
+}
+
+uint16_t pathCall(Process& p, uint8_t function, const char* path) {
+  const FarPtr at = putText(p, path);
+  Regs r;
+  r.setAh(function);
+  r.ds = at.segment;
+  r.dx = at.offset;
+  r = dosCall(p, r);
+  return r.carry() ? r.ax : 0;
+}
+}  // namespace
+
+uint8_t currentDrive(Process& p) {
+  Regs r;
+  r.setAh(0x19);
+  return dosCall(p, r).al();
+}
+
+void selectDrive(Process& p, uint8_t drive) {
+  Regs r;
+  r.setAh(0x0E);
+  r.setDl(drive);
+  dosCall(p, r);
+}
+
+std::string currentDirectory(Process& p) {
+  std::string result{char('A' + currentDrive(p)), ':', '\\'};
+  uint8_t* bytes = p.m.memory().at(p.requestArea);
+  std::fill_n(bytes, 128, uint8_t{0});
+  Regs r;
+  r.setAh(0x47);
+  r.setDl(0);  // default drive
+  r.ds = p.requestArea.segment;
+  r.si = p.requestArea.offset;
+  dosCall(p, r);
+  result += reinterpret_cast<const char*>(bytes);
+  return result;
+}
+
+uint16_t changeDirectory(Process& p, const char* path) { return pathCall(p, 0x3B, path); }
+uint16_t makeDirectory(Process& p, const char* path) { return pathCall(p, 0x39, path); }
+
+uint16_t freeClusters(Process& p, uint8_t drive) {
+  // Sector 0 goes to the free memory at the allocation mark, which stays unclaimed.
+  const FarPtr packet = p.requestArea;
+  machine::Memory& mem = p.m.memory();
+  mem.write32(packet, 0);
+  mem.write16(packet.plus(4), 1);
+  mem.writeFar(packet.plus(6), {p.allocationMark, 0});
+  Regs r;
+  r.setAl(uint8_t(drive - 1));
+  r.cx = 0xFFFF;
+  r.ds = packet.segment;
+  r.bx = packet.offset;
+  r = p.m.interrupt(0x25, r);
+  if (r.carry()) return 0;
+  Regs q;
+  q.setAh(0x36);
+  q.setDl(drive);
+  q = dosCall(p, q);
+  if (q.ax == 0xFFFF) return 0;
+  return q.bx;
+}
+
+FarPtr getVector(Process& p, uint8_t n) {
+  Regs r;
+  r.setAh(0x35);
+  r.setAl(n);
+  r = dosCall(p, r);
+  return {r.es, r.bx};
+}
+
+void setVector(Process& p, uint8_t n, FarPtr handler) {
+  p.m.cli();
+  Regs r;
+  r.setAh(0x25);
+  r.setAl(n);
+  r.ds = handler.segment;
+  r.dx = handler.offset;
+  dosCall(p, r);
+  p.m.sti();
+}
+
+void displayString(Process& p, std::string_view text) {
+  const size_t dollar = text.find('$');
+  std::string s(text.substr(0, dollar == std::string_view::npos ? text.size() : dollar));
+  if (s.size() > 511) s.resize(511);
+  s.push_back('$');
+  p.m.memory().copyIn(p.transferArea, s.data(), s.size());
+  Regs r;
+  r.setAh(0x09);
+  r.ds = p.transferArea.segment;
+  r.dx = p.transferArea.offset;
+  dosCall(p, r);
+}
+
+void terminate(Process& p, uint8_t code) {
+  Regs r;
+  r.setAh(0x4C);
+  r.setAl(code);
+  dosCall(p, r);
+  throw machine::MachineFault{"DOS did not end the program"};
+}
+
+void terminateResident(Process& p, uint16_t paragraphs) {
+  Regs r;
+  r.setAh(0x31);
+  r.setAl(0);
+  r.dx = paragraphs;
+  dosCall(p, r);
+  throw machine::MachineFault{"DOS did not keep the program resident"};
+}
+
+void reboot(Process& p) {
+  p.m.farJump(machine::bios::kResetAddress);
+  throw machine::MachineFault{"the reset address did not restart the machine"};
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// The state one running program owns: key state, random seed, allocation mark, file error flag,
+// command tail buffer and its place in memory. Every platform service takes it first.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "machine/machine.h"
+#include "machine/programs.h"
+
+namespace platform {
+
+using machine::FarPtr;
+
+constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanSpace = 0x39, kScanUp = 0x48,
+                  kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D, kScanY = 0x15;
+
+struct Process {
+  explicit Process(machine::ProgramLaunch& launch);
+
+  machine::Machine& m;
+  uint16_t psp;         // program segment prefix
+  uint16_t endSegment;  // first paragraph after the program's image and stack
+
+  // Key state: set by readKey and pollKey, cleared by the programs themselves.
+  uint8_t lastScanCode = 0;
+  uint8_t lastKeyChar = 0;
+  // Random seed of randomIn.
+  uint16_t randomSeed = 0;
+  // Allocation mark: first free paragraph of the image memory (set at start-up).
+  uint16_t allocationMark = 0;
+  // While set, file reads and writes are skipped; the next create or open clears it.
+  bool fileErrorFlag = false;
+  // The command tail as DOS gave it: length byte, then that many characters; zeros beyond.
+  std::array<uint8_t, 128> commandTail{};
+
+  // Vectors saved at start-up and put back by exitProgram.
+  FarPtr savedKeyboardVector{};
+  FarPtr savedTickVector{};
+
+  // Static data of the program, laid out in its load image from psp + 10h upward.
+  uint16_t dataSegment = 0;
+  uint32_t dataUsed = 0;     // bytes of the load image handed out so far
+  FarPtr requestArea{};      // 256 bytes: file names passed to DOS (two of 128 for rename)
+  FarPtr transferArea{};     // 512 bytes: host buffers pass through here to DOS
+  std::array<std::array<char, 16>, 20> handleNames{};  // name each open handle came from
+};
+
+// Static storage inside the program's load image (paragraph aligned, zero filled).
+FarPtr reserveStatic(Process& p, uint32_t bytes);
+// A constant table placed in the program's load image.
+FarPtr placeConstant(Process& p, std::span<const uint8_t> bytes);
+
+}  // namespace platform

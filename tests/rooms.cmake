@@ -1,0 +1,8 @@
+vpc_room_tests(machine DEPENDS vpc_machine)
+vpc_room_tests(platform DEPENDS vpc_platform)
+vpc_room_tests(kit DEPENDS vpc_kit)
+vpc_room_tests(data DEPENDS vpc_data vpc_kit)
+vpc_room_tests(figures DEPENDS vpc_figures)
+vpc_room_tests(saver DEPENDS vpc_saver)
+vpc_room_tests(demo DEPENDS vpc_demo)
+vpc_room_tests(host DEPENDS vpc_host)

@@ -1,0 +1,62 @@
+#pragma once
+// A powered-on machine with one program loaded, for tests that need a running program's state
+// without booting the shell. Header-only so every room's tests can use it.
+#include <deque>
+#include <memory>
+#include <utility>
+
+#include "machine/keyboard.h"
+#include "machine/machine.h"
+
+namespace test {
+
+constexpr uint16_t kTestPsp = 0x2000;
+
+inline machine::MachineConfig virtualClock() {
+  machine::MachineConfig config;
+  config.clock = machine::ClockKind::kVirtual;
+  return config;
+}
+
+// Presses queued keys whenever the guest waits for one; with none left the wait is an error.
+class KeyFeeder : public machine::HostLink {
+ public:
+  struct NoMoreKeys {};
+  void add(uint8_t scanCode, uint8_t character = 0) { keys_.push_back({scanCode, character}); }
+  size_t left() const { return keys_.size(); }
+  void onDeadline(machine::Machine&) override {}
+  void onKeyWait(machine::Machine& m) override {
+    if (keys_.empty()) throw NoMoreKeys{};
+    m.keyboard().pressAndRelease(keys_.front().first, keys_.front().second);
+    keys_.pop_front();
+  }
+  void sleepUntil(machine::Machine&, uint64_t) override {}
+
+ private:
+  std::deque<std::pair<uint8_t, uint8_t>> keys_;
+};
+
+// A program of `imageParagraphs` loaded at kTestPsp on a powered-on machine.
+// State is platform::Process, kit::Program or any type constructible from a ProgramLaunch.
+template <typename State>
+struct TestProgram {
+  explicit TestProgram(uint16_t imageParagraphs = 0x1000,
+                       machine::MachineConfig config = virtualClock())
+      : m(config),
+        launch{m, kTestPsp, uint16_t(kTestPsp + 0x10 + imageParagraphs), "C:\\TEST.EXE"} {
+    m.setHost(&keys);
+    m.powerOn();
+    m.currentCodeSegment = uint16_t(kTestPsp + 0x10);
+    m.ss = uint16_t(launch.endSegment - 0x20);
+    m.sp = 0x0200;
+    state = std::make_unique<State>(launch);
+  }
+  State& p() { return *state; }
+
+  machine::Machine m;
+  KeyFeeder keys;
+  machine::ProgramLaunch launch;
+  std::unique_ptr<State> state;
+};
+
+}  // namespace test
