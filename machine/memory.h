@@ -27,8 +27,9 @@ class Memory {
 
   uint8_t* at(uint32_t linear) { return bytes_.data() + (linear % kAddressSpace); }
   const uint8_t* at(uint32_t linear) const { return bytes_.data() + (linear % kAddressSpace); }
-  uint8_t* at(FarPtr p) { return at(p.linear()); }
-  const uint8_t* at(FarPtr p) const { return at(p.linear()); }
+  // A far pointer reaches at most FFFF:FFFF, inside the address space: no wrap needed.
+  uint8_t* at(FarPtr p) { return bytes_.data() + p.linear(); }
+  const uint8_t* at(FarPtr p) const { return bytes_.data() + p.linear(); }
 
   uint8_t read8(FarPtr p) const { return *at(p); }
   void write8(FarPtr p, uint8_t v) { *at(p) = v; }
