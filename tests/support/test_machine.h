@@ -2,6 +2,7 @@
 // A powered-on machine with one program loaded, for tests that need a running program's state
 // without booting the shell. Header-only so every room's tests can use it.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -40,10 +41,13 @@ class KeyFeeder : public machine::HostLink {
 // State is platform::Process, kit::Program or any type constructible from a ProgramLaunch.
 template <typename State>
 struct TestProgram {
+  // `beforePowerOn` configures the machine first (drives, say).
   explicit TestProgram(uint16_t imageParagraphs = 0x1000,
-                       machine::MachineConfig config = virtualClock())
+                       machine::MachineConfig config = virtualClock(),
+                       const std::function<void(machine::Machine&)>& beforePowerOn = {})
       : m(config),
         launch{m, kTestPsp, uint16_t(kTestPsp + 0x10 + imageParagraphs), "C:\\TEST.EXE"} {
+    if (beforePowerOn) beforePowerOn(m);
     m.setHost(&keys);
     m.powerOn();
     m.currentCodeSegment = uint16_t(kTestPsp + 0x10);
