@@ -3,7 +3,9 @@
 // menu list, both program-wide.
 #include <array>
 #include <cstdint>
+#include <span>
 
+#include "data/fonts.h"
 #include "platform/process.h"
 
 namespace kit {
@@ -20,10 +22,21 @@ struct MenuList {
   int16_t count = 0;
 };
 
+// Constant data of the kit in the program's load image, each placed on its first use, so a
+// program carries only what it draws with (DEMO.EXE: the small font, no large one).
+struct PlacedConstants {
+  machine::FarPtr largeFont{};
+  machine::FarPtr smallFont{};
+  machine::FarPtr frameTile{};
+};
+
 struct Program : platform::Process {
   using platform::Process::Process;
   machine::FarPtr currentFont{};  // none until a font is selected
   MenuList menu;
+  // The large font this program carries: INSTALL.EXE sets its own before the first selection.
+  std::span<const uint8_t> largeFontBlock = data::largeFontBlock();
+  PlacedConstants placed;
 };
 
 }  // namespace kit

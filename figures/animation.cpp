@@ -1,0 +1,83 @@
+#include "figures/animation.h"
+
+#include "figures/scene.h"
+#include "kit/image.h"
+#include "platform/services.h"
+
+namespace figures {
+namespace {
+
+constexpr int16_t workPatternSide = 18;  // room for the largest tile, 324 pixels
+constexpr int16_t logoRow = 90;
+constexpr int16_t logoColumn = 145;
+constexpr uint16_t tailSettingsOffset = 3;  // tail bytes 3 to 8: positions 2 to 7
+
+// The setup's preview and the demo: in this order, and released together from the first.
+AnimationImages allocateAnimationImages(platform::Process& p) {
+  AnimationImages images;
+  images.workPattern = kit::allocImage(p, workPatternSide, workPatternSide);
+  images.lightMap = kit::allocImage(p, beadSize, beadSize);
+  for (FarPtr& bead : images.firstBeads) bead = kit::allocImage(p, beadSize, beadSize);
+  for (FarPtr& bead : images.secondBeads) bead = kit::allocImage(p, beadSize, beadSize);
+  return images;
+}
+
+FarPtr reserveImage(platform::Process& p, uint16_t rows, uint16_t cols) {
+  const FarPtr image = platform::reserveStatic(p, uint32_t{rows} * cols + 4);
+  p.m.memory().write16(image, rows);
+  p.m.memory().write16(image.plus(2), cols);
+  return image;
+}
+
+void runScenes(platform::Process& p, const Settings& settings, int16_t sceneLimit,
+               const AnimationImages& images) {
+  SceneState scene = sceneStateFor(images);
+  for (int16_t scenes = 0; sceneLimit == 0 || scenes < sceneLimit; ++scenes) {
+    if (runScene(p, settings, scene)) return;
+  }
+}
+
+void runSaver(platform::Process& p, Settings& settings, int16_t sceneLimit,
+              const SaverVariant& saver) {
+  platform::setGraphicsMode(p);
+  kit::loadDefaultPalette(p);
+  kit::copyImage(p, saver.logo, kit::kScreen, logoRow, logoColumn, kit::transparent);
+  uint8_t characters[6];
+  p.m.memory().copyOut(characters, saver.commandTailCopy.plus(tailSettingsOffset), 6);
+  settings = decodeSettings(characters);
+  p.lastScanCode = 0;
+  runScenes(p, settings, sceneLimit, saver.images);
+}
+
+void runWithAllocatedImages(platform::Process& p, const Settings& settings, int16_t sceneLimit) {
+  const AnimationImages images = allocateAnimationImages(p);
+  p.lastScanCode = 0;
+  runScenes(p, settings, sceneLimit, images);
+  kit::releaseImagesFrom(p, images.workPattern);
+}
+
+}  // namespace
+
+AnimationImages reserveAnimationImages(platform::Process& p) {
+  AnimationImages images;
+  images.workPattern = reserveImage(p, workPatternSide, workPatternSide);
+  images.lightMap = reserveImage(p, beadSize, beadSize);
+  for (FarPtr& bead : images.firstBeads) bead = reserveImage(p, beadSize, beadSize);
+  for (FarPtr& bead : images.secondBeads) bead = reserveImage(p, beadSize, beadSize);
+  return images;
+}
+
+void runAnimation(platform::Process& p, Settings& settings, int16_t sceneLimit,
+                  const AnimationVariant& variant) {
+  if (const auto* saver = std::get_if<SaverVariant>(&variant)) {
+    runSaver(p, settings, sceneLimit, *saver);
+    return;
+  }
+  if (const auto* preview = std::get_if<PreviewVariant>(&variant)) {
+    // Decoded anew on every preview: the parameters may have changed since the last one.
+    settings = decodeSettings(preview->parameters + 1);
+  }
+  runWithAllocatedImages(p, settings, sceneLimit);
+}
+
+}  // namespace figures

@@ -1,0 +1,42 @@
+#include "data/dissolve.h"
+
+#include <algorithm>
+#include <array>
+
+#include "figures/scene.h"
+#include "platform/services.h"
+
+namespace figures {
+
+bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
+  // The working pattern holds a tile (6 to 18 rows, 8 to 20 columns); the limits only keep a
+  // damaged header from reaching outside the buffers.
+  constexpr uint16_t maxRows = 18;
+  const uint16_t patternRows = std::clamp<uint16_t>(kit::imageRows(p, workPattern), 1, maxRows);
+  const uint16_t patternCols = std::max<uint16_t>(kit::imageCols(p, workPattern), 1);
+  const uint8_t* pattern = kit::pixelsOf(p, workPattern);
+  uint8_t* screen = kit::pixelsOf(p, kit::kScreen);
+
+  // The pattern's rows tiled across the screen's width once, so that every pass copies
+  // (row mod patternRows, column mod patternCols) without dividing per pixel.
+  std::array<std::array<uint8_t, kit::kScreenCols>, maxRows> tiledRows;
+  for (int r = 0; r < patternRows; ++r) {
+    for (int col = 0, patternCol = 0; col < kit::kScreenCols; ++col) {
+      tiledRows[size_t(r)][size_t(col)] = pattern[r * patternCols + patternCol];
+      if (++patternCol == patternCols) patternCol = 0;
+    }
+  }
+
+  for (const data::CellOffset& cell : data::dissolveOrder) {
+    for (int row = cell.row; row < kit::kScreenRows; row += 5) {
+      const uint8_t* tiled = tiledRows[size_t(row % patternRows)].data();
+      uint8_t* screenRow = screen + row * kit::kScreenCols;
+      for (int col = cell.col; col < kit::kScreenCols; col += 5) screenRow[col] = tiled[col];
+    }
+    platform::pollKey(p);
+    if (p.lastScanCode != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace figures

@@ -1,0 +1,77 @@
+#include "figures/path.h"
+
+#include "kit/arith.h"
+
+namespace figures {
+namespace {
+
+constexpr int16_t centreRow = 100;
+constexpr int16_t centreColumn = 160;
+constexpr int16_t amplitudeMin = 20;
+
+bool acceptable(int16_t f, int16_t differentFromA, int16_t differentFromB) {
+  return f != 0 && kit::absValue(f) != kit::absValue(differentFromA) &&
+         kit::absValue(f) != kit::absValue(differentFromB);
+}
+
+// Redrawn until it is not 0 and its absolute value differs from the others' (0 = none yet).
+int16_t drawFrequency(platform::Process& p, int16_t other1, int16_t other2) {
+  int16_t f;
+  do {
+    f = kit::randomIn(p, -6, 6);
+  } while (!acceptable(f, other1, other2));
+  return f;
+}
+
+void chooseFrequencies(platform::Process& p, std::array<int16_t, 3>& f) {
+  f[0] = drawFrequency(p, 0, 0);
+  f[1] = drawFrequency(p, f[0], 0);
+  f[2] = drawFrequency(p, f[0], f[1]);
+}
+
+int16_t sumOf(const std::array<int16_t, 3>& f) {
+  return int16_t(f[0] + f[1] + f[2]);
+}
+
+void chooseAmplitudes(platform::Process& p, std::array<int16_t, 3>& a, int16_t amplitudeMax) {
+  for (int16_t& amplitude : a) {
+    do {
+      amplitude = kit::randomIn(p, int16_t(-amplitudeMax), amplitudeMax);
+    } while (kit::absValue(amplitude) < amplitudeMin);
+  }
+}
+
+// t x f reduced by truncating division: the remainder keeps the product's sign.
+int16_t termAngle(int16_t t, int16_t frequency) {
+  return int16_t((t * frequency) % 360);
+}
+
+}  // namespace
+
+void choosePath(platform::Process& p, FigurePath& path, const Settings& settings,
+                const FigurePath* firstPath) {
+  chooseFrequencies(p, path.yFrequency);
+  chooseFrequencies(p, path.xFrequency);
+  if (firstPath != nullptr) {
+    // The third horizontal frequency is drawn again while the sums agree.
+    while (sumOf(path.xFrequency) == sumOf(firstPath->xFrequency)) {
+      path.xFrequency[2] = drawFrequency(p, path.xFrequency[0], path.xFrequency[1]);
+    }
+  }
+  chooseAmplitudes(p, path.yAmplitude, settings.yAmplitudeMax);
+  chooseAmplitudes(p, path.xAmplitude, settings.xAmplitudeMax);
+}
+
+PathPoint pathPoint(const FigurePath& path, int16_t t) {
+  int16_t row = centreRow;
+  int16_t column = centreColumn;
+  for (size_t k = 0; k < 3; ++k) {
+    row = int16_t(
+        row + kit::mulDiv(kit::cosDeg(termAngle(t, path.yFrequency[k])), path.yAmplitude[k], 100));
+    column = int16_t(column + kit::mulDiv(kit::sinDeg(termAngle(t, path.xFrequency[k])),
+                                          path.xAmplitude[k], 100));
+  }
+  return {row, column};
+}
+
+}  // namespace figures

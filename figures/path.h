@@ -1,0 +1,33 @@
+#pragma once
+// Figure paths: three sine terms across and three cosine terms down, each with a whole-number
+// frequency, so that every path closes after 360 degrees.
+#include <array>
+#include <cstdint>
+
+#include "figures/settings.h"
+#include "platform/process.h"
+
+namespace figures {
+
+struct FigurePath {
+  std::array<int16_t, 3> yFrequency{};  // -6 to 6, never 0, absolute values all different
+  std::array<int16_t, 3> xFrequency{};
+  std::array<int16_t, 3> yAmplitude{};  // |a| from 20 to yAmplitudeMax
+  std::array<int16_t, 3> xAmplitude{};
+};
+
+struct PathPoint {
+  int16_t row = 0;
+  int16_t column = 0;
+  friend bool operator==(PathPoint, PathPoint) = default;
+};
+
+// Fills `path` with new terms; `firstPath` is given for the second figure only, whose
+// horizontal frequencies must not add up to the same sum as the first figure's.
+void choosePath(platform::Process& p, FigurePath& path, const Settings& settings,
+                const FigurePath* firstPath = nullptr);
+
+// The point at angle t (0 to 360) around row 100, column 160.
+PathPoint pathPoint(const FigurePath& path, int16_t t);
+
+}  // namespace figures

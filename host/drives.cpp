@@ -1,0 +1,118 @@
+#include "host/drives.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "host/host_files.h"
+
+namespace host {
+namespace {
+namespace fs = std::filesystem;
+
+bool isDirectory(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+fs::path homeDirectory() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    return pw->pw_dir;
+  }
+  throw std::runtime_error("no home directory to keep drive C: in (set HOME or use --drive C=DIR)");
+}
+
+struct GreetingLine {
+  const char* program;  // shown only when this program is in the package
+  const char* text;
+};
+
+constexpr GreetingLine kWhatToType[] = {
+    {"INSTALL", "ECHO   A:\\INSTALL    puts the screen saver onto a drive of your choice"},
+    {"DEMO", "ECHO   A:\\DEMO       shows the tubes"},
+    {"VORNA", "ECHO   A:\\VORNA 2    loads the saver: tubes after two idle minutes"},
+    {nullptr, "ECHO   DIR A:        lists the package disk"},
+    {nullptr, "ECHO   EXIT          switches the machine off"},
+};
+}  // namespace
+
+std::optional<fs::path> packageDiskDirectory() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path beside = exe.parent_path().parent_path() / "disk";
+    if (isDirectory(beside)) return beside;
+  }
+#ifdef VPC_PACKAGE_DISK
+  if (isDirectory(VPC_PACKAGE_DISK)) return fs::path(VPC_PACKAGE_DISK);
+#endif
+  return std::nullopt;
+}
+
+fs::path defaultCDirectory() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const fs::path data =
+      xdg != nullptr && xdg[0] == '/' ? fs::path(xdg) : homeDirectory() / ".local" / "share";
+  return data / "vornapc" / "c";
+}
+
+std::string greetingAutoexec(const machine::ProgramRegistry& programs) {
+  std::string text =
+      "@ECHO OFF\r\n"
+      "ECHO Welcome to vornapc, a small PC for the VORNA screen saver.\r\n"
+      "ECHO This is drive C:, a directory of your own; A: holds the package.\r\n"
+      "ECHO.\r\n"
+      "ECHO Type one of these and press Enter:\r\n";
+  for (const GreetingLine& line : kWhatToType) {
+    if (line.program != nullptr && programs.find(line.program) == nullptr) continue;
+    text += line.text;
+    text += "\r\n";
+  }
+  text += "ECHO.\r\n";
+  return text;
+}
+
+void prepareDefaultC(const fs::path& dir, const machine::ProgramRegistry& programs) {
+  if (isDirectory(dir)) return;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec)
+    throw std::runtime_error("cannot create drive C: at " + dir.string() + ": " + ec.message());
+  writeHostFile(dir / "AUTOEXEC.BAT", greetingAutoexec(programs));
+}
+
+std::vector<machine::DriveConfig> runDrives(const Options& options,
+                                            const machine::ProgramRegistry& programs,
+                                            std::ostream& notes) {
+  auto given = [&](char letter) {
+    return std::any_of(options.drives.begin(), options.drives.end(),
+                       [&](const DriveOption& d) { return d.letter == letter; });
+  };
+  std::vector<machine::DriveConfig> drives;
+  if (!given('A')) {
+    if (const std::optional<fs::path> disk = packageDiskDirectory()) {
+      drives.push_back({'A', *disk, false, true, std::nullopt});
+    } else {
+      notes << "vornapc: no package disk found (build the project first); A: is not mapped\n";
+    }
+  }
+  if (!given('C')) {
+    const fs::path c = defaultCDirectory();
+    prepareDefaultC(c, programs);
+    drives.push_back({'C', c, false, true, std::nullopt});
+  }
+  for (const DriveOption& d : options.drives) {
+    std::erase_if(drives, [&](const machine::DriveConfig& x) { return x.letter == d.letter; });
+    drives.push_back({d.letter, d.directory, d.readOnly, d.sectorReadable, std::nullopt});
+  }
+  std::sort(drives.begin(), drives.end(),
+            [](const auto& a, const auto& b) { return a.letter < b.letter; });
+  return drives;
+}
+
+}  // namespace host

@@ -1,0 +1,90 @@
+#include "host/frontends.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "host/gif/recording_frontend.h"
+#include "host/headless.h"
+#include "host/terminal/terminal_frontend.h"
+#include "host/terminal/terminal_mode.h"
+#if VPC_HAVE_SDL
+#include "host/sdl/sdl_frontend.h"
+#endif
+
+namespace host {
+namespace {
+bool windowPossible() {
+#if VPC_HAVE_SDL
+  return sdl::displayAvailable();
+#else
+  return false;
+#endif
+}
+
+std::unique_ptr<Frontend> makeWindow(const Options& options) {
+#if VPC_HAVE_SDL
+  return std::make_unique<sdl::SdlFrontend>(sdl::WindowOptions{options.aspect, options.fullscreen},
+                                            std::filesystem::current_path());
+#else
+  (void)options;
+  throw std::runtime_error("this vornapc was built without the SDL window");
+#endif
+}
+
+std::unique_ptr<Frontend> makeTerminal(const Options& options) {
+  return std::make_unique<terminal::TerminalFrontend>(terminal::TerminalOptions{options.aspect});
+}
+
+// The window where a display is, else the terminal vornapc was started from.
+FrontendChoice automatic(const Options& options, std::ostream& notes) {
+  if (windowPossible()) {
+    try {
+      return {makeWindow(options), FrontendKind::kWindow, true};
+    } catch (const std::runtime_error& e) {
+      if (!terminal::TerminalMode::available()) throw;
+      notes << "vornapc: " << e.what() << "; showing the machine in this terminal instead\n";
+    }
+  }
+  if (terminal::TerminalMode::available()) {
+    return {makeTerminal(options), FrontendKind::kTerminal, true};
+  }
+  throw OptionError{
+      "there is no display for a window and no terminal to show the machine in; to run "
+      "without a screen give --frontend headless with a script, such as\n"
+      "  vornapc --frontend headless --script commands.vpc"};
+}
+
+FrontendChoice chosen(const Options& options, std::ostream& notes) {
+  try {
+    switch (options.frontend) {
+      case FrontendKind::kWindow:
+        return {makeWindow(options), FrontendKind::kWindow, true};
+      case FrontendKind::kTerminal:
+        return {makeTerminal(options), FrontendKind::kTerminal, true};
+      case FrontendKind::kHeadless:
+        return {std::make_unique<HeadlessFrontend>(), FrontendKind::kHeadless, false};
+      case FrontendKind::kAuto:
+        return automatic(options, notes);
+    }
+  } catch (const std::runtime_error& e) {
+    throw OptionError{std::string("cannot start the front-end: ") + e.what()};
+  }
+  throw OptionError{"no such front-end"};
+}
+}  // namespace
+
+FrontendChoice makeFrontend(const Options& options, std::ostream& notes) {
+  FrontendChoice choice = chosen(options, notes);
+  if (options.record) {
+    try {
+      choice.frontend =
+          std::make_unique<gif::RecordingFrontend>(std::move(choice.frontend), *options.record);
+    } catch (const std::runtime_error& e) {
+      throw OptionError{e.what()};
+    }
+    choice.presentsFrames = true;  // a recording needs every frame, even when nothing shows
+  }
+  return choice;
+}
+
+}  // namespace host

@@ -1,0 +1,176 @@
+#include "host/gif/gif_recorder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "host/render/display.h"
+#include "host/render/palette.h"
+#include "host/render/text_page.h"
+
+namespace host::gif {
+namespace {
+constexpr int kColourResolution = 8;
+
+ColorMapObject* colourMap(const machine::Vga::Dac& dac) {
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i].Red = render::expandDacComponent(dac[size_t(i) * 3]);
+    colours[i].Green = render::expandDacComponent(dac[size_t(i) * 3 + 1]);
+    colours[i].Blue = render::expandDacComponent(dac[size_t(i) * 3 + 2]);
+  }
+  return GifMakeMapObject(256, colours);
+}
+
+// The rectangle where two frames of one size differ; empty when they are equal.
+render::PixelRect difference(const render::IndexedFrame& a, const render::IndexedFrame& b) {
+  render::PixelRect r;
+  for (int y = 0; y < a.height; ++y) {
+    const uint8_t* p = &a.pixels[size_t(y) * a.width];
+    const uint8_t* q = &b.pixels[size_t(y) * b.width];
+    int first = 0;
+    while (first < a.width && p[first] == q[first]) ++first;
+    if (first == a.width) continue;
+    int last = a.width - 1;
+    while (p[last] == q[last]) --last;
+    r.include({first, y, last + 1, y + 1});
+  }
+  return r;
+}
+}  // namespace
+
+GifRecorder::GifRecorder(const std::filesystem::path& file) : file_(file) {
+  int error = 0;
+  gif_ = EGifOpenFileName(file.c_str(), false, &error);
+  if (gif_ == nullptr) fail("cannot create", error);
+  EGifSetGifVersion(gif_, true);
+}
+
+GifRecorder::~GifRecorder() {
+  if (gif_ == nullptr) return;
+  try {
+    finish(lastSeen_);
+  } catch (const std::exception&) {
+    // The file is as complete as it could be made; a destructor cannot report more.
+  }
+}
+
+void GifRecorder::fail(const char* what, int error) {
+  if (gif_ != nullptr) {
+    int ignored = 0;
+    EGifCloseFile(gif_, &ignored);
+    gif_ = nullptr;
+  }
+  throw std::runtime_error(std::string("--record: ") + what + " " + file_.string() + ": " +
+                           GifErrorString(error));
+}
+
+uint64_t GifRecorder::recordedCs(uint64_t at) const {
+  const uint64_t inPiece = at > pieceStart_ ? at - pieceStart_ : 0;
+  return pieceStartCs_ + (inPiece * 100 + machine::kPitHz / 2) / machine::kPitHz;
+}
+
+void GifRecorder::capture(const machine::Machine& m, uint64_t at) {
+  if (gif_ == nullptr) return;
+  lastSeen_ = at;
+  if (!render::isGraphicsMode(m.memory().read8(machine::bda::kVideoMode))) {
+    endPiece(at);
+    return;
+  }
+  if (!inPiece_) {
+    inPiece_ = true;
+    pieceStart_ = at;
+    pieceStartCs_ = writtenCs_;
+  }
+  const machine::Vga::Dac& dac = m.vga().dac();
+  const uint8_t* screen = m.memory().at(machine::addr::kScreen);
+  if (hasPending_ && dac == pending_.dac &&
+      std::equal(pending_.frame.pixels.begin(), pending_.frame.pixels.end(), screen)) {
+    return;  // the same picture goes on showing
+  }
+  const uint64_t nowCs = recordedCs(at);
+  if (hasPending_ && nowCs >= pending_.startCs + kShortestFrameCs) {
+    writePending(nowCs);
+    hasPending_ = false;
+  }
+  if (!hasPending_) pending_.startCs = nowCs;  // else: merged into the short frame
+  render::captureGraphicsFrame(m.memory(), pending_.frame);
+  pending_.dac = dac;
+  hasPending_ = true;
+}
+
+void GifRecorder::endPiece(uint64_t at) {
+  if (!inPiece_) return;
+  if (hasPending_) {
+    writePending(std::max(recordedCs(at), pending_.startCs + kShortestFrameCs));
+    hasPending_ = false;
+  }
+  inPiece_ = false;
+}
+
+void GifRecorder::writeScreen(const machine::Vga::Dac& dac) {
+  ColorMapObject* map = colourMap(dac);
+  const int status = EGifPutScreenDesc(gif_, render::kGraphicsWidth, render::kGraphicsHeight,
+                                       kColourResolution, 0, map);
+  GifFreeMapObject(map);
+  if (status != GIF_OK) fail("cannot write", gif_->Error);
+  // Play the scenes in a loop, as a screen saver does.
+  static const unsigned char kNetscape[] = "NETSCAPE2.0";
+  static const unsigned char kLoopForever[] = {1, 0, 0};
+  if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+      EGifPutExtensionBlock(gif_, 11, kNetscape) != GIF_OK ||
+      EGifPutExtensionBlock(gif_, 3, kLoopForever) != GIF_OK ||
+      EGifPutExtensionTrailer(gif_) != GIF_OK) {
+    fail("cannot write", gif_->Error);
+  }
+  globalDac_ = dac;
+  screenWritten_ = true;
+}
+
+void GifRecorder::writePending(uint64_t endCs) {
+  if (!screenWritten_) writeScreen(pending_.dac);
+  const bool newColours = framesWritten_ == 0 || pending_.dac != writtenDac_;
+  render::PixelRect r = newColours ? render::PixelRect{0, 0, render::kGraphicsWidth,
+                                                       render::kGraphicsHeight}
+                                   : difference(pending_.frame, written_);
+  if (r.empty()) r = {0, 0, 1, 1};  // nothing new to draw, only time to show it
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = int(std::min<uint64_t>(endCs - writtenCs_, 65535));
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) {
+    fail("cannot write", gif_->Error);
+  }
+  ColorMapObject* local = pending_.dac == globalDac_ ? nullptr : colourMap(pending_.dac);
+  const int status = EGifPutImageDesc(gif_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, false, local);
+  if (local != nullptr) GifFreeMapObject(local);
+  if (status != GIF_OK) fail("cannot write", gif_->Error);
+  for (int y = r.y0; y < r.y1; ++y) {
+    GifPixelType* line = &pending_.frame.pixels[size_t(y) * render::kGraphicsWidth + size_t(r.x0)];
+    if (EGifPutLine(gif_, line, r.x1 - r.x0) != GIF_OK) fail("cannot write", gif_->Error);
+  }
+  written_ = pending_.frame;
+  writtenDac_ = pending_.dac;
+  writtenCs_ = endCs;
+  ++framesWritten_;
+}
+
+void GifRecorder::finish(uint64_t at) {
+  if (gif_ == nullptr) return;
+  endPiece(at);
+  if (!screenWritten_) writeScreen(machine::Vga::Dac{});  // nothing shown in mode 13h
+  int error = 0;
+  GifFileType* gif = gif_;
+  gif_ = nullptr;
+  if (EGifCloseFile(gif, &error) != GIF_OK) {
+    throw std::runtime_error("--record: cannot finish " + file_.string() + ": " +
+                             GifErrorString(error));
+  }
+}
+
+}  // namespace host::gif

@@ -1,0 +1,64 @@
+#pragma once
+// An animated GIF of the mode-13h frames: the DAC as each frame's palette, each frame shown
+// for as long as the machine showed it. Only frames that differ from the last are written,
+// and of those only the rectangle that changed.
+#include <cstdint>
+#include <filesystem>
+
+#include "host/render/indexed_frame.h"
+#include "machine/machine.h"
+#include "machine/vga.h"
+
+struct GifFileType;
+
+namespace host::gif {
+
+// Viewers show frames shorter than 2 centiseconds for 10 or more, so frames closer than that
+// are merged: the later picture is shown from the earlier one's time.
+constexpr uint32_t kShortestFrameCs = 2;
+
+class GifRecorder {
+ public:
+  // Creates the file; throws std::runtime_error naming it when that fails.
+  explicit GifRecorder(const std::filesystem::path& file);
+  ~GifRecorder();
+  GifRecorder(const GifRecorder&) = delete;
+  GifRecorder& operator=(const GifRecorder&) = delete;
+
+  // What the display shows at machine time `at`. Text modes are not recorded: the frame before
+  // ends there and the next graphics frame follows it directly.
+  void capture(const machine::Machine& m, uint64_t at);
+  // Writes the last frame, shown until `at`, and closes the file. Throws std::runtime_error.
+  void finish(uint64_t at);
+  uint32_t framesWritten() const { return framesWritten_; }
+
+ private:
+  struct Pending {
+    render::IndexedFrame frame;
+    machine::Vga::Dac dac{};
+    uint64_t startCs = 0;  // centiseconds of recorded time when it began to show
+  };
+  uint64_t recordedCs(uint64_t at) const;
+  void endPiece(uint64_t at);
+  void writePending(uint64_t endCs);
+  void writeScreen(const machine::Vga::Dac& dac);
+  [[noreturn]] void fail(const char* what, int error);
+
+  std::filesystem::path file_;
+  GifFileType* gif_ = nullptr;
+  bool screenWritten_ = false;
+  machine::Vga::Dac globalDac_{};
+  render::IndexedFrame written_;  // what a viewer shows after the frames written so far
+  machine::Vga::Dac writtenDac_{};
+  Pending pending_;
+  bool hasPending_ = false;
+  // Recorded time runs only while graphics frames are captured.
+  bool inPiece_ = false;
+  uint64_t pieceStart_ = 0;   // machine time the present piece began
+  uint64_t pieceStartCs_ = 0; // recorded centiseconds at that moment
+  uint64_t writtenCs_ = 0;    // recorded centiseconds covered by frames written
+  uint64_t lastSeen_ = 0;
+  uint32_t framesWritten_ = 0;
+};
+
+}  // namespace host::gif

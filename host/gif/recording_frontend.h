@@ -1,0 +1,30 @@
+#pragma once
+// Any front-end, with every frame it is given also offered to a GIF recording.
+#include <filesystem>
+#include <memory>
+
+#include "host/frontend.h"
+#include "host/gif/gif_recorder.h"
+
+namespace host::gif {
+
+class RecordingFrontend : public Frontend {
+ public:
+  // Throws std::runtime_error when the file cannot be created.
+  RecordingFrontend(std::unique_ptr<Frontend> inner, const std::filesystem::path& file);
+  // Finishes the file, the last frame shown until the last frame time seen.
+  ~RecordingFrontend() override;
+
+  void present(machine::Machine& m) override;
+  void pollInput(machine::Machine& m) override { inner_->pollInput(m); }
+  void sleepUntil(machine::Machine& m, uint64_t until) override { inner_->sleepUntil(m, until); }
+
+  const GifRecorder& recorder() const { return recorder_; }
+
+ private:
+  std::unique_ptr<Frontend> inner_;
+  GifRecorder recorder_;
+  uint64_t lastFrameAt_ = 0;
+};
+
+}  // namespace host::gif

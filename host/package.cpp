@@ -1,0 +1,20 @@
+#include "host/package.h"
+
+#include "demo/demo.h"
+#include "saver/vorna.h"
+
+namespace host {
+
+// One line a program; the build writes an image file on the package disk for each.
+std::vector<machine::ProgramInfo> packagePrograms() {
+  return {
+      saver::vornaProgram(),
+      demo::demoProgram(),
+  };
+}
+
+void registerPackage(machine::ProgramRegistry& registry) {
+  for (machine::ProgramInfo& p : packagePrograms()) registry.add(std::move(p));
+}
+
+}  // namespace host

@@ -1,0 +1,140 @@
+#include "host/sdl/sdl_window.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "host/render/display.h"
+#include "host/render/palette.h"
+#include "host/render/text_render.h"
+
+namespace host::sdl {
+namespace {
+// The window first opens at a whole multiple of the text screen that fits nine tenths of the
+// desktop, so both modes start sharp.
+SDL_Point initialSize(bool aspect43) {
+  const int width = render::kTextWidth;
+  const int height = aspect43 ? width * 3 / 4 : render::kTextHeight;
+  SDL_Rect usable{0, 0, width, height};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {width, height};
+  const int scale = std::max(1, std::min(usable.w * 9 / 10 / width, usable.h * 9 / 10 / height));
+  return {width * scale, height * scale};
+}
+}  // namespace
+
+SdlWindow::SdlWindow(WindowOptions options) : options_(options) {
+  // Let a compositing window manager keep presenting our frames in step with its refresh.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  }
+  const SDL_Point size = initialSize(options.aspect43);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("vornapc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                             size.y, flags);
+  if (window_ == nullptr) {
+    const std::string reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("cannot open a window: " + reason);
+  }
+  SDL_SetWindowMinimumSize(window_, render::kGraphicsWidth, render::kGraphicsHeight);
+  // Keys come as scan codes; no input method should compose text from them.
+  SDL_StopTextInput();
+}
+
+SdlWindow::~SdlWindow() {
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::onWindowEvent(const SDL_WindowEvent& event) {
+  if (event.windowID != id()) return;
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      surface_ = nullptr;  // SDL makes a new one for the new size
+      needsRedraw_ = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      needsRedraw_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindow::toggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  surface_ = nullptr;
+  needsRedraw_ = true;
+}
+
+bool SdlWindow::prepareSurface() {
+  if (surface_ != nullptr) return true;
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) return false;
+  if (staging_ != nullptr) {
+    SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+  }
+  if (surface_->format->BytesPerPixel != 4) {
+    staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
+                                              SDL_PIXELFORMAT_XRGB8888);
+    if (staging_ == nullptr) return false;
+  }
+  const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface_)->format;
+  const render::RgbPalette rgb = render::rgbPalette(dac_);
+  for (size_t i = 0; i < colours_.size(); ++i) {
+    colours_[i] = SDL_MapRGB(format, render::redOf(rgb[i]), render::greenOf(rgb[i]),
+                             render::blueOf(rgb[i]));
+  }
+  if (frame_ != nullptr) {
+    layout_ = render::scaleLayout(surface_->w, surface_->h, frame_->width, frame_->height,
+                                  options_.aspect43);
+  }
+  return true;
+}
+
+void SdlWindow::show(const render::IndexedFrame& frame, const render::DisplayChange& change,
+                     const machine::Vga::Dac& dac) {
+  frame_ = &frame;
+  if (change.paletteChanged) dac_ = dac;
+  if (change.pictureResized || change.paletteChanged) {
+    surface_ = nullptr;  // new colours or a new picture size: set up again, draw all
+    needsRedraw_ = true;
+  }
+  if (needsRedraw_) {
+    redraw();
+    return;
+  }
+  if (change.changed.empty() || !prepareSurface()) return;
+  draw(change.changed, false);
+}
+
+void SdlWindow::redraw() {
+  if (frame_ == nullptr || !prepareSurface()) return;
+  needsRedraw_ = false;
+  draw({0, 0, frame_->width, frame_->height}, true);
+}
+
+void SdlWindow::draw(const render::PixelRect& pictureRect, bool clearBorders) {
+  SDL_Surface* target = staging_ != nullptr ? staging_ : surface_;
+  if (clearBorders) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  render::scaleInto(*frame_, pictureRect, layout_, colours_.data(),
+                    static_cast<uint8_t*>(target->pixels), target->pitch);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  const render::PixelRect w =
+      clearBorders ? render::PixelRect{0, 0, surface_->w, surface_->h} : layout_.windowRect(pictureRect);
+  SDL_Rect rect{w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0};
+  if (rect.w <= 0 || rect.h <= 0) return;
+  if (staging_ != nullptr) SDL_BlitSurface(staging_, &rect, surface_, &rect);
+  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,129 @@
+#include "host/session.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "machine/bios.h"
+
+namespace host {
+namespace {
+// Key waits in a row with the same keys still undelivered before time is let pass.
+constexpr int kStalledKeyWaits = 3;
+
+// While only the BIOS counts ticks, a key wait sleeps through this many and they are delivered
+// together on waking: fewer than the machine's backlog limit, so none is lost.
+constexpr uint64_t kIdleTickBatch = 16;
+// The text cursor blinks every 8 frames of the 70 Hz refresh.
+constexpr uint64_t kBlinkFrames = 8;
+
+bool onlyTheBiosCountsTicks(const machine::Machine& m) {
+  return m.vector(0x08) == machine::bios::kTimerHandler &&
+         m.vector(0x1C) == machine::bios::kDummyReturn;
+}
+
+uint64_t frameTime(uint64_t frame) {
+  return (frame * machine::kPitHz + machine::kRetraceHz - 1) / machine::kRetraceHz;
+}
+
+uint64_t frameAfter(uint64_t now) {
+  return frameTime(now * machine::kRetraceHz / machine::kPitHz + 1);
+}
+}  // namespace
+
+Session::Session(Frontend& frontend, bool presentFrames, std::optional<Script> script,
+                 std::ostream& diagnostics)
+    : frontend_(frontend), presentFrames_(presentFrames), diagnostics_(diagnostics) {
+  if (script) runner_.emplace(std::move(*script), diagnostics);
+}
+
+void Session::attach(machine::Machine& m) {
+  m.setHost(this);
+  m.setHostDeadline(m.now());
+}
+
+int Session::run(machine::Machine& m) {
+  attach(m);  // the deadline outlives power-on, so the script starts at the first service point
+  try {
+    m.run();
+  } catch (const machine::MachineFault& fault) {
+    diagnostics_ << "vornapc: the machine stopped: " << fault.message << "\n";
+    m.setHost(nullptr);
+    return kExitMachineFault;
+  } catch (const std::exception& e) {
+    diagnostics_ << "vornapc: the machine stopped: " << e.what() << "\n";
+    m.setHost(nullptr);
+    return kExitMachineFault;
+  }
+  m.setHost(nullptr);
+  return exitStatus();
+}
+
+void Session::presentFrame(machine::Machine& m) {
+  frontend_.pollInput(m);
+  frontend_.present(m);
+  nextFrameAt_ = frameAfter(m.now());
+}
+
+void Session::scheduleDeadline(machine::Machine& m) {
+  uint64_t at = UINT64_MAX;
+  if (presentFrames_) at = nextFrameAt_;
+  if (runner_) at = std::min(at, runner_->nextDeadline(m));
+  m.setHostDeadline(at);
+}
+
+void Session::onDeadline(machine::Machine& m) {
+  if (presentFrames_ && m.now() >= nextFrameAt_) presentFrame(m);
+  if (runner_) runner_->advance(m, HostCallback::kDeadline);
+  scheduleDeadline(m);
+}
+
+void Session::onKeyWait(machine::Machine& m) {
+  // Keys still in the controller since the last key wait could not be delivered (interrupts
+  // off): after a few such waits time passes instead, so the host cannot spin on them.
+  const size_t pending = m.keyboard().pendingCount();
+  stalledKeyWaits_ = pending > 0 && pending >= keysInFlight_ ? stalledKeyWaits_ + 1 : 0;
+  if (presentFrames_) presentFrame(m);
+  if (runner_) runner_->advance(m, HostCallback::kKeyWait);
+  scheduleDeadline(m);
+  keysInFlight_ = m.keyboard().pendingCount();
+  if (keysInFlight_ > 0 && stalledKeyWaits_ < kStalledKeyWaits) return;  // delivered next
+  keysInFlight_ = 0;
+  if (m.clock().isVirtual()) {
+    if (!runner_) {
+      diagnostics_ << "vornapc: the guest waits for a key and, without a script, nothing can "
+                      "press one under the virtual clock; the run ends here (give --script FILE, "
+                      "or --clock real to keep the machine running)\n";
+      endedWaitingForKey_ = true;
+      throw machine::PowerOff{};
+    }
+    // Time jumps to the script's next moment; ticks, and whatever resident code they wake,
+    // run on the way, and the deadline may advance the script from inside.
+    m.waitUntil(std::max(runner_->nextDeadline(m), m.now() + 1));
+    return;
+  }
+  // Real clock: sleep until the next tick, or the script's next moment.
+  uint64_t until = wakeAtKeyWait(m);
+  if (runner_) until = std::min(until, runner_->nextDeadline(m));
+  // A tick already due but not taken (interrupts off) must not turn this into a spin.
+  if (until <= m.now()) until = m.now() + machine::kTickCounts;
+  frontend_.sleepUntil(m, until);
+}
+
+// A guest blocked in a key read changes nothing on screen but through tick handlers. When
+// those are only the BIOS's own, nobody sees when a tick comes, so the host sleeps through a
+// batch of them; a shown screen still wakes for the cursor blink.
+uint64_t Session::wakeAtKeyWait(machine::Machine& m) const {
+  if (!onlyTheBiosCountsTicks(m)) return m.nextTickAt();
+  uint64_t until = m.nextTickAt() + (kIdleTickBatch - 1) * machine::kTickCounts;
+  if (presentFrames_) {
+    const uint64_t frame = m.now() * machine::kRetraceHz / machine::kPitHz;
+    until = std::min(until, frameTime((frame / kBlinkFrames + 1) * kBlinkFrames));
+  }
+  return until;
+}
+
+void Session::sleepUntil(machine::Machine& m, uint64_t until) {
+  frontend_.sleepUntil(m, until);
+}
+
+}  // namespace host

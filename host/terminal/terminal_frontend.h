@@ -1,0 +1,60 @@
+#pragma once
+// vornapc in the terminal it was started from: mode 13h as truecolor half blocks, text modes
+// as text, keys read raw. Only what changed is sent.
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "host/frontend.h"
+#include "host/render/display_changes.h"
+#include "host/render/palette.h"
+#include "host/terminal/cell_grid.h"
+#include "host/terminal/picture_cells.h"
+#include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_mode.h"
+#include "host/terminal/terminal_painter.h"
+
+namespace host::terminal {
+
+struct TerminalOptions {
+  bool aspect43 = false;
+};
+
+class TerminalFrontend : public Frontend {
+ public:
+  // Throws std::runtime_error when standard input and output are not a terminal.
+  explicit TerminalFrontend(TerminalOptions options);
+
+  void present(machine::Machine& m) override;
+  void pollInput(machine::Machine& m) override;
+  void sleepUntil(machine::Machine& m, uint64_t until) override;
+
+  // Bytes and frames sent so far.
+  uint64_t bytesSent() const { return bytesSent_; }
+  uint64_t framesSent() const { return framesSent_; }
+
+ private:
+  void handleEvents();
+  void repaint(const render::DisplayChange& change);
+  void readInput();
+  // Hands the next key to the keyboard once the guest has taken the last one; true if it did.
+  bool feedKey(machine::Machine& m);
+
+  TerminalOptions options_;
+  TerminalMode mode_;
+  TerminalSize size_;
+  KeyDecoder decoder_;
+  render::DisplayTracker tracker_;
+  render::RgbPalette palette_{};
+  GraphicsCells graphics_;
+  TextViewport view_;
+  CellGrid grid_;
+  TerminalPainter painter_;
+  std::string out_;
+  bool relayout_ = true;
+  bool seenFrame_ = false;
+  uint64_t bytesSent_ = 0;
+  uint64_t framesSent_ = 0;
+};
+
+}  // namespace host::terminal

@@ -1,0 +1,233 @@
+#include "host/terminal/terminal_mode.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace host::terminal {
+namespace {
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+constexpr char kLeaveSequence[] = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+
+// Signal handlers can reach nothing but process-wide state, and the terminal is the
+// process's: this is the one place that keeps it. Only async-signal-safe calls touch it.
+struct TerminalState {
+  bool active = false;
+  bool atexitInstalled = false;
+  termios original{};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  volatile sig_atomic_t stop = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+  volatile sig_atomic_t restored = 1;
+  std::array<struct sigaction, NSIG> previous{};
+};
+TerminalState state;
+
+constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+void writeAll(const char* bytes, size_t n) {
+  while (n > 0) {
+    const ssize_t done = ::write(STDOUT_FILENO, bytes, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    bytes += done;
+    n -= size_t(done);
+  }
+}
+
+// Safe inside a signal handler: write(2) and tcsetattr(3) only.
+void restoreTerminal() {
+  if (state.restored) return;
+  state.restored = 1;
+  writeAll(kLeaveSequence, sizeof kLeaveSequence - 1);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &state.original);
+}
+
+void wake() {
+  if (state.wakeWrite < 0) return;
+  const int saved = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = ::write(state.wakeWrite, &byte, 1);
+  errno = saved;
+}
+
+void raiseAsBefore(int sig) {
+  sigaction(sig, &state.previous[size_t(sig)], nullptr);
+  raise(sig);
+}
+
+void onStopSignal(int sig) {
+  if (state.stop) {
+    // Asked twice: the run did not come back to end itself, so end it here.
+    restoreTerminal();
+    raiseAsBefore(sig);
+    _exit(128 + sig);
+  }
+  state.stop = 1;
+  wake();
+}
+
+void onCrashSignal(int sig) {
+  restoreTerminal();
+  raiseAsBefore(sig);  // the default (or a sanitizer's) action: a core, a report
+}
+
+void onResize(int) {
+  state.resized = 1;
+  wake();
+}
+
+void onSuspend(int) {
+  restoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  struct sigaction again {};
+  again.sa_handler = onSuspend;
+  sigemptyset(&again.sa_mask);
+  sigaction(SIGTSTP, &again, nullptr);
+  state.continued = 1;
+  wake();
+}
+
+void onContinue(int) {
+  state.continued = 1;
+  wake();
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, &state.previous[size_t(sig)]);
+}
+
+void uninstall(int sig) { sigaction(sig, &state.previous[size_t(sig)], nullptr); }
+
+constexpr std::array<int, 3> kOtherSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+
+void atExit() { restoreTerminal(); }
+
+termios rawMode(const termios& original) {
+  termios raw = original;
+  raw.c_iflag &= tcflag_t(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
+  raw.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | IEXTEN));
+  // Ctrl+C stays the way out of a terminal program; Ctrl+Z and Ctrl+\ go to the guest.
+  raw.c_lflag |= ISIG;
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+}  // namespace
+
+bool TerminalMode::available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+TerminalMode::TerminalMode() {
+  if (state.active) throw std::runtime_error("the terminal is already in use");
+  if (!available()) throw std::runtime_error("standard input and output are not a terminal");
+  if (tcgetattr(STDIN_FILENO, &state.original) != 0) {
+    throw std::runtime_error(std::string("cannot read the terminal's settings: ") +
+                             std::strerror(errno));
+  }
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+  }
+  state.wakeRead = pipeEnds[0];
+  state.wakeWrite = pipeEnds[1];
+  state.stop = 0;
+  state.resized = 0;
+  state.continued = 0;
+  state.active = true;
+  for (int sig : kStopSignals) install(sig, onStopSignal, 0);
+  for (int sig : kCrashSignals) install(sig, onCrashSignal, SA_RESETHAND | SA_NODEFER);
+  install(SIGWINCH, onResize, SA_RESTART);
+  install(SIGTSTP, onSuspend, SA_RESTART);
+  install(SIGCONT, onContinue, SA_RESTART);
+  if (!state.atexitInstalled) {
+    std::atexit(atExit);
+    state.atexitInstalled = true;
+  }
+  enter();
+}
+
+TerminalMode::~TerminalMode() {
+  restoreTerminal();
+  for (int sig : kStopSignals) uninstall(sig);
+  for (int sig : kCrashSignals) uninstall(sig);
+  for (int sig : kOtherSignals) uninstall(sig);
+  close(state.wakeRead);
+  close(state.wakeWrite);
+  state.wakeRead = state.wakeWrite = -1;
+  state.active = false;
+}
+
+void TerminalMode::enter() {
+  const termios raw = rawMode(state.original);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  state.restored = 0;
+  writeAll(kEnterSequence, sizeof kEnterSequence - 1);
+}
+
+TerminalSize TerminalMode::size() const {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+    return {80, 24};
+  }
+  return {ws.ws_col, ws.ws_row};
+}
+
+int TerminalMode::wakeDescriptor() const { return state.wakeRead; }
+
+TerminalEvents TerminalMode::takeEvents() {
+  char drain[64];
+  while (::read(state.wakeRead, drain, sizeof drain) > 0) {
+  }
+  TerminalEvents events;
+  events.stop = state.stop;
+  events.resized = state.resized;
+  events.continued = state.continued;
+  state.resized = 0;
+  state.continued = 0;
+  return events;
+}
+
+void TerminalMode::write(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    const ssize_t done = ::write(STDOUT_FILENO, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && errno == EAGAIN) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, 100);
+      continue;
+    }
+    if (done <= 0) {
+      state.stop = 1;  // the terminal is gone
+      return;
+    }
+    p += done;
+    n -= size_t(done);
+  }
+}
+
+}  // namespace host::terminal

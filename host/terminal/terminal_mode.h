@@ -1,0 +1,39 @@
+#pragma once
+// The terminal while vornapc runs in it: raw keys without echo, the alternate screen, no
+// cursor of its own. All of it is put back when this object goes, when the process is
+// interrupted, terminated or hung up, when it stops for a suspend, and on a crash signal.
+#include <csignal>
+#include <string_view>
+
+#include "host/terminal/picture_cells.h"
+
+namespace host::terminal {
+
+// What signals told since the last look.
+struct TerminalEvents {
+  bool stop = false;       // SIGINT, SIGTERM, SIGHUP, or the terminal went away
+  bool resized = false;    // SIGWINCH
+  bool continued = false;  // back from a suspend: the terminal must be set up again
+};
+
+class TerminalMode {
+ public:
+  // Whether standard input and output both are terminals.
+  static bool available();
+  // Throws std::runtime_error when the terminal cannot be set up (or one already is).
+  TerminalMode();
+  ~TerminalMode();
+  TerminalMode(const TerminalMode&) = delete;
+  TerminalMode& operator=(const TerminalMode&) = delete;
+
+  TerminalSize size() const;
+  // Becomes readable when a signal arrived; pollers wait on it beside standard input.
+  int wakeDescriptor() const;
+  TerminalEvents takeEvents();
+  // Sets raw mode and the alternate screen up again (after a suspend).
+  void enter();
+  // Sends all of `bytes`; a terminal that is gone counts as a stop.
+  void write(std::string_view bytes);
+};
+
+}  // namespace host::terminal

@@ -1,0 +1,129 @@
+#include "host/terminal/terminal_painter.h"
+
+#include "host/cp866.h"
+
+namespace host::terminal {
+namespace {
+constexpr const char* kBeginUpdate = "\x1b[?2026h";
+constexpr const char* kEndUpdate = "\x1b[?2026l";
+constexpr const char* kHideCursor = "\x1b[?25l";
+constexpr const char* kShowCursor = "\x1b[?25h";
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void appendColour(std::string& out, const char* which, uint32_t rgb) {
+  if (out.back() != '[') out += ';';
+  out += which;
+  out += ";2;";
+  appendNumber(out, int(rgb >> 16 & 0xFF));
+  out += ';';
+  appendNumber(out, int(rgb >> 8 & 0xFF));
+  out += ';';
+  appendNumber(out, int(rgb & 0xFF));
+}
+
+void appendCode(std::string& out, const char* code) {
+  if (out.back() != '[') out += ';';
+  out += code;
+}
+
+// A blank shows only its background.
+bool showsForeground(const TerminalCell& c) { return c.glyph != U' ' || c.underline; }
+}  // namespace
+
+void TerminalPainter::moveTo(int col, int row, std::string& out) {
+  if (row == row_ && col == column_) return;
+  if (row == row_ && column_ >= 0 && col > column_) {
+    out += "\x1b[";
+    if (col - column_ > 1) appendNumber(out, col - column_);
+    out += 'C';
+  } else {
+    out += "\x1b[";
+    appendNumber(out, row + 1);
+    out += ';';
+    appendNumber(out, col + 1);
+    out += 'H';
+  }
+  column_ = col;
+  row_ = row;
+}
+
+void TerminalPainter::setLook(const TerminalCell& cell, std::string& out) {
+  std::string sgr = "\x1b[";
+  if (!looksKnown_) {
+    sgr += '0';
+    look_ = TerminalCell{};
+    look_.foreground = 0xFFFFFFFF;  // no colour sent yet
+    look_.background = 0xFFFFFFFF;
+    looksKnown_ = true;
+  }
+  if (showsForeground(cell) && cell.foreground != look_.foreground) {
+    appendColour(sgr, "38", cell.foreground);
+    look_.foreground = cell.foreground;
+  }
+  if (cell.background != look_.background) {
+    appendColour(sgr, "48", cell.background);
+    look_.background = cell.background;
+  }
+  if (cell.blink != look_.blink) {
+    appendCode(sgr, cell.blink ? "5" : "25");
+    look_.blink = cell.blink;
+  }
+  if (cell.underline != look_.underline) {
+    appendCode(sgr, cell.underline ? "4" : "24");
+    look_.underline = cell.underline;
+  }
+  if (sgr.size() > 2) out += sgr + 'm';
+}
+
+void TerminalPainter::paint(const CellGrid& grid, const TerminalCursor& cursor, std::string& out) {
+  const size_t start = out.size();
+  out += kBeginUpdate;
+  const size_t empty = out.size();
+  const bool full = !valid_ || grid.columns != shown_.columns || grid.rows != shown_.rows;
+  if (full) {
+    out += "\x1b[0m\x1b[2J";
+    looksKnown_ = false;
+    column_ = row_ = -1;
+    shown_.resize(grid.columns, grid.rows);
+    shownCursor_ = {};
+    out += kHideCursor;
+  }
+  bool cursorHidden = !shownCursor_.visible;
+  for (int row = 0; row < grid.rows; ++row) {
+    for (int col = 0; col < grid.columns; ++col) {
+      const TerminalCell& cell = grid.at(col, row);
+      // A cleared screen is blank on the default background, which need not be black.
+      if (!full && cell == shown_.at(col, row)) continue;
+      if (!cursorHidden) {
+        out += kHideCursor;  // no cursor running over the cells while they change
+        cursorHidden = true;
+      }
+      moveTo(col, row, out);
+      setLook(cell, out);
+      appendUtf8(out, cell.glyph);
+      shown_.at(col, row) = cell;
+      // At the last column the terminal waits to wrap: its cursor is no longer known.
+      column_ = col + 1 < grid.columns ? col + 1 : -1;
+    }
+  }
+  if (cursor.visible) {
+    const bool moved = cursor.column != column_ || cursor.row != row_;
+    if (moved) moveTo(cursor.column, cursor.row, out);
+    if (cursor.block != shownCursor_.block || !shownCursor_.visible) {
+      out += cursor.block ? "\x1b[1 q" : "\x1b[3 q";  // blinking block or underline
+    }
+    if (cursorHidden) out += kShowCursor;
+  } else if (!cursorHidden) {
+    out += kHideCursor;
+  }
+  shownCursor_ = cursor;
+  valid_ = true;
+  if (out.size() == empty) {
+    out.resize(start);  // nothing changed: send nothing
+    return;
+  }
+  out += kEndUpdate;
+}
+
+}  // namespace host::terminal

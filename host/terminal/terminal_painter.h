@@ -1,0 +1,34 @@
+#pragma once
+// Turns what the terminal shows into a new grid with as few bytes as it can: only the cells
+// that differ are sent, the cursor moves only where the next changed cell is not already under
+// it, and colours and attributes are sent only when they change. Each frame is one
+// synchronised update, so terminals that know the mode show it whole.
+#include <string>
+
+#include "host/terminal/cell_grid.h"
+
+namespace host::terminal {
+
+class TerminalPainter {
+ public:
+  // Appends to `out` what changes the screen into `grid` with `cursor`.
+  void paint(const CellGrid& grid, const TerminalCursor& cursor, std::string& out);
+  // The terminal's contents are unknown (new size, back from a suspend): the next paint
+  // clears it and sends every cell.
+  void forget() { valid_ = false; }
+
+ private:
+  void moveTo(int col, int row, std::string& out);
+  void setLook(const TerminalCell& cell, std::string& out);
+
+  CellGrid shown_;
+  TerminalCursor shownCursor_;
+  bool valid_ = false;
+  // What the terminal has now; a column of -1 means unknown.
+  int column_ = -1;
+  int row_ = -1;
+  bool looksKnown_ = false;
+  TerminalCell look_;
+};
+
+}  // namespace host::terminal

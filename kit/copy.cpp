@@ -1,0 +1,64 @@
+// Clipped copies between Images, the Screen and headerless pixel blocks.
+#include <cstring>
+
+#include "kit/image.h"
+#include "kit/rows.h"
+#include "kit/surface.h"
+
+namespace kit {
+
+namespace {
+
+// Places source pixel (0, 0) at target (row, col). Sums are formed in 32 bits so that a
+// position near the ends of the 16-bit range cannot wrap into the target.
+void copyClipped(const Surface& source, const Surface& target, int32_t row, int32_t col,
+                 int16_t mode) {
+  const int32_t srcRows = source.rows, srcCols = source.cols;
+  const int32_t tgtRows = target.rows, tgtCols = target.cols;
+  if (row + srcRows < 1 || row >= tgtRows || col + srcCols < 1 || col >= tgtCols) return;
+
+  int32_t n = srcRows, m = srcCols;
+  int32_t srcRow = 0, srcCol = 0, tgtRow = row, tgtCol = col;
+  if (row < 0) {
+    srcRow = -row;
+    n = srcRows + row;
+    tgtRow = 0;
+  }
+  if (row + srcRows > tgtRows) n -= row + srcRows - tgtRows;
+  if (col < 0) {
+    srcCol = -col;
+    m = srcCols + col;
+    tgtCol = 0;
+  }
+  if (col + srcCols > tgtCols) m -= col + srcCols - tgtCols;
+  if (n <= 0 || m <= 0) return;
+
+  const uint8_t* from = source.row(srcRow) + srcCol;
+  uint8_t* to = target.row(tgtRow) + tgtCol;
+  if (mode == opaque) {
+    if (m == srcCols && m == tgtCols) {
+      std::memmove(to, from, size_t(n) * size_t(m));
+      return;
+    }
+    for (int32_t i = 0; i < n; ++i, from += srcCols, to += tgtCols)
+      std::memmove(to, from, size_t(m));
+  } else if (mode == transparent) {
+    for (int32_t i = 0; i < n; ++i, from += srcCols, to += tgtCols) blendRow(to, from, m);
+  }
+  // Any other mode copies nothing.
+}
+
+}  // namespace
+
+void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode) {
+  copyClipped(surfaceOf(p, source), surfaceOf(p, target), row, col, mode);
+}
+
+void copyPixelBlock(Process& p, FarPtr source, int16_t sourceRows, int16_t sourceCols,
+                    FarPtr target, int16_t targetRows, int16_t targetCols, int16_t row, int16_t col,
+                    int16_t mode) {
+  copyClipped(blockSurface(p, source, sourceRows, sourceCols),
+              blockSurface(p, target, targetRows, targetCols), row, col, mode);
+}
+
+}  // namespace kit

@@ -1,0 +1,63 @@
+#pragma once
+// Row loops shared by the copies: a transparent row keeps the target byte wherever the source
+// byte is 0. Blocks of 16 (SSE2) or 8 bytes are blended as a whole. A row's tail is one more
+// block that overlaps the one before; it is blended from the bytes as they were before the row
+// was touched (the overlap comes out the same either way) and stored last, so no load has to
+// wait for a store it partly overlaps. Rows shorter than 8 bytes go byte by byte.
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace kit {
+
+inline uint64_t blended8(const uint8_t* target, const uint8_t* source) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  uint64_t s, t;
+  std::memcpy(&s, source, 8);
+  std::memcpy(&t, target, 8);
+  // High bit of each byte set where the source byte is not 0, then spread over the byte.
+  const uint64_t nonZero = (((s & kLow7) + kLow7) | s) & kHigh;
+  const uint64_t mask = (nonZero - (nonZero >> 7)) | nonZero;
+  return (s & mask) | (t & ~mask);
+}
+
+#ifdef __SSE2__
+inline __m128i blended16(const uint8_t* target, const uint8_t* source) {
+  const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+  const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
+  const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
+  return _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t));
+}
+inline void store16(uint8_t* target, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target), v);
+}
+#endif
+
+inline void blendRow(uint8_t* target, const uint8_t* source, int32_t n) {
+#ifdef __SSE2__
+  if (n >= 16) {
+    const __m128i tail = blended16(target + n - 16, source + n - 16);
+    for (int32_t i = 0; i < n - 16; i += 16) store16(target + i, blended16(target + i, source + i));
+    store16(target + n - 16, tail);
+    return;
+  }
+#endif
+  if (n >= 8) {
+    const uint64_t tail = blended8(target + n - 8, source + n - 8);
+    for (int32_t i = 0; i < n - 8; i += 8) {
+      const uint64_t v = blended8(target + i, source + i);
+      std::memcpy(target + i, &v, 8);
+    }
+    std::memcpy(target + n - 8, &tail, 8);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (source[i] != 0) target[i] = source[i];
+  }
+}
+
+}  // namespace kit

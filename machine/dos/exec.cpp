@@ -1,0 +1,144 @@
+#include "machine/dos/exec.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "machine/dos/errors.h"
+#include "machine/dos/files.h"
+#include "machine/dos/resolve.h"
+#include "machine/machine.h"
+
+namespace machine::dos {
+namespace {
+// An image file is a short header; a larger file is read only as far as a header goes.
+constexpr size_t kImageBytesRead = 64;
+constexpr uint8_t kResidentEnd = 3;
+
+void buildPsp(Memory& mem, uint16_t pspSegment, uint16_t memoryTop, uint16_t parent,
+              std::span<const uint8_t> tail) {
+  const FarPtr base{pspSegment, 0};
+  std::fill_n(mem.at(base), 256, uint8_t{0});
+  mem.write8(base, 0xCD);  // INT 20h
+  mem.write8(base.plus(1), 0x20);
+  mem.write16(base.plus(psp::kMemoryTop), memoryTop);
+  mem.write16(base.plus(psp::kParent), parent);
+  static constexpr uint8_t kStandardHandles[5] = {1, 1, 1, 0, 2};
+  for (uint16_t i = 0; i < 20; ++i) {
+    mem.write8(base.plus(uint16_t(psp::kHandleTable + i)), i < 5 ? kStandardHandles[i] : 0xFF);
+  }
+  mem.write16(base.plus(psp::kEnvironment), 0);
+  mem.write8(base.plus(psp::kDosCall), 0xCD);  // INT 21h, RETF
+  mem.write8(base.plus(psp::kDosCall + 1), 0x21);
+  mem.write8(base.plus(psp::kDosCall + 2), 0xCB);
+  for (uint16_t fcb : {psp::kFirstFcb, psp::kSecondFcb}) {
+    for (uint16_t i = 1; i <= 11; ++i) mem.write8(base.plus(uint16_t(fcb + i)), ' ');
+  }
+  const uint8_t length = uint8_t(std::min<size_t>(tail.size(), kMaxTailChars));
+  mem.write8(base.plus(psp::kCommandTail), length);
+  for (uint16_t i = 0; i < length; ++i) {
+    mem.write8(base.plus(uint16_t(psp::kCommandTail + 1 + i)), tail[i]);
+  }
+  mem.write8(base.plus(uint16_t(psp::kCommandTail + 1 + length)), 0x0D);
+}
+
+// The stack starts at the end of the load image, which holds the program's stack space.
+void placeStack(Machine& m, uint16_t pspSegment, uint16_t endSegment) {
+  const uint16_t image = uint16_t(pspSegment + 0x10);
+  if (uint16_t(endSegment - image) >= 0x1000) {
+    m.ss = uint16_t(endSegment - 0x1000);
+    m.sp = 0;  // the first push goes to SS:FFFE, just below endSegment
+  } else {
+    m.ss = image;
+    m.sp = uint16_t((endSegment - image) * 16);
+  }
+}
+}  // namespace
+
+void terminate(uint8_t code) {
+  throw ProgramExit{code, false, 0};
+}
+
+void terminateResident(uint8_t code, uint16_t paragraphs) {
+  throw ProgramExit{code, true, paragraphs};
+}
+
+uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& path,
+                    std::span<const uint8_t> tail, bool shrinkToImage) {
+  Machine& m = core.m;
+  const uint32_t needed = 0x10u + info.imageParagraphs;
+  const auto free = core.arena.largestFree();
+  if (!free || free->size() < needed) return error::kInsufficientMemory;
+  const uint16_t pspSegment = free->start;
+  const uint16_t endSegment = uint16_t(pspSegment + needed);
+  const uint16_t blockEnd = shrinkToImage ? endSegment : free->end;
+  core.arena.claim({pspSegment, blockEnd});
+  const uint16_t parent = core.current().psp;
+  buildPsp(m.memory(), pspSegment, blockEnd, parent, tail);
+
+  ProcessRecord record;
+  record.psp = pspSegment;
+  record.dta = {pspSegment, psp::kCommandTail};
+  openStandardHandles(record);
+  core.processes.push_back(std::move(record));
+
+  const uint16_t savedSs = m.ss, savedSp = m.sp;
+  const uint16_t savedCode = m.currentCodeSegment;
+  const bool interruptsWereOn = m.interruptsEnabled();
+  placeStack(m, pspSegment, endSegment);
+  m.currentCodeSegment = uint16_t(pspSegment + 0x10);
+  m.sti();
+
+  ProgramExit exit;
+  ProgramLaunch launch{m, pspSegment, endSegment, path};
+  try {
+    info.main(launch);
+  } catch (const ProgramExit& e) {
+    exit = e;
+  }
+
+  closeAllFiles(core.current());
+  core.processes.pop_back();
+  if (exit.resident) {
+    // A resident program keeps what it asked for, within its block; its code there stays.
+    const uint16_t keep = std::clamp<uint16_t>(exit.keepParagraphs, kMinResidentParagraphs,
+                                               uint16_t(blockEnd - pspSegment));
+    core.arena.shrink(pspSegment, keep);
+    if (uint16_t(pspSegment + keep) < blockEnd) {
+      m.removeCodeInSegments(uint16_t(pspSegment + keep), uint16_t(blockEnd - 1));
+    }
+  } else {
+    core.arena.release(pspSegment);
+    m.removeCodeInSegments(pspSegment, uint16_t(blockEnd - 1));
+  }
+  m.ss = savedSs;
+  m.sp = savedSp;
+  m.currentCodeSegment = savedCode;
+  if (interruptsWereOn) {
+    m.sti();
+  } else {
+    m.cli();
+  }
+  core.lastReturnCode = uint16_t(((exit.resident ? kResidentEnd : 0) << 8) | exit.code);
+  return 0;
+}
+
+uint16_t execProgram(DosCore& core, std::string_view path, std::span<const uint8_t> tail) {
+  announcePath(core, path, false);
+  const Resolved r = resolveEntry(core, path, error::kFileNotFound);
+  if (r.error != 0) return r.error;
+  if (r.device) return error::kAccessDenied;
+  if (!r.entry) return error::kFileNotFound;
+  if (r.entry->isDirectory) return error::kAccessDenied;
+  const UniqueFd fd = openHostFile(r.drive->tree, r.entry->location, O_RDONLY);
+  if (!fd) return error::kAccessDenied;
+  std::vector<uint8_t> image(kImageBytesRead);
+  const ssize_t got = ::pread(fd.get(), image.data(), image.size(), 0);
+  image.resize(got > 0 ? size_t(got) : 0);
+  const auto name = programNameInImage(image);
+  if (!name) return error::kInvalidFormat;
+  const ProgramInfo* info = core.m.programs().find(*name);
+  if (info == nullptr) return error::kInvalidFormat;
+  return runProgram(core, *info, fullPathText(r.path), tail);
+}
+
+}  // namespace machine::dos

@@ -1,0 +1,53 @@
+#pragma once
+// The DOS and BIOS calls the shell makes, with its buffers in guest memory.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "machine/cpu.h"
+#include "machine/shell/state.h"
+
+namespace machine::shell {
+
+Regs dos(Shell& s, Regs r);
+Regs bios(Shell& s, uint8_t vector, Regs r);
+
+// Text to standard output (the console), bytes as given.
+void print(Shell& s, std::string_view text);
+void printLine(Shell& s, std::string_view text);  // then CR LF
+uint8_t cursorColumn(Shell& s);
+// Starts a new line unless the cursor is at the start of one.
+void startLine(Shell& s);
+// Waits for a key: character in the low byte, scan code in the high byte.
+uint16_t readKey(Shell& s);
+
+uint8_t currentDrive(Shell& s);             // 0 = A:
+bool selectDrive(Shell& s, uint8_t drive);  // false when it does not exist
+std::optional<std::string> currentDirectory(Shell& s, uint8_t drive);  // "C:\VORNA"
+uint16_t changeDirectory(Shell& s, std::string_view path);
+uint16_t makeDirectory(Shell& s, std::string_view path);
+std::optional<uint8_t> attributes(Shell& s, std::string_view path);
+std::optional<std::string> trueName(Shell& s, std::string_view path);
+std::optional<uint32_t> freeBytes(Shell& s, uint8_t drive);  // drive 0 = A:
+
+std::optional<uint16_t> openToRead(Shell& s, std::string_view path);
+// Reads up to `count` bytes into the I/O buffer; the number read.
+uint16_t readToBuffer(Shell& s, uint16_t handle, uint16_t count);
+void seekTo(Shell& s, uint16_t handle, uint32_t position);
+void closeHandle(Shell& s, uint16_t handle);
+
+struct FoundEntry {
+  std::string name;  // "NAME.EXT"
+  uint8_t attributes;
+  uint32_t size;
+  uint16_t date;
+  uint16_t time;
+};
+std::optional<FoundEntry> findFirst(Shell& s, std::string_view pattern, uint16_t attributes);
+std::optional<FoundEntry> findNext(Shell& s);
+
+// Runs a program file with the command tail as typed (its characters after the name).
+uint16_t execute(Shell& s, std::string_view path, std::string_view tail);
+
+}  // namespace machine::shell

@@ -1,0 +1,130 @@
+#include "host/drives.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "host/package.h"
+#include "machine/programs.h"
+#include "temp_dir.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+machine::ProgramRegistry registryOf(std::initializer_list<const char*> names) {
+  machine::ProgramRegistry r;
+  for (const char* n : names) r.add({n, 16, [](machine::ProgramLaunch&) {}});
+  return r;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+struct ScopedEnv {
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(Drives, DefaultCFollowsTheXdgDataHome) {
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");
+    EXPECT_EQ(host::defaultCDirectory(), fs::path("/srv/data/vornapc/c"));
+  }
+  ScopedEnv home("HOME", "/home/someone");
+  for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+    ScopedEnv xdg("XDG_DATA_HOME", ignored);
+    EXPECT_EQ(host::defaultCDirectory(), fs::path("/home/someone/.local/share/vornapc/c"));
+  }
+}
+
+TEST(Drives, NewCIsCreatedOnceWithAGreetingNamingWhatToType) {
+  test::TempDir dir;
+  const fs::path c = dir / "deep/vornapc/c";
+  host::prepareDefaultC(c, registryOf({"VORNA", "DEMO"}));
+  const std::string autoexec = dir.read("deep/vornapc/c/AUTOEXEC.BAT");
+  EXPECT_EQ(autoexec.rfind("@ECHO OFF\r\nECHO ", 0), 0u);
+  EXPECT_NE(autoexec.find("A:\\DEMO "), std::string::npos);
+  EXPECT_NE(autoexec.find("A:\\VORNA 2 "), std::string::npos);
+  EXPECT_EQ(autoexec.find("INSTALL"), std::string::npos) << "not in this package";
+  EXPECT_NE(autoexec.find("EXIT"), std::string::npos);
+  std::istringstream lines(autoexec);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.ends_with("\r")) << line;
+    EXPECT_TRUE(line.starts_with("ECHO") || line.starts_with("@ECHO")) << line;
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+
+  dir.write("deep/vornapc/c/AUTOEXEC.BAT", "REM mine\r\n");
+  host::prepareDefaultC(c, registryOf({"VORNA", "DEMO", "INSTALL"}));
+  EXPECT_EQ(dir.read("deep/vornapc/c/AUTOEXEC.BAT"), "REM mine\r\n");
+}
+
+TEST(Drives, DriveOptionsReplaceTheDefaults) {
+  test::TempDir dir;
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "c");
+  fs::create_directories(dir / "d");
+  host::Options o;
+  o.drives = {{'D', dir / "d", true, false},
+              {'A', dir / "a", false, true},
+              {'C', dir / "c", false, true},
+              {'D', dir / "c", false, true}};
+  std::ostringstream notes;
+  const auto drives = host::runDrives(o, registryOf({}), notes);
+  ASSERT_EQ(drives.size(), 3u);
+  EXPECT_EQ(drives[0].letter, 'A');
+  EXPECT_EQ(drives[0].hostDirectory, dir / "a");
+  EXPECT_EQ(drives[1].letter, 'C');
+  EXPECT_EQ(drives[2].letter, 'D');
+  EXPECT_EQ(drives[2].hostDirectory, dir / "c");  // the later one wins
+  EXPECT_FALSE(drives[2].readOnly);
+  EXPECT_EQ(notes.str(), "");
+  EXPECT_FALSE(fs::exists(dir / "c/AUTOEXEC.BAT")) << "a given C: is left as it is";
+}
+
+TEST(Drives, DefaultsAreThePackageDiskAndTheUsersC) {
+  test::TempDir dir;
+  ScopedEnv xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
+  std::ostringstream notes;
+  const auto drives = host::runDrives(host::Options{}, registryOf({"DEMO"}), notes);
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_EQ(drives[0].letter, 'A');
+  EXPECT_EQ(fs::canonical(drives[0].hostDirectory), fs::canonical(VPC_BINARY_DIR "/disk"));
+  EXPECT_EQ(drives[1].hostDirectory, dir / "xdg/vornapc/c");
+  EXPECT_TRUE(fs::exists(dir / "xdg/vornapc/c/AUTOEXEC.BAT"));
+}
+
+// What the build wrote onto the package disk.
+TEST(PackageDisk, HoldsEveryProgramTheReadmeAndGoBat) {
+  const fs::path disk = VPC_BINARY_DIR "/disk";
+  const std::vector<machine::ProgramInfo> programs = host::packagePrograms();
+  ASSERT_FALSE(programs.empty());
+  for (const machine::ProgramInfo& p : programs) {
+    std::ifstream in(disk / (p.name + ".EXE"), std::ios::binary);
+    const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    EXPECT_EQ(machine::programNameInImage(image), p.name);
+  }
+  std::ifstream go(disk / "GO.BAT", std::ios::binary);
+  const std::string goBat{std::istreambuf_iterator<char>(go), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(goBat, "VORNA 2      \r\n");
+  EXPECT_EQ(goBat.size(), 15u);
+
+  std::ifstream readme(disk / "README.TXT", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(readme), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(text.empty());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+    }
+    ASSERT_LT(static_cast<unsigned char>(text[i]), 0x80) << "at " << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Text pages as a VGA draws them, the picture scaled into a window, and change tracking.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/render/display_changes.h"
+#include "host/render/scaling.h"
+#include "host/render/text_font.h"
+#include "host/render/text_page.h"
+#include "host/render/text_render.h"
+#include "machine/machine.h"
+
+namespace {
+using namespace host::render;
+
+TEST(CursorLines, VgaBiosMovesCgaShapesIntoTheTallCell) {
+  struct Case {
+    uint16_t shape;
+    bool visible;
+    uint8_t first, last;
+  };
+  const Case cases[] = {
+      {0x0607, true, 13, 14},  // the underline a mode set gives
+      {0x0007, true, 0, 15},   // full block
+      {0x0407, true, 8, 15},   // lower half
+      {0x0B0C, true, 13, 14},  // mode 7's underline
+      {0x0D0E, true, 13, 14},  // already in 16-line terms
+      {0x0102, true, 1, 2},    // end line 3 or less is taken as it is
+      {0x2000, false, 0, 0},   // bit 5: off
+      {0x2607, false, 0, 0},
+      {0x0700, false, 0, 0},   // start below end: the CRTC shows none
+      {0x0603, true, 3, 15},   // wrapped: from the end line to the bottom
+  };
+  for (const Case& c : cases) {
+    const CursorLines lines = cursorLines(c.shape);
+    EXPECT_EQ(lines.visible, c.visible) << std::hex << c.shape;
+    if (!c.visible) continue;
+    EXPECT_EQ(lines.first, c.first) << std::hex << c.shape;
+    EXPECT_EQ(lines.last, c.last) << std::hex << c.shape;
+  }
+}
+
+TEST(CellLook, ColourAttributesGoThroughTheAttributePalette) {
+  struct Case {
+    uint8_t mode, attribute;
+    CellLook look;
+  };
+  const Case cases[] = {
+      {3, 0x07, {0x07, 0x00, false, false}},
+      {3, 0x1E, {0x3E, 0x01, false, false}},  // yellow on blue
+      {3, 0x06, {0x14, 0x00, false, false}},  // brown is DAC 14h
+      {3, 0xCF, {0x3F, 0x04, true, false}},   // bit 7 blinks; the background loses intensity
+      {7, 0x07, {0x07, 0x00, false, false}},
+      {7, 0x0F, {0x3F, 0x00, false, false}},
+      {7, 0x01, {0x07, 0x00, false, true}},   // underline
+      {7, 0x70, {0x00, 0x07, false, false}},  // reverse
+      {7, 0x00, {0x00, 0x00, false, false}},  // not shown
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cellLook(c.mode, c.attribute), c.look)
+        << "mode " << int(c.mode) << " attribute " << std::hex << int(c.attribute);
+  }
+}
+
+TEST(GlyphRowDots, OnlyLineGraphicsFillTheNinthColumn) {
+  const uint8_t* font = textFont8x16();
+  for (int c = 0; c < 256; ++c) {
+    for (int line = 0; line < 16; ++line) {
+      const uint8_t dots = font[c * 16 + line];
+      const bool repeats = c >= 0xC0 && c <= 0xDF;
+      EXPECT_EQ(glyphRowDots(uint8_t(c), line), uint16_t(dots << 1 | (repeats ? dots & 1 : 0)));
+    }
+  }
+  // The horizontal line C4h joins its neighbours; C4h is in the font as a full-width bar.
+  bool joined = false;
+  for (int line = 0; line < 16; ++line) joined = joined || glyphRowDots(0xC4, line) == 0x1FF;
+  EXPECT_TRUE(joined);
+}
+
+TEST(BlinkPhase, CursorEveryEightFramesCharactersEverySixteen) {
+  auto frameStart = [](uint64_t f) {
+    return (f * machine::kPitHz + machine::kRetraceHz - 1) / machine::kRetraceHz;
+  };
+  EXPECT_EQ(blinkPhaseAt(0), (BlinkPhase{true, true}));
+  EXPECT_EQ(blinkPhaseAt(frameStart(8) - 1), (BlinkPhase{true, true}));
+  EXPECT_EQ(blinkPhaseAt(frameStart(8)), (BlinkPhase{false, true}));
+  EXPECT_EQ(blinkPhaseAt(frameStart(16)), (BlinkPhase{true, false}));
+  EXPECT_EQ(blinkPhaseAt(frameStart(24)), (BlinkPhase{false, false}));
+  EXPECT_EQ(blinkPhaseAt(frameStart(32)), (BlinkPhase{true, true}));
+  for (uint64_t t : {uint64_t{0}, frameStart(8) - 1, frameStart(8), frameStart(13) + 5}) {
+    const uint64_t next = nextBlinkChangeAfter(t);
+    EXPECT_GT(next, t);
+    EXPECT_NE(blinkPhaseAt(next), blinkPhaseAt(next - 1));
+    EXPECT_EQ(retraceFrameAt(next) % 8, 0u);
+  }
+}
+
+TextPage blankPage() {
+  TextPage page;
+  for (size_t i = 0; i < page.cells.size(); i += 2) {
+    page.cells[i] = ' ';
+    page.cells[i + 1] = 0x07;
+  }
+  page.cursor = cursorLines(0x0607);
+  return page;
+}
+
+void setCell(TextPage& page, int row, int col, uint8_t c, uint8_t attribute) {
+  page.cells[size_t(row * 80 + col) * 2] = c;
+  page.cells[size_t(row * 80 + col) * 2 + 1] = attribute;
+}
+
+TEST(RenderTextPage, DrawsGlyphsColoursCursorAndBlink) {
+  TextPage page = blankPage();
+  setCell(page, 2, 3, 0xDB, 0x1E);  // full block, yellow on blue
+  setCell(page, 4, 5, 0xDB, 0x9E);  // blinking
+  page.cursorRow = 10;
+  page.cursorColumn = 20;
+  IndexedFrame frame;
+  renderTextPage(page, {true, true}, frame);
+  ASSERT_EQ(frame.width, 720);
+  ASSERT_EQ(frame.height, 400);
+  // The block fills all nine columns (DBh is a line-graphics character).
+  for (int x = 3 * 9; x < 4 * 9; ++x) EXPECT_EQ(frame.at(x, 2 * 16 + 7), 0x3E) << x;
+  EXPECT_EQ(frame.at(3 * 9, 2 * 16 - 1), 0x00);  // the cell above is black
+  EXPECT_EQ(frame.at(5 * 9 + 4, 4 * 16 + 7), 0x3E);
+  // The cursor: lines 13 and 14 of its cell in the cell's foreground.
+  for (int line = 0; line < 16; ++line) {
+    const uint8_t expected = line == 13 || line == 14 ? 0x07 : 0x00;
+    EXPECT_EQ(frame.at(20 * 9 + 4, 10 * 16 + line), expected) << line;
+  }
+  renderTextPage(page, {false, false}, frame);
+  EXPECT_EQ(frame.at(20 * 9 + 4, 10 * 16 + 13), 0x00);  // cursor off
+  EXPECT_EQ(frame.at(5 * 9 + 4, 4 * 16 + 7), 0x01);     // blinking block shows its background
+  EXPECT_EQ(frame.at(3 * 9 + 4, 2 * 16 + 7), 0x3E);     // the steady one stays
+}
+
+TEST(RenderTextPage, FortyColumnsDoubleEachDot) {
+  TextPage page = blankPage();
+  page.columns = 40;
+  page.cells[0] = 0xDB;
+  page.cells[1] = 0x0F;
+  page.cursor = {};
+  IndexedFrame frame;
+  renderTextPage(page, {true, true}, frame);
+  for (int x = 0; x < 18; ++x) EXPECT_EQ(frame.at(x, 5), 0x3F) << x;
+  EXPECT_EQ(frame.at(18, 5), 0x00);
+}
+
+TEST(ScaleLayout, WholeMultiplesCentredAndFourThirds) {
+  struct Case {
+    int windowW, windowH, pictureW, pictureH;
+    bool aspect;
+    int x, y, w, h;
+  };
+  const Case cases[] = {
+      {720, 400, 720, 400, false, 0, 0, 720, 400},
+      {720, 400, 320, 200, false, 40, 0, 640, 400},
+      {1440, 800, 320, 200, false, 80, 0, 1280, 800},
+      {1000, 700, 720, 400, false, 140, 150, 720, 400},
+      {720, 540, 720, 400, true, 0, 0, 720, 540},
+      {1024, 768, 320, 200, true, 32, 24, 960, 720},
+      {360, 200, 720, 400, false, 0, 0, 360, 200},   // shrunk to fit
+      {300, 400, 320, 200, false, 0, 106, 300, 187},  // shrunk, keeping the shape
+  };
+  for (const Case& c : cases) {
+    const ScaleLayout l = scaleLayout(c.windowW, c.windowH, c.pictureW, c.pictureH, c.aspect);
+    EXPECT_EQ(l.x, c.x) << c.windowW << "x" << c.windowH;
+    EXPECT_EQ(l.y, c.y) << c.windowW << "x" << c.windowH;
+    EXPECT_EQ(l.width, c.w) << c.windowW << "x" << c.windowH;
+    EXPECT_EQ(l.height, c.h) << c.windowW << "x" << c.windowH;
+    EXPECT_EQ(l.columnStart.front(), l.x);
+    EXPECT_EQ(l.columnStart.back(), l.x + l.width);
+    EXPECT_EQ(l.rowStart.back(), l.y + l.height);
+  }
+}
+
+TEST(ScaleInto, ReplicatesEachPixelOverItsSpanAndTouchesNothingElse) {
+  IndexedFrame frame;
+  frame.resize(4, 3);
+  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = uint8_t(i + 1);
+  uint32_t colours[256];
+  for (uint32_t i = 0; i < 256; ++i) colours[i] = 0x010101 * i;
+  const ScaleLayout l = scaleLayout(13, 10, 4, 3, false);  // scale 3, spare column and row
+  ASSERT_EQ(l.width, 12);
+  ASSERT_EQ(l.height, 9);
+  std::vector<uint32_t> window(13 * 10, 0xDEADBEEF);
+  const PixelRect part{1, 1, 3, 2};
+  scaleInto(frame, part, l, colours, reinterpret_cast<uint8_t*>(window.data()), 13 * 4);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 13; ++x) {
+      uint32_t expected = 0xDEADBEEF;
+      for (int py = part.y0; py < part.y1; ++py) {
+        for (int px = part.x0; px < part.x1; ++px) {
+          if (x >= l.columnStart[size_t(px)] && x < l.columnStart[size_t(px) + 1] &&
+              y >= l.rowStart[size_t(py)] && y < l.rowStart[size_t(py) + 1]) {
+            expected = colours[frame.at(px, py)];
+          }
+        }
+      }
+      EXPECT_EQ(window[size_t(y) * 13 + size_t(x)], expected) << x << "," << y;
+    }
+  }
+}
+
+class TrackerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.memory().write8(machine::bda::kVideoMode, 0x13);
+  }
+  machine::Machine m;
+  DisplayTracker tracker;
+};
+
+TEST_F(TrackerTest, GraphicsReportsTheBoxOfChangedPixels) {
+  DisplayChange first = tracker.update(m, 0);
+  EXPECT_TRUE(first.pictureResized);
+  EXPECT_EQ(first.changed, (PixelRect{0, 0, 320, 200}));
+  EXPECT_TRUE(tracker.update(m, 0).changed.empty());
+  uint8_t* screen = m.memory().at(machine::addr::kScreen);
+  screen[10 * 320 + 5] = 9;
+  screen[12 * 320 + 40] = 9;
+  const DisplayChange second = tracker.update(m, 0);
+  EXPECT_FALSE(second.pictureResized);
+  EXPECT_FALSE(second.paletteChanged);
+  EXPECT_EQ(second.changed, (PixelRect{5, 10, 41, 13}));
+  EXPECT_EQ(tracker.frame().at(40, 12), 9);
+  // A DAC write that leaves the colours as they were redraws nothing.
+  m.vga().setDacEntry(3, 0, 0, 0);
+  EXPECT_TRUE(tracker.update(m, 0).changed.empty());
+  m.vga().setDacEntry(3, 1, 2, 3);
+  const DisplayChange third = tracker.update(m, 0);
+  EXPECT_TRUE(third.paletteChanged);
+  EXPECT_EQ(third.changed, (PixelRect{0, 0, 320, 200}));
+}
+
+TEST_F(TrackerTest, TextReportsChangedCellsAndTheBlinkingCursor) {
+  machine::Memory& mem = m.memory();
+  mem.write8(machine::bda::kVideoMode, 3);
+  mem.write8(machine::bda::kScreenColumns, 80);
+  mem.write16(machine::bda::kCursorShape, 0x0607);
+  mem.write16(machine::bda::cursorPosition(0), 0x0102);  // row 1, column 2
+  for (uint16_t i = 0; i < 4000; i += 2) mem.write16({0xB800, i}, 0x0720);
+  EXPECT_TRUE(tracker.update(m, 0).pictureResized);
+  EXPECT_TRUE(tracker.textBlinks());
+  mem.write8({0xB800, uint16_t((5 * 80 + 7) * 2)}, 'A');
+  EXPECT_EQ(tracker.update(m, 0).changed, (PixelRect{7 * 9, 5 * 16, 8 * 9, 6 * 16}));
+  // Time alone: the cursor cell, once its phase turns.
+  const uint64_t off = nextBlinkChangeAfter(0);
+  EXPECT_TRUE(tracker.update(m, off - 1).changed.empty());
+  EXPECT_EQ(tracker.update(m, off).changed, (PixelRect{2 * 9, 16, 3 * 9, 32}));
+  EXPECT_EQ(tracker.blinkPhase().cursorOn, false);
+  // Moving the cursor redraws where it was and where it is.
+  mem.write16(machine::bda::cursorPosition(0), 0x0302);
+  EXPECT_EQ(tracker.update(m, off).changed, (PixelRect{2 * 9, 16, 3 * 9, 4 * 16}));
+  // Back to graphics: a new picture.
+  mem.write8(machine::bda::kVideoMode, 0x13);
+  const DisplayChange g = tracker.update(m, off);
+  EXPECT_TRUE(g.pictureResized);
+  EXPECT_EQ(tracker.frame().width, 320);
+  EXPECT_FALSE(tracker.textBlinks());
+}
+
+}  // namespace

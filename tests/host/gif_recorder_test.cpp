@@ -1,0 +1,141 @@
+// The GIF recording: changed frames only, as rectangles, with the DAC as the palette and the
+// time each picture was shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "gif_reader.h"
+#include "host/gif/gif_recorder.h"
+#include "host/render/palette.h"
+#include "machine/machine.h"
+
+namespace {
+namespace fs = std::filesystem;
+using host::gif::GifRecorder;
+
+constexpr uint64_t kFrame = machine::kPitHz / machine::kRetraceHz;
+uint64_t seconds(double s) { return uint64_t(s * double(machine::kPitHz)); }
+
+class GifRecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file = fs::temp_directory_path() / ("vpc_gif_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif");
+    m.memory().write8(machine::bda::kVideoMode, 0x13);
+    for (int i = 0; i < 256; ++i) m.vga().setDacEntry(uint8_t(i), uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4));
+  }
+  void TearDown() override { fs::remove(file); }
+  uint8_t* screen() { return m.memory().at(machine::addr::kScreen); }
+  std::vector<uint8_t> screenRgb() {
+    const host::render::RgbPalette p = host::render::rgbPalette(m.vga().dac());
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 64000; ++i) {
+      rgb.push_back(host::render::redOf(p[screen()[i]]));
+      rgb.push_back(host::render::greenOf(p[screen()[i]]));
+      rgb.push_back(host::render::blueOf(p[screen()[i]]));
+    }
+    return rgb;
+  }
+
+  fs::path file;
+  machine::Machine m;
+};
+
+TEST_F(GifRecorderTest, WritesChangedFramesAsRectanglesWithTheirTimes) {
+  std::vector<std::vector<uint8_t>> expected;
+  {
+    GifRecorder recorder(file);
+    // Half a second (35 frames at 70 Hz) each: A, then B (a small square changed), then C.
+    uint64_t t = 0;
+    auto showHalfASecond = [&] {
+      for (int i = 0; i < 35; ++i, t += kFrame) recorder.capture(m, t);
+    };
+    std::fill(screen(), screen() + 64000, uint8_t(5));
+    expected.push_back(screenRgb());
+    showHalfASecond();
+    for (int y = 50; y < 60; ++y) std::fill(screen() + y * 320 + 100, screen() + y * 320 + 120, uint8_t(9));
+    expected.push_back(screenRgb());
+    showHalfASecond();
+    screen()[199 * 320 + 319] = 200;
+    expected.push_back(screenRgb());
+    showHalfASecond();
+    recorder.finish(t);
+    EXPECT_EQ(recorder.framesWritten(), 3u);
+  }
+  const test_gif::ReadGif gif = test_gif::readGif(file.string());
+  ASSERT_TRUE(gif.ok);
+  EXPECT_EQ(gif.width, 320);
+  EXPECT_EQ(gif.height, 200);
+  ASSERT_EQ(gif.frames.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(gif.frames[i].rgb, expected[i]) << "frame " << i;
+    EXPECT_NEAR(gif.frames[i].delayCs, 50, 1) << "frame " << i;
+  }
+  EXPECT_NEAR(gif.totalCs(), 150, 1);
+  EXPECT_EQ(gif.frames[1].left, 100);
+  EXPECT_EQ(gif.frames[1].top, 50);
+  EXPECT_EQ(gif.frames[1].width, 20);
+  EXPECT_EQ(gif.frames[1].height, 10);
+  EXPECT_EQ(gif.frames[2].width, 1);
+  // The palette is the DAC, 6 bits made 8.
+  for (int i = 0; i < 256; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(gif.globalColours[size_t(i * 3 + k)],
+                host::render::expandDacComponent(m.vga().dac()[size_t(i * 3 + k)]));
+    }
+  }
+}
+
+TEST_F(GifRecorderTest, FramesFasterThanViewersShowAreMergedKeepingTheTotalTime) {
+  {
+    GifRecorder recorder(file);
+    uint64_t t = 0;
+    for (int i = 0; i < 70; ++i, t += kFrame) {  // a new picture every frame for a second
+      screen()[i] = uint8_t(i + 1);
+      recorder.capture(m, t);
+    }
+    recorder.finish(t);
+  }
+  const test_gif::ReadGif gif = test_gif::readGif(file.string());
+  ASSERT_TRUE(gif.ok);
+  EXPECT_GE(gif.frames.size(), 30u);
+  EXPECT_LE(gif.frames.size(), 50u);
+  for (const auto& f : gif.frames) EXPECT_GE(f.delayCs, 2);
+  EXPECT_NEAR(gif.totalCs(), 100, 1);
+  EXPECT_EQ(gif.frames.back().indices[69], 70);
+}
+
+TEST_F(GifRecorderTest, PaletteChangesGetTheirOwnColoursAndTextModeTimeIsLeftOut) {
+  {
+    GifRecorder recorder(file);
+    uint64_t t = 0;
+    for (; t < seconds(1); t += kFrame) recorder.capture(m, t);
+    m.memory().write8(machine::bda::kVideoMode, 0x03);  // the saver gives way to the prompt
+    for (; t < seconds(3); t += kFrame) recorder.capture(m, t);
+    m.memory().write8(machine::bda::kVideoMode, 0x13);
+    m.vga().setDacEntry(0, 63, 0, 0);
+    for (; t < seconds(4); t += kFrame) recorder.capture(m, t);
+    recorder.finish(t);
+  }
+  const test_gif::ReadGif gif = test_gif::readGif(file.string());
+  ASSERT_TRUE(gif.ok);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_NEAR(gif.frames[0].delayCs, 100, 1);
+  EXPECT_NEAR(gif.frames[1].delayCs, 100, 1);
+  EXPECT_FALSE(gif.frames[0].localColours);
+  EXPECT_TRUE(gif.frames[1].localColours);
+  EXPECT_EQ(gif.frames[1].rgb[0], 255);  // colour 0 is red now
+  EXPECT_EQ(gif.frames[0].rgb[0], 0);
+}
+
+TEST(GifRecorder, AFileThatCannotBeMadeIsReportedByName) {
+  try {
+    GifRecorder recorder("/nonexistent-dir/x.gif");
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/x.gif"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace {
+using host::Options;
+using host::parseOptions;
+
+std::string errorOf(const std::vector<std::string>& args) {
+  try {
+    parseOptions(args);
+  } catch (const host::OptionError& e) {
+    return e.message;
+  }
+  return "no error";
+}
+
+TEST(Options, ParsesEveryOptionInBothSpellings) {
+  test::TempDir dir;
+  const std::string d = dir.path().string();
+  const Options o =
+      parseOptions({"--frontend", "headless", "--clock=real", "--speed", "2.5", "--script", "s.vpc",
+                    "--drive", "c=" + d + ":ro", "--drive=D=" + d + ":nosector:ro", "--run",
+                    "A:\\DEMO 2", "--memory=512", "--record", "x.gif", "--aspect", "--fullscreen"});
+  EXPECT_EQ(o.frontend, host::FrontendKind::kHeadless);
+  EXPECT_EQ(o.clock, machine::ClockKind::kReal);
+  EXPECT_EQ(o.speed, 2.5);
+  EXPECT_EQ(o.script, std::filesystem::path("s.vpc"));
+  ASSERT_EQ(o.drives.size(), 2u);
+  EXPECT_EQ(o.drives[0].letter, 'C');
+  EXPECT_EQ(o.drives[0].directory, std::filesystem::canonical(dir.path()));
+  EXPECT_TRUE(o.drives[0].readOnly);
+  EXPECT_TRUE(o.drives[0].sectorReadable);
+  EXPECT_EQ(o.drives[1].letter, 'D');
+  EXPECT_TRUE(o.drives[1].readOnly);
+  EXPECT_FALSE(o.drives[1].sectorReadable);
+  EXPECT_EQ(o.run, "A:\\DEMO 2");
+  EXPECT_EQ(o.memoryKb, 512);
+  EXPECT_EQ(o.record, std::filesystem::path("x.gif"));
+  EXPECT_TRUE(o.aspect && o.fullscreen);
+
+  const Options none = parseOptions({});
+  EXPECT_EQ(none.frontend, host::FrontendKind::kAuto);
+  EXPECT_FALSE(none.clock);
+  EXPECT_EQ(none.memoryKb, 640);
+}
+
+TEST(Options, RefusesWhatCannotRun) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"stray"}, "unexpected argument stray"},
+      {{"--frontend", "x11"}, "window, terminal or headless"},
+      {{"--frontend"}, "needs a value"},
+      {{"--clock", "fast"}, "virtual or real"},
+      {{"--speed", "0"}, "above 0"},
+      {{"--speed", "fast"}, "above 0"},
+      {{"--speed", "2", "--clock", "virtual"}, "real clock"},
+      {{"--memory", "32"}, "64 to 640"},
+      {{"--memory", "641"}, "64 to 640"},
+      {{"--memory", "5x"}, "64 to 640"},
+      {{"--drive", "C"}, "LETTER=DIRECTORY"},
+      {{"--drive", "1=/tmp"}, "LETTER=DIRECTORY"},
+      {{"--drive", "C=/no/such/dir/here"}, "is not a directory"},
+      {{"--drive", "C=:ro"}, "no directory"},
+      {{"--run", ""}, "--run needs a command"},
+      {{"--script="}, "needs a file name"},
+      {{"--aspect=yes"}, "takes no value"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = errorOf(c.args);
+    EXPECT_NE(message.find(c.says), std::string::npos) << c.args[0] << " -> " << message;
+  }
+}
+
+TEST(Options, HelpShowsEveryOptionWithAnExample) {
+  const std::string help = host::helpText();
+  for (const char* option : {"--frontend", "--clock", "--speed", "--script", "--drive", "--run",
+                             "--memory", "--record", "--aspect", "--fullscreen"}) {
+    const size_t at = help.find(std::string("  ") + option);
+    ASSERT_NE(at, std::string::npos) << option;
+    const size_t example = help.find("example: vornapc", at);
+    const size_t nextOption = help.find("\n  --", at + 1);
+    EXPECT_LT(example, nextOption) << option << " has no example";
+  }
+  EXPECT_NE(help.find("--help"), std::string::npos);
+  EXPECT_NE(help.find("--version"), std::string::npos);
+  EXPECT_EQ(host::versionText().rfind("vornapc ", 0), 0u);
+}
+
+}  // namespace

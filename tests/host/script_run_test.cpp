@@ -1,0 +1,271 @@
+// Scripts against small guests driven directly, without DOS: what each command does to a
+// running machine, and how the runner copes with callbacks nested inside each other.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "host/capture.h"
+#include "host/frontend.h"
+#include "host/headless.h"
+#include "host/script.h"
+#include "host/session.h"
+#include "machine/bios.h"
+#include "machine/machine.h"
+#include "temp_dir.h"
+
+namespace {
+using machine::Machine;
+using machine::Regs;
+
+struct CountingFrontend : host::Frontend {
+  void present(Machine&) override { ++presents; }
+  void pollInput(Machine&) override {}
+  void sleepUntil(Machine& m, uint64_t until) override {
+    ++sleeps;
+    if (until > m.now() + machine::kTickCounts + 1) ++sleepsPastNextTick;
+    headless.sleepUntil(m, until);
+  }
+  host::HeadlessFrontend headless;
+  int presents = 0;
+  int sleeps = 0;
+  int sleepsPastNextTick = 0;
+};
+
+uint8_t readKey(Machine& m) {
+  return m.interrupt(0x16, Regs{.ax = 0x0000}).al();
+}
+void teletype(Machine& m, uint8_t c) {
+  m.interrupt(0x10, Regs{.ax = uint16_t(0x0E00 | c)});
+}
+void biosWait(Machine& m, uint32_t micros) {
+  m.interrupt(0x15, Regs{.ax = 0x8600, .cx = uint16_t(micros >> 16), .dx = uint16_t(micros)});
+}
+
+// Echoes every key; 'g' switches to mode 13h, 't' back to text.
+void echoGuest(Machine& m) {
+  for (;;) {
+    const uint8_t c = readKey(m);
+    if (c == 'g') {
+      machine::setVideoMode(m, 0x13);
+    } else if (c == 't') {
+      machine::setVideoMode(m, 0x03);
+    } else {
+      teletype(m, c);
+    }
+  }
+}
+
+struct RunResult {
+  int status = -1;
+  std::string diagnostics;
+  bool endedWaitingForKey = false;
+};
+
+RunResult runScript(Machine& m, const std::string& script,
+                    const std::function<void(Machine&)>& guest, host::Frontend* frontend = nullptr,
+                    bool presentFrames = false) {
+  CountingFrontend quiet;
+  std::ostringstream diagnostics;
+  std::optional<host::Script> parsed;
+  if (!script.empty()) parsed = host::parseScript(script, "t.vpc");
+  host::Session session(frontend ? *frontend : quiet, presentFrames, std::move(parsed),
+                        diagnostics);
+  m.setHost(&session);
+  m.powerOn();
+  session.attach(m);
+  try {
+    guest(m);
+    ADD_FAILURE() << "the guest returned";
+  } catch (const machine::PowerOff&) {
+  }
+  m.setHost(nullptr);
+  return {session.exitStatus(), diagnostics.str(), session.endedWaitingForKey()};
+}
+
+std::string firstLine(const Machine& m) {
+  const std::string text = host::textPage(m);
+  return text.substr(0, text.find('\n'));
+}
+
+TEST(ScriptRun, TypedKeysReachTheGuestAndTheScriptEndsWithStatus0) {
+  Machine m;
+  const RunResult r = runScript(m, "idle\ntype \"Hello, DOS!\"\nkey x 3\nidle\n", echoGuest);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(firstLine(m), "Hello, DOS!xxx");
+  EXPECT_EQ(r.diagnostics, "");
+  // A guest that waits takes each key at once: typing costs no time beyond service points.
+  EXPECT_LT(m.now(), machine::kTickCounts);
+}
+
+TEST(ScriptRun, LongTextWaitsForASlowReaderInsteadOfOverflowingTheBuffer) {
+  const std::string text = "the quick brown fox jumps over the lazy dog";
+  Machine m;
+  runScript(m, "type \"" + text + "\"\nidle\n", [](Machine& mm) {
+    for (;;) {
+      biosWait(mm, 200000);  // a fifth of a second between keys
+      teletype(mm, readKey(mm));
+    }
+  });
+  EXPECT_EQ(firstLine(m), text);
+}
+
+TEST(ScriptRun, WaitLetsVirtualTimePassThroughTheKeyWait) {
+  Machine m;
+  const RunResult r = runScript(m, "wait 2s\nwait 10t\nwait 500ms\n", echoGuest);
+  EXPECT_EQ(r.status, 0);
+  const uint64_t expected = 2 * machine::kPitHz + 10 * 65536 + machine::countsFromMillis(500);
+  EXPECT_GE(m.now(), expected);
+  EXPECT_LT(m.now(), expected + 1000);
+  // 2.5 s and 10 ticks: 45.5 + 10 BIOS ticks.
+  EXPECT_EQ(m.memory().read32(machine::bda::kTickCount), 55u);
+}
+
+TEST(ScriptRun, ExpectModePassesOrStopsWithStatus1NamingTheLine) {
+  Machine m;
+  const RunResult pass =
+      runScript(m, "idle\nexpect-mode 3\nkey g\nidle\nexpect-mode 13\n", echoGuest);
+  EXPECT_EQ(pass.status, 0);
+
+  test::TempDir dir;
+  Machine m2;
+  const RunResult fail =
+      runScript(m2, "idle\nexpect-mode 13\ntext " + (dir / "late.txt").string(), echoGuest);
+  EXPECT_EQ(fail.status, 1);
+  EXPECT_EQ(fail.diagnostics, "vornapc: t.vpc:2: expect-mode 13: the video mode is 03\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "late.txt"));
+}
+
+TEST(ScriptRun, QuitStopsBeforeTheRestWithStatus0) {
+  test::TempDir dir;
+  Machine m;
+  const RunResult r = runScript(m, "quit\ntext " + (dir / "never.txt").string(), echoGuest);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "never.txt"));
+}
+
+TEST(ScriptRun, IdleTimesOutAfterTenVirtualMinutesWithStatus1) {
+  Machine m;
+  const RunResult r = runScript(m, "wait 1s\nidle\nquit\n", [](Machine& mm) {
+    for (;;) biosWait(mm, 1000000);  // busy, never reads a key
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.diagnostics,
+            "vornapc: t.vpc:2: idle: the guest did not wait for a key within 10 minutes\n");
+  EXPECT_GE(m.now(), 601 * machine::kPitHz);
+  EXPECT_LT(m.now(), 603 * machine::kPitHz);
+}
+
+TEST(ScriptRun, OutputsGoWhereTheScriptSaysAndAnUnwritableOneStopsWithStatus2) {
+  test::TempDir dir;
+  Machine m;
+  const RunResult r = runScript(m,
+                                "type \"hi\"\nidle\ntext " + (dir / "t.txt").string() + "\ndump " +
+                                    (dir / "d.bin").string() + "\nsnap " + (dir / "s.png").string(),
+                                echoGuest);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.read("t.txt").substr(0, 3), "hi\n");
+  EXPECT_EQ(dir.read("d.bin").size(), host::kDumpSize);
+  EXPECT_EQ(dir.read("s.png").substr(1, 3), "PNG");
+
+  Machine m2;
+  const RunResult bad = runScript(m2, "idle\ndump /no/such/dir/d.bin\n", echoGuest);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.diagnostics.find("t.vpc:2: cannot write /no/such/dir/d.bin"), std::string::npos)
+      << bad.diagnostics;
+}
+
+// A resident routine that, on the fifth tick, takes over from inside the tick interrupt and
+// polls the keyboard until a key comes, as a screen saver does; the script's deadline falls
+// inside it.
+TEST(ScriptRun, DeadlinesInsideNestedGuestCodeCarryTheScriptOn) {
+  Machine m;
+  int takeovers = 0;
+  uint8_t keySeenInside = 0;
+  const auto guest = [&](Machine& mm) {
+    const machine::FarPtr hook{0x1000, 0x0100};
+    mm.placeCode(hook, [&](Machine& g) {
+      if (g.memory().read32(machine::bda::kTickCount) != 5) return;
+      ++takeovers;
+      g.out(0x20, 0x20);  // end of interrupt, so keys come in meanwhile
+      g.sti();
+      for (;;) {
+        if (!g.interrupt(0x16, Regs{.ax = 0x0100}).zero()) {
+          keySeenInside = readKey(g);
+          break;
+        }
+        biosWait(g, 10000);
+      }
+      g.cli();
+    });
+    mm.setVector(0x1C, hook);
+    echoGuest(mm);
+  };
+  const RunResult r = runScript(m, "wait 1s\nkey Esc\nidle\ntype \"ok\"\nidle\n", guest);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(takeovers, 1);
+  EXPECT_EQ(keySeenInside, 0x1B);
+  EXPECT_EQ(firstLine(m), "ok");
+}
+
+TEST(ScriptRun, WithoutAScriptTheVirtualClockEndsAtTheFirstKeyWait) {
+  Machine m;
+  const RunResult r = runScript(m, "", [](Machine& mm) {
+    teletype(mm, '!');
+    readKey(mm);
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.endedWaitingForKey);
+  EXPECT_NE(r.diagnostics.find("waits for a key"), std::string::npos);
+  EXPECT_EQ(firstLine(m), "!");
+}
+
+TEST(ScriptRun, FramesArePresentedAt70HzOfMachineTimeOnlyWhenWanted) {
+  CountingFrontend shown;
+  Machine m;
+  runScript(m, "wait 1s\n", echoGuest, &shown, /*presentFrames=*/true);
+  EXPECT_GE(shown.presents, 69);
+  EXPECT_LE(shown.presents, 73);
+
+  CountingFrontend headless;
+  Machine m2;
+  runScript(m2, "wait 1s\n", echoGuest, &headless, /*presentFrames=*/false);
+  EXPECT_EQ(headless.presents, 0);
+}
+
+machine::MachineConfig realClock() {
+  machine::MachineConfig config;
+  config.clock = machine::ClockKind::kReal;
+  return config;
+}
+
+TEST(ScriptRun, RealClockSleepsThroughTicksOnlyTheBiosCounts) {
+  CountingFrontend frontend;
+  Machine m(realClock());
+  const RunResult r = runScript(m, "idle\nwait 400ms\nkey x\nidle\n", echoGuest, &frontend);
+  EXPECT_EQ(r.status, 0);
+  // One sleep to the script's moment instead of one a tick; the ticks still all count.
+  EXPECT_LE(frontend.sleeps, 4);
+  EXPECT_GE(m.memory().read32(machine::bda::kTickCount), 7u);
+  EXPECT_EQ(frontend.presents, 0);
+}
+
+TEST(ScriptRun, RealClockWakesEveryTickForATickHook) {
+  CountingFrontend frontend;
+  Machine m(realClock());
+  int hookTicks = 0;
+  const RunResult r = runScript(
+      m, "idle\nwait 400ms\n",
+      [&](Machine& mm) {
+        mm.setVector(0x1C, mm.placeCode({0x1000, 0x0100}, [&](Machine&) { ++hookTicks; }));
+        echoGuest(mm);
+      },
+      &frontend);
+  EXPECT_EQ(r.status, 0);
+  // About 7 ticks in 400 ms, each seen when it comes: no sleep reaches past the next one.
+  EXPECT_GE(frontend.sleeps, 5);
+  EXPECT_EQ(frontend.sleepsPastNextTick, 0);
+  EXPECT_GE(hookTicks, 6);
+}
+
+}  // namespace

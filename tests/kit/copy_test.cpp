@@ -1,0 +1,147 @@
+// Clipped copies: the clipping steps, the two modes and the block copy.
+#include <cstring>
+#include <random>
+
+#include "kit/image.h"
+#include "tests/kit/kit_fixture.h"
+
+namespace kit_test {
+namespace {
+
+using namespace kit;
+
+using CopyTest = KitTest;
+
+TEST_F(CopyTest, SourceAboveTheTopShowsOnlyItsLastRows) {
+  const FarPtr source = image(10, 10, 5);
+  for (int16_t c = 0; c < 10; ++c) putPixel(p(), 6, source, 9, c);
+  const FarPtr target = image(20, 20);
+  copyImage(p(), source, target, -9, 0, opaque);
+  EXPECT_EQ(count(target, 6), 10);
+  EXPECT_EQ(count(target, 5), 0);
+  EXPECT_EQ(art(target, 0, 0, 1, 11), (std::vector<std::string>{"6666666666."}));
+
+  fillImage(p(), target, 0);
+  copyImage(p(), source, target, -10, 0, opaque);
+  EXPECT_EQ(count(target, 0), 400);
+}
+
+TEST_F(CopyTest, SourceWiderThanTheTargetOverhangsBothEdges) {
+  // Source column c holds colour c + 1; the target is 3 rows of 8 columns.
+  const FarPtr source = image(5, 20);
+  for (int16_t r = 0; r < 5; ++r) {
+    for (int16_t c = 0; c < 20; ++c) putPixel(p(), int16_t(c + 1), source, r, c);
+  }
+  const FarPtr target = image(3, 8);
+  copyImage(p(), source, target, -1, -3, opaque);
+  for (int16_t r = 0; r < 3; ++r) {
+    for (int16_t c = 0; c < 8; ++c) EXPECT_EQ(getPixel(p(), target, r, c), c + 4) << r << "," << c;
+  }
+}
+
+TEST_F(CopyTest, ClippingAtEveryEdge) {
+  const struct {
+    int16_t row, col;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {0, 0, {"12..", "34..", "...."}},           {-1, 0, {"34..", "....", "...."}},
+      {2, 3, {"....", "....", "...1"}},           {1, -1, {"....", "2...", "4..."}},
+      {3, 0, {"....", "....", "...."}},           {0, 4, {"....", "....", "...."}},
+      {-2, 0, {"....", "....", "...."}},          {0, -2, {"....", "....", "...."}},
+      {-32768, -32768, {"....", "....", "...."}}, {32767, 32767, {"....", "....", "...."}},
+  };
+  const FarPtr source = picture({"12", "34"});
+  for (const auto& c : cases) {
+    const FarPtr target = image(3, 4);
+    copyImage(p(), source, target, c.row, c.col, opaque);
+    EXPECT_EQ(art(target), c.expected) << c.row << "," << c.col;
+  }
+}
+
+TEST_F(CopyTest, ModesDecideWhatIsWritten) {
+  const FarPtr source = picture({"1..2", ".33."});
+  const struct {
+    int16_t mode;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {transparent, {"1992", "9339"}},
+      {opaque, {"1..2", ".33."}},
+      {2, {"9999", "9999"}},
+      {-1, {"9999", "9999"}},
+  };
+  for (const auto& c : cases) {
+    const FarPtr target = image(2, 4, 9);
+    copyImage(p(), source, target, 0, 0, c.mode);
+    EXPECT_EQ(art(target), c.expected) << c.mode;
+  }
+}
+
+TEST_F(CopyTest, AllZeroSourceLeavesATransparentTargetAndClearsAnOpaqueOne) {
+  const FarPtr source = image(15, 15, 0);
+  fillImage(p(), kScreen, 8);
+  copyImage(p(), source, kScreen, 100, 100, transparent);
+  EXPECT_EQ(count(kScreen, 8), 64000);
+  copyImage(p(), source, kScreen, 100, 100, opaque);
+  EXPECT_EQ(count(kScreen, 0), 225);
+  EXPECT_EQ(getPixel(p(), kScreen, 100, 100), 0);
+  EXPECT_EQ(getPixel(p(), kScreen, 114, 114), 0);
+  EXPECT_EQ(getPixel(p(), kScreen, 115, 114), 8);
+}
+
+TEST_F(CopyTest, TheScreenIsASourceAndATargetOf200By320) {
+  fillImage(p(), kScreen, 0);
+  putPixel(p(), 4, kScreen, 199, 319);
+  const FarPtr corner = image(2, 2, 1);
+  copyImage(p(), kScreen, corner, -198, -318, opaque);
+  EXPECT_EQ(art(corner), (std::vector<std::string>{"..", ".4"}));
+  copyImage(p(), corner, kScreen, 0, 0, opaque);
+  EXPECT_EQ(art(kScreen, 0, 0, 2, 3), (std::vector<std::string>{"...", ".4."}));
+}
+
+TEST_F(CopyTest, PixelBlockUsesTheSizesItIsGiven) {
+  // A 2 x 3 block held without header, placed on the Screen passed as a 200 x 320 block.
+  const uint8_t sprite[] = {1, 0, 2, 0, 3, 0};
+  const FarPtr block = platform::placeConstant(p(), sprite);
+  fillImage(p(), kScreen, 9);
+  copyPixelBlock(p(), block, 2, 3, kScreen, 200, 320, 198, 318, transparent);
+  EXPECT_EQ(art(kScreen, 198, 317, 2, 3), (std::vector<std::string>{"919", "993"}));
+  // Read as 3 x 2, the same bytes make another picture.
+  copyPixelBlock(p(), block, 3, 2, kScreen, 200, 320, 0, 0, opaque);
+  EXPECT_EQ(art(kScreen, 0, 0, 3, 3), (std::vector<std::string>{"1.9", "2.9", "3.9"}));
+}
+
+// A copy pixel by pixel, straight from the clipping rule, against which the row loops are held.
+TEST_F(CopyTest, RowLoopsAgreeWithAPixelByPixelCopyForEveryWidth) {
+  std::mt19937 random(7);
+  const FarPtr target = image(24, 70);
+  std::vector<uint8_t> expected(24 * 70);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int16_t rows = int16_t(1 + random() % 6), cols = int16_t(1 + random() % 60);
+    const uint16_t mark = p().allocationMark;
+    const FarPtr source = image(rows, cols);
+    for (int16_t r = 0; r < rows; ++r) {
+      for (int16_t c = 0; c < cols; ++c)
+        putPixel(p(), random() % 3 == 0 ? 0 : int16_t(random() % 256), source, r, c);
+    }
+    for (int i = 0; i < 24 * 70; ++i) expected[i] = uint8_t(random());
+    memory().copyIn(target.plus(4), expected.data(), expected.size());
+    const int16_t row = int16_t(int(random() % 34) - 8), col = int16_t(int(random() % 140) - 65);
+    const int16_t mode = int16_t(random() % 2);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < cols; ++c) {
+        const int tr = row + r, tc = col + c;
+        const uint8_t v = getPixel(p(), source, int16_t(r), int16_t(c));
+        if (tr < 0 || tr >= 24 || tc < 0 || tc >= 70 || (mode == transparent && v == 0)) continue;
+        expected[tr * 70 + tc] = v;
+      }
+    }
+    copyImage(p(), source, target, row, col, mode);
+    ASSERT_EQ(0, std::memcmp(pixelsOf(p(), target), expected.data(), expected.size()))
+        << "trial " << trial << ": " << rows << "x" << cols << " at " << row << "," << col
+        << " mode " << mode;
+    releaseImagesFrom(p(), FarPtr{mark, 0});
+  }
+}
+
+}  // namespace
+}  // namespace kit_test

@@ -1,0 +1,74 @@
+// VORNA typed at the vornapc prompt, driven by headless scripts under the virtual clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/cli.h"
+#include "tests/host/temp_dir.h"
+
+namespace {
+
+const std::string scripts = std::string(VPC_SOURCE_DIR) + "/tests/saver/scripts/";
+
+// Runs vornapc in `dir` (where the script's files land) with an empty C: drive.
+int runVornapc(const test::TempDir& dir, const std::string& script, const std::string& command) {
+  std::filesystem::create_directories(dir / "c");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::ostringstream out, err;
+  const int status = host::vornapcMain(
+      {"--frontend", "headless", "--clock", "virtual", "--drive", "C=" + (dir / "c").string(),
+       "--script", scripts + script, "--run", command},
+      out, err);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(err.str(), "");
+  return status;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The help text as five consecutive lines below a blank screen (mode 3 cleared it).
+void expectHelp(const std::string& text) {
+  const std::vector<std::string> lines = linesOf(text);
+  size_t first = 0;
+  while (first < lines.size() && lines[first] != "VORNA ScreenSaver Version 1.0") ++first;
+  ASSERT_LT(first + 4, lines.size()) << text;
+  EXPECT_NE(lines[first + 1], "");
+  EXPECT_EQ(lines[first + 2], "If You want to use this program as a screensaver,");
+  EXPECT_EQ(lines[first + 3], "set a screen blank delay in command line.");
+  EXPECT_EQ(lines[first + 4], "For example: VORNA 2 (for 2 minutes).");
+  for (size_t i = 0; i < first; ++i) EXPECT_EQ(lines[i], "") << "row " << i;
+}
+
+TEST(VornaScript, WithoutArgumentShowsTheTubesThenTheHelp) {
+  test::TempDir dir;
+  ASSERT_EQ(runVornapc(dir, "vorna_help.vpc", "A:\\VORNA"), 0);
+  EXPECT_GT(std::filesystem::file_size(dir / "tubes.png"), 1000u);
+  expectHelp(dir.read("help.txt"));
+}
+
+TEST(VornaScript, DelayZeroWithParametersIsTheSameEveryTime) {
+  test::TempDir first, second;
+  ASSERT_EQ(runVornapc(first, "vorna_parameters.vpc", "A:\\VORNA 0911101"), 0);
+  ASSERT_EQ(runVornapc(second, "vorna_parameters.vpc", "A:\\VORNA 0911101"), 0);
+  expectHelp(first.read("help.txt"));
+  const std::string dump = first.read("tubes.dump");
+  ASSERT_EQ(dump.size(), 68780u);
+  EXPECT_EQ(dump.substr(0, 9), std::string("VPCDUMP1") + char(0x13));
+  EXPECT_EQ(dump, second.read("tubes.dump"));
+  EXPECT_EQ(first.read("tubes.png"), second.read("tubes.png"));
+  // Black clears and figures on them: the picture is neither blank nor the logo alone.
+  const std::string screen = dump.substr(12, 64000);
+  EXPECT_GT(std::count(screen.begin(), screen.end(), '\0'), 1000);
+  EXPECT_GT(64000 - std::count(screen.begin(), screen.end(), '\0'), 2000);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// VORNA.EXE in the foreground, on a machine without the shell: its command tail copy, and the
+// start without a valid delay (the tubes until a key, then the help text).
+#include "saver/vorna.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "machine/programs.h"
+#include "saver/saver_state.h"
+#include "tests/figures/guest_hooks.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+void writeTail(machine::Machine& m, uint16_t psp, uint8_t length, const std::string& chars) {
+  m.memory().write8({psp, 0x80}, length);
+  m.memory().copyIn({psp, 0x81}, chars.data(), chars.size());
+  m.memory().write8({psp, uint16_t(0x81 + chars.size())}, 0x0D);
+}
+
+std::string textRow(machine::Machine& m, int row) {
+  std::string s;
+  for (int c = 0; c < 80; ++c) s += char(m.memory().read8({0xB800, uint16_t((row * 80 + c) * 2)}));
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+TEST(VornaTail, KeepsTheLengthByteAndAtMost79Characters) {
+  test::TestProgram<saver::SaverState> t(saver::vornaProgram().imageParagraphs);
+  writeTail(t.m, t.launch.psp, 100, " 2" + std::string(98, 'x'));
+  saver::startUp(t.p());
+  const machine::Memory& mem = t.m.memory();
+  const machine::FarPtr copy = t.p().commandTailCopy;
+  EXPECT_EQ(mem.read8(copy), 100);
+  EXPECT_EQ(mem.read8(copy.plus(1)), ' ');
+  EXPECT_EQ(mem.read8(copy.plus(2)), '2');
+  EXPECT_EQ(mem.read8(copy.plus(79)), 'x');
+  // Byte 80 lies beyond the copy: what the load image holds next is untouched.
+  EXPECT_NE(mem.read8(copy.plus(80)), 'x');
+  EXPECT_EQ(saver::delayDigitValue(t.p()), 2);
+}
+
+struct DelayCase {
+  uint8_t length;
+  std::string chars;
+  uint8_t value;  // tail byte 2 minus '0', as an unsigned byte
+};
+
+class VornaDelayDigit : public testing::TestWithParam<DelayCase> {};
+
+TEST_P(VornaDelayDigit, IsTailByteTwoMinusZero) {
+  test::TestProgram<saver::SaverState> t(saver::vornaProgram().imageParagraphs);
+  writeTail(t.m, t.launch.psp, GetParam().length, GetParam().chars);
+  saver::startUp(t.p());
+  EXPECT_EQ(saver::delayDigitValue(t.p()), GetParam().value);
+  // Bytes beyond the tail's length stay zero: the animation takes its defaults.
+  const machine::FarPtr copy = t.p().commandTailCopy;
+  for (uint16_t i = uint16_t(GetParam().length + 1); i <= 8; ++i) {
+    EXPECT_EQ(t.m.memory().read8(copy.plus(i)), 0) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VornaDelayDigit,
+                         testing::Values(DelayCase{2, " 9", 9}, DelayCase{2, " 1", 1},
+                                         DelayCase{0, "", 0xD0},     // absent: 0 - '0'
+                                         DelayCase{2, " 0", 0},      // "0" is no delay
+                                         DelayCase{2, " a", 49},     // a letter
+                                         DelayCase{3, "  2", 0xF0},  // a second blank
+                                         DelayCase{8, " 0911101", 0}));
+
+TEST(VornaHelp, RunsTheTubesUntilAKeyThenPrintsTheHelpFromRow20) {
+  test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
+  writeTail(t.m, t.launch.psp, 8, " 0911101");
+  test::WaitCounter waits(t.m);
+  bool sawGraphics = false;
+  test::KeyInjector keys(t.m, [&](machine::Machine& m, uint32_t) {
+    sawGraphics = m.memory().read8(machine::bda::kVideoMode) == 0x13;
+    return waits.calls() == 720;  // two whole scenes
+  });
+  machine::ProgramExit exit{99};
+  try {
+    saver::vornaProgram().main(t.launch);
+    ADD_FAILURE() << "VORNA returned without terminating";
+  } catch (const machine::ProgramExit& e) {
+    exit = e;
+  }
+  EXPECT_EQ(exit.code, 0);
+  EXPECT_FALSE(exit.resident);
+  EXPECT_TRUE(sawGraphics);
+  EXPECT_TRUE(keys.delivered());
+  EXPECT_EQ(waits.micros(), 0u);  // speed 9 from tail byte 3
+  EXPECT_EQ(t.m.memory().read8(machine::bda::kVideoMode), 0x03);
+  // From row 20, one line break first; the last two scroll the screen up by two rows.
+  EXPECT_EQ(textRow(t.m, 18), "");
+  EXPECT_EQ(textRow(t.m, 19), "VORNA ScreenSaver Version 1.0");
+  EXPECT_NE(textRow(t.m, 20), "");
+  EXPECT_EQ(textRow(t.m, 21), "If You want to use this program as a screensaver,");
+  EXPECT_EQ(textRow(t.m, 22), "set a screen blank delay in command line.");
+  EXPECT_EQ(textRow(t.m, 23), "For example: VORNA 2 (for 2 minutes).");
+  EXPECT_EQ(textRow(t.m, 24), "");
+  EXPECT_EQ(t.m.memory().read16(machine::bda::cursorPosition(0)), 24 << 8);
+}
+
+}  // namespace
