@@ -22,7 +22,7 @@ void changeDirectoryCommand(Shell& s, std::string_view arguments) {
   if (path.empty() || (path.size() == 2 && path[1] == ':')) {
     const uint8_t drive = path.empty() ? currentDrive(s) : uint8_t(upper(path)[0] - 'A');
     const auto directory = currentDirectory(s, drive);
-    printLine(s, directory ? *directory : "Invalid drive specification");
+    printLine(s, directory ? *directory : "Invalid drive");
     return;
   }
   // "CD \VORNA\" means \VORNA; "\" and "C:\" stay as they are.
@@ -207,7 +207,7 @@ void executeCommand(Shell& s, std::string_view line, bool called) {
   if (word.size() == 2 && word[1] == ':' && trim(line.substr(2)).empty()) {
     const std::string letter = upper(word.substr(0, 1));
     if (letter[0] < 'A' || letter[0] > 'Z' || !selectDrive(s, uint8_t(letter[0] - 'A'))) {
-      printLine(s, "Invalid drive specification");
+      printLine(s, "Invalid drive");
     }
     return;
   }

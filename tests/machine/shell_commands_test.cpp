@@ -65,7 +65,7 @@ TEST(ShellCommands, BuiltInsPrintWhatDosPrints) {
       {"MD", "Required parameter missing"},
       {"FROBNICATE now", "Bad command or file name"},
       {"NOTE.TXT", "Bad command or file name"},
-      {"Q:", "Invalid drive specification"},
+      {"Q:", "Invalid drive"},
   };
   for (const Case& c : cases) pc.typist.enter(c.line);
   pc.run();
