@@ -1,5 +1,7 @@
 #include "machine/bios.h"
 
+#include <ctime>
+
 #include "machine/machine.h"
 
 namespace machine {
@@ -9,6 +11,21 @@ void installBiosKeyboard(Machine& m);
 void installBiosVideo(Machine& m);
 
 namespace {
+// The virtual clock boots at 09:00 every time, so runs repeat exactly; the real clock boots at
+// the host's local time, as a PC reads its clock chip. Either way the tick count is not 0, which
+// the programs' random numbers draw on from the first call.
+uint32_t bootTimeOfDay(Machine& m) {
+  constexpr uint64_t kNineOClock = 9 * 3600;
+  uint64_t seconds = kNineOClock;
+  if (!m.clock().isVirtual()) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    seconds = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
+  }
+  return uint32_t(seconds * kPitHz / kTickCounts) % bda::kTicksPerDay;
+}
+
 void initDataArea(Machine& m) {
   Memory& mem = m.memory();
   mem.write16(bda::kMemorySizeKb, m.config().memoryKb);
@@ -17,8 +34,7 @@ void initDataArea(Machine& m) {
   mem.write16(bda::kKeyBufferStartPtr, bda::kKeyBufferStart);
   mem.write16(bda::kKeyBufferEndPtr, bda::kKeyBufferEnd);
   mem.write16(bda::kCrtcPort, 0x3D4);
-  // The time of day starts at midnight under the virtual clock, so runs repeat exactly.
-  mem.write32(bda::kTickCount, 0);
+  mem.write32(bda::kTickCount, bootTimeOfDay(m));
 }
 
 void installMisc(Machine& m) {

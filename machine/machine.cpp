@@ -132,10 +132,25 @@ Regs Machine::interrupt(uint8_t n, Regs in) {
   return regs_;
 }
 
+namespace {
+// An interrupt frame at SS:SP: ip, cs, flags. Written and read in one place since every
+// service call makes one.
+void writeFrame(uint8_t* at, uint16_t ip, uint16_t cs, uint16_t flags) {
+  at[0] = uint8_t(ip);
+  at[1] = uint8_t(ip >> 8);
+  at[2] = uint8_t(cs);
+  at[3] = uint8_t(cs >> 8);
+  at[4] = uint8_t(flags);
+  at[5] = uint8_t(flags >> 8);
+}
+uint16_t frameWord(const uint8_t* at, int word) {
+  return uint16_t(at[2 * word] | (at[2 * word + 1] << 8));
+}
+}  // namespace
+
 void Machine::invoke(uint8_t n, FarPtr resume, bool hardware) {
-  push16(regs_.flags);
-  push16(resume.segment);
-  push16(resume.offset);
+  sp = uint16_t(sp - 6);
+  writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, regs_.flags);
   regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
   Restore<FarPtr> keepResume(resumePoint_);
   resumePoint_ = resume;
@@ -147,9 +162,11 @@ void Machine::farJump(FarPtr target) { codeAt(target)(*this); }
 
 void Machine::returnTo(FarPtr expected, bool hardware) {
   for (;;) {
-    const uint16_t ip = pop16();
-    const uint16_t cs = pop16();
-    const uint16_t flags = pop16();
+    const uint8_t* frame = memory_.at(stackTop());
+    const uint16_t ip = frameWord(frame, 0);
+    const uint16_t cs = frameWord(frame, 1);
+    const uint16_t flags = frameWord(frame, 2);
+    sp = uint16_t(sp + 6);
     const FarPtr at{cs, ip};
     if (at == expected) {
       regs_.flags = hardware ? flags

@@ -3,20 +3,20 @@
 
 namespace platform {
 
-using machine::Regs;
-
+// The animation polls after every stamp: the registers are set in place rather than copied
+// in and out, which keeps this path short.
 void readKey(Process& p) {
-  Regs r;
+  machine::Regs& r = p.m.regs();
   r.setAh(0x00);
-  r = p.m.interrupt(0x16, r);
+  p.m.interrupt(0x16);
   p.lastScanCode = r.ah();
   p.lastKeyChar = r.al();
 }
 
 void pollKey(Process& p) {
-  Regs r;
+  machine::Regs& r = p.m.regs();
   r.setAh(0x01);
-  r = p.m.interrupt(0x16, r);
+  p.m.interrupt(0x16);
   if (!r.zero()) readKey(p);
 }
 

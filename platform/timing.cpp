@@ -31,11 +31,11 @@ void delayMs(Process& p, uint16_t ms) {
 }
 
 void biosWait(Process& p, uint16_t high, uint16_t low) {
-  Regs r;
+  Regs& r = p.m.regs();
   r.setAh(0x86);
   r.cx = high;
   r.dx = low;
-  p.m.interrupt(0x15, r);
+  p.m.interrupt(0x15);
 }
 
 uint32_t tickCount(Process& p) {

@@ -112,13 +112,17 @@ TEST(ScriptRun, LongTextWaitsForASlowReaderInsteadOfOverflowingTheBuffer) {
 
 TEST(ScriptRun, WaitLetsVirtualTimePassThroughTheKeyWait) {
   Machine m;
-  const RunResult r = runScript(m, "wait 2s\nwait 10t\nwait 500ms\n", echoGuest);
+  uint32_t ticksAtStart = 0;
+  const RunResult r = runScript(m, "wait 2s\nwait 10t\nwait 500ms\n", [&](Machine& mm) {
+    ticksAtStart = mm.memory().read32(machine::bda::kTickCount);
+    echoGuest(mm);
+  });
   EXPECT_EQ(r.status, 0);
   const uint64_t expected = 2 * machine::kPitHz + 10 * 65536 + machine::countsFromMillis(500);
   EXPECT_GE(m.now(), expected);
   EXPECT_LT(m.now(), expected + 1000);
   // 2.5 s and 10 ticks: 45.5 + 10 BIOS ticks.
-  EXPECT_EQ(m.memory().read32(machine::bda::kTickCount), 55u);
+  EXPECT_EQ(m.memory().read32(machine::bda::kTickCount) - ticksAtStart, 55u);
 }
 
 TEST(ScriptRun, ExpectModePassesOrStopsWithStatus1NamingTheLine) {
@@ -184,8 +188,9 @@ TEST(ScriptRun, DeadlinesInsideNestedGuestCodeCarryTheScriptOn) {
   uint8_t keySeenInside = 0;
   const auto guest = [&](Machine& mm) {
     const machine::FarPtr hook{0x1000, 0x0100};
-    mm.placeCode(hook, [&](Machine& g) {
-      if (g.memory().read32(machine::bda::kTickCount) != 5) return;
+    const uint32_t fifthTick = mm.memory().read32(machine::bda::kTickCount) + 5;
+    mm.placeCode(hook, [&, fifthTick](Machine& g) {
+      if (g.memory().read32(machine::bda::kTickCount) != fifthTick) return;
       ++takeovers;
       g.out(0x20, 0x20);  // end of interrupt, so keys come in meanwhile
       g.sti();
@@ -250,22 +255,29 @@ TEST(ScriptRun, RealClockSleepsThroughTicksOnlyTheBiosCounts) {
   EXPECT_EQ(frontend.presents, 0);
 }
 
-TEST(ScriptRun, RealClockWakesEveryTickForATickHook) {
-  CountingFrontend frontend;
-  Machine m(realClock());
-  int hookTicks = 0;
-  const RunResult r = runScript(
-      m, "idle\nwait 400ms\n",
-      [&](Machine& mm) {
-        mm.setVector(0x1C, mm.placeCode({0x1000, 0x0100}, [&](Machine&) { ++hookTicks; }));
-        echoGuest(mm);
-      },
-      &frontend);
-  EXPECT_EQ(r.status, 0);
-  // About 7 ticks in 400 ms, each seen when it comes: no sleep reaches past the next one.
-  EXPECT_GE(frontend.sleeps, 5);
-  EXPECT_EQ(frontend.sleepsPastNextTick, 0);
-  EXPECT_GE(hookTicks, 6);
+// A resident tick handler that may draw: on a shown screen it gets each tick on time; with
+// nothing shown its ticks come in batches, all of them still counted.
+TEST(ScriptRun, RealClockWakesEveryTickForATickHookOnlyWhenShown) {
+  for (const bool shown : {true, false}) {
+    CountingFrontend frontend;
+    Machine m(realClock());
+    int hookTicks = 0;
+    const RunResult r = runScript(
+        m, "idle\nwait 400ms\nkey x\nidle\n",
+        [&](Machine& mm) {
+          mm.setVector(0x1C, mm.placeCode({0x1000, 0x0100}, [&](Machine&) { ++hookTicks; }));
+          echoGuest(mm);
+        },
+        &frontend, shown);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GE(hookTicks, 7) << shown;
+    if (shown) {
+      EXPECT_GE(frontend.sleeps, 6);
+      EXPECT_EQ(frontend.sleepsPastNextTick, 0);
+    } else {
+      EXPECT_LE(frontend.sleeps, 4);
+    }
+  }
 }
 
 }  // namespace

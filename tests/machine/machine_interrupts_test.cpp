@@ -135,11 +135,13 @@ TEST(Timer, TicksAt18Point2HzOverVirtualTime) {
   Powered pc;
   Machine& m = pc.m;
   m.sti();
+  const uint32_t atBoot = m.memory().read32(machine::bda::kTickCount);
+  EXPECT_EQ(atBoot, 589891u) << "the virtual clock boots at 09:00";
   m.waitUntil(machine::countsFromSeconds(10));
   // 10 s * 1,193,182 / 65,536 = 182.06 ticks.
-  EXPECT_EQ(m.memory().read32(machine::bda::kTickCount), 182u);
+  EXPECT_EQ(m.memory().read32(machine::bda::kTickCount) - atBoot, 182u);
   m.waitUntil(machine::countsFromSeconds(3600));
-  EXPECT_EQ(m.memory().read32(machine::bda::kTickCount), 65543u);  // 3600 * 18.2065
+  EXPECT_EQ(m.memory().read32(machine::bda::kTickCount) - atBoot, 65543u);  // 3600 * 18.2065
 }
 
 TEST(Timer, TheTickCountWrapsAtMidnightAndSetsTheFlag) {

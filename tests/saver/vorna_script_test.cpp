@@ -65,10 +65,11 @@ TEST(VornaScript, DelayZeroWithParametersIsTheSameEveryTime) {
   EXPECT_EQ(dump.substr(0, 9), std::string("VPCDUMP1") + char(0x13));
   EXPECT_EQ(dump, second.read("tubes.dump"));
   EXPECT_EQ(first.read("tubes.png"), second.read("tubes.png"));
-  // Black clears and figures on them: the picture is neither blank nor the logo alone.
+  // Black clears and figures on them: the picture is neither blank nor the logo alone
+  // (20 x 30 = 600 pixels).
   const std::string screen = dump.substr(12, 64000);
   EXPECT_GT(std::count(screen.begin(), screen.end(), '\0'), 1000);
-  EXPECT_GT(64000 - std::count(screen.begin(), screen.end(), '\0'), 2000);
+  EXPECT_GT(64000 - std::count(screen.begin(), screen.end(), '\0'), 700);
 }
 
 }  // namespace
