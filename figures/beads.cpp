@@ -52,11 +52,19 @@ void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
   }
 }
 
-// Every angle is drawn (no previous-point test); later spokes overwrite earlier ones.
+// Every angle is drawn, with no previous-point test; later spokes overwrite earlier ones.
 void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
   kit::fillImage(p, lightMap, 0);
+  RimPoint previous{};
+  int16_t previousValue = 0;
   for (int16_t angle = 90; angle <= 270; ++angle) {
-    drawSpokes(p, int16_t((angle - 90) / 23 + 8), rimPoint(angle, radius), lightMap);
+    const RimPoint rim = rimPoint(angle, radius);
+    const int16_t value = int16_t((angle - 90) / 23 + 8);
+    // The same two spokes in the same value as the angle before change no pixel: skipped.
+    if (value == previousValue && rim == previous) continue;
+    drawSpokes(p, value, rim, lightMap);
+    previous = rim;
+    previousValue = value;
   }
 }
 

@@ -10,8 +10,8 @@ namespace {
 // Key waits in a row with the same keys still undelivered before time is let pass.
 constexpr int kStalledKeyWaits = 3;
 
-// While only the BIOS counts ticks, a key wait sleeps through this many and they are delivered
-// together on waking: fewer than the machine's backlog limit, so none is lost.
+// Ticks a key wait may sleep through, delivered together on waking: fewer than the machine's
+// backlog limit, so none is lost.
 constexpr uint64_t kIdleTickBatch = 16;
 // The text cursor blinks every 8 frames of the 70 Hz refresh.
 constexpr uint64_t kBlinkFrames = 8;
@@ -109,11 +109,13 @@ void Session::onKeyWait(machine::Machine& m) {
   frontend_.sleepUntil(m, until);
 }
 
-// A guest blocked in a key read changes nothing on screen but through tick handlers. When
-// those are only the BIOS's own, nobody sees when a tick comes, so the host sleeps through a
-// batch of them; a shown screen still wakes for the cursor blink.
+// A guest blocked in a key read changes nothing but through tick handlers, so the host may
+// sleep through a batch of ticks and deliver them together on waking, unless a handler
+// other than the BIOS's own may draw on a screen that is shown (a clock in the corner). A
+// shown screen still wakes for the cursor blink. Headless, a resident handler then sees its
+// ticks up to a second late, which only a real-clock script could notice.
 uint64_t Session::wakeAtKeyWait(machine::Machine& m) const {
-  if (!onlyTheBiosCountsTicks(m)) return m.nextTickAt();
+  if (presentFrames_ && !onlyTheBiosCountsTicks(m)) return m.nextTickAt();
   uint64_t until = m.nextTickAt() + (kIdleTickBatch - 1) * machine::kTickCounts;
   if (presentFrames_) {
     const uint64_t frame = m.now() * machine::kRetraceHz / machine::kPitHz;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <set>
 #include <sstream>
 
 #include "host/cli.h"
+#include "machine/programs.h"
 #include "temp_dir.h"
 
 namespace {
@@ -131,14 +133,17 @@ TEST_F(BootScript, FailedExpectationEndsWith1) {
 }
 
 TEST_F(BootScript, SameScriptTwiceGivesTheSameDump) {
-  c.write("AUTOEXEC.BAT", "ECHO ready\r\n");
-  const std::string steps =
-      "idle\ntype \"DIR\"\nkey Enter\nwait 3s\ntype \"VER\"\nkey Enter\nidle\n";
-  ASSERT_EQ(run(steps + "dump " + outFile("one.bin") + "\n").status, 0);
-  ASSERT_EQ(run(steps + "dump " + outFile("two.bin") + "\n").status, 0);
+  // The demo's scenes are drawn from random numbers seeded by the clock.
+  const std::vector<uint8_t> image = machine::programImageFile("DEMO");
+  a.write("DEMO.EXE", std::string(image.begin(), image.end()));
+  const std::string steps = "wait 3s\nexpect-mode 13\n";
+  ASSERT_EQ(run(steps + "dump " + outFile("one.bin") + "\n", {"--run", "A:\\DEMO"}).status, 0);
+  ASSERT_EQ(run(steps + "dump " + outFile("two.bin") + "\n", {"--run", "A:\\DEMO"}).status, 0);
   const std::string one = out.read("one.bin");
-  EXPECT_EQ(one.size(), 68780u);
+  ASSERT_EQ(one.size(), 68780u);
   EXPECT_EQ(one, out.read("two.bin"));
+  const std::set<char> colours(one.begin() + 12, one.begin() + 12 + 64000);
+  EXPECT_GT(colours.size(), 2u) << "the picture should show the tubes";
 }
 
 TEST_F(BootScript, RelativeOutputFilesAreRelativeToTheCurrentDirectory) {

@@ -25,6 +25,22 @@ std::string textRow(machine::Machine& m, int row) {
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
+machine::ProgramExit runVorna(test::TestProgram<platform::Process>& t) {
+  try {
+    saver::vornaProgram().main(t.launch);
+  } catch (const machine::ProgramExit& e) {
+    return e;
+  }
+  ADD_FAILURE() << "VORNA returned without terminating";
+  return {};
+}
+
+std::string screenText(machine::Machine& m) {
+  std::string all;
+  for (int row = 0; row < 25; ++row) all += textRow(m, row) + "\n";
+  return all;
+}
+
 TEST(VornaTail, KeepsTheLengthByteAndAtMost79Characters) {
   test::TestProgram<saver::SaverState> t(saver::vornaProgram().imageParagraphs);
   writeTail(t.m, t.launch.psp, 100, " 2" + std::string(98, 'x'));
@@ -77,13 +93,7 @@ TEST(VornaHelp, RunsTheTubesUntilAKeyThenPrintsTheHelpFromRow20) {
     sawGraphics = m.memory().read8(machine::bda::kVideoMode) == 0x13;
     return waits.calls() == 720;  // two whole scenes
   });
-  machine::ProgramExit exit{99};
-  try {
-    saver::vornaProgram().main(t.launch);
-    ADD_FAILURE() << "VORNA returned without terminating";
-  } catch (const machine::ProgramExit& e) {
-    exit = e;
-  }
+  const machine::ProgramExit exit = runVorna(t);
   EXPECT_EQ(exit.code, 0);
   EXPECT_FALSE(exit.resident);
   EXPECT_TRUE(sawGraphics);
@@ -99,6 +109,30 @@ TEST(VornaHelp, RunsTheTubesUntilAKeyThenPrintsTheHelpFromRow20) {
   EXPECT_EQ(textRow(t.m, 23), "For example: VORNA 2 (for 2 minutes).");
   EXPECT_EQ(textRow(t.m, 24), "");
   EXPECT_EQ(t.m.memory().read16(machine::bda::cursorPosition(0)), 24 << 8);
+}
+
+TEST(VornaInstall, MarksVector64AndStaysResidentWithTheDelayTyped) {
+  test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
+  writeTail(t.m, t.launch.psp, 2, " 5");
+  const machine::ProgramExit exit = runVorna(t);
+  EXPECT_TRUE(exit.resident);
+  EXPECT_EQ(exit.keepParagraphs, t.launch.endSegment - t.launch.psp);
+  EXPECT_EQ(t.m.vector(0x64), (machine::FarPtr{0x0016, 0x0016}));
+  EXPECT_NE(screenText(t.m).find("ScreenSaver loaded.\nScreen blank delay - 5 min.\n"),
+            std::string::npos)
+      << screenText(t.m);
+}
+
+TEST(VornaInstall, AnOffsetOf0016InVector64MeansAlreadyLoaded) {
+  test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
+  writeTail(t.m, t.launch.psp, 2, " 2");
+  t.m.setVector(0x64, {0x1234, 0x0016});
+  const machine::ProgramExit exit = runVorna(t);
+  EXPECT_FALSE(exit.resident);
+  EXPECT_EQ(exit.code, 0);
+  EXPECT_EQ(t.m.vector(0x64), (machine::FarPtr{0x1234, 0x0016}));
+  EXPECT_NE(screenText(t.m).find("ScreenSaver already loaded.\n"), std::string::npos);
+  EXPECT_EQ(screenText(t.m).find("ScreenSaver loaded."), std::string::npos);
 }
 
 }  // namespace
