@@ -13,22 +13,6 @@ constexpr uint16_t kVideoSegment = 0xA000;
 constexpr uint32_t kHeaderBytes = 4;
 }  // namespace
 
-bool isScreen(FarPtr ref) {
-  return ref.segment == kVideoSegment;
-}
-
-uint16_t imageRows(const Process& p, FarPtr ref) {
-  return isScreen(ref) ? uint16_t(kScreenRows) : p.m.memory().read16(ref);
-}
-
-uint16_t imageCols(const Process& p, FarPtr ref) {
-  return isScreen(ref) ? uint16_t(kScreenCols) : p.m.memory().read16(ref.plus(2));
-}
-
-uint8_t* pixelsOf(Process& p, FarPtr ref) {
-  return isScreen(ref) ? p.m.memory().at(kScreen) : p.m.memory().at(ref.plus(kHeaderBytes));
-}
-
 FarPtr allocImage(Process& p, int16_t rows, int16_t cols) {
   // The size is a 16-bit quantity. A request whose true size does not fit in it (a rows x cols
   // beyond 65531, or a negative size) would wrap to a small block that the picture then runs

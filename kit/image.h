@@ -18,10 +18,17 @@ enum CopyMode : int16_t { transparent = 0, opaque = 1 };
 
 using SlotTable = uint8_t[16];
 
-bool isScreen(FarPtr ref);
-uint16_t imageRows(const Process& p, FarPtr ref);  // 200 for the Screen
-uint16_t imageCols(const Process& p, FarPtr ref);  // 320 for the Screen
-uint8_t* pixelsOf(Process& p, FarPtr ref);         // first pixel byte
+// Inline: every copy and every pixel operation starts here.
+inline bool isScreen(FarPtr ref) { return ref.segment == kScreen.segment; }
+inline uint16_t imageRows(const Process& p, FarPtr ref) {  // 200 for the Screen
+  return isScreen(ref) ? uint16_t(kScreenRows) : p.m.memory().read16(ref);
+}
+inline uint16_t imageCols(const Process& p, FarPtr ref) {  // 320 for the Screen
+  return isScreen(ref) ? uint16_t(kScreenCols) : p.m.memory().read16(ref.plus(2));
+}
+inline uint8_t* pixelsOf(Process& p, FarPtr ref) {  // first pixel byte
+  return isScreen(ref) ? p.m.memory().at(kScreen) : p.m.memory().at(ref.plus(4));
+}
 
 FarPtr allocImage(Process& p, int16_t rows, int16_t cols);
 void releaseImagesFrom(Process& p, FarPtr image);

@@ -21,14 +21,6 @@ std::string hex4(uint16_t v) {
   return s;
 }
 
-// Restores a value when the scope ends, also when a DOS terminate unwinds through it.
-template <typename T>
-struct Restore {
-  T& place;
-  T saved;
-  explicit Restore(T& p) : place(p), saved(p) {}
-  ~Restore() { place = saved; }
-};
 }  // namespace
 
 Machine::Machine(MachineConfig config)
@@ -152,8 +144,6 @@ void Machine::invoke(uint8_t n, FarPtr resume, bool hardware) {
   sp = uint16_t(sp - 6);
   writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, regs_.flags);
   regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
-  Restore<FarPtr> keepResume(resumePoint_);
-  resumePoint_ = resume;
   vectorCode(n)(*this);
   returnTo(resume, hardware);
 }

@@ -108,8 +108,6 @@ class Machine {
   // A far jump into code (chaining to a previous handler): runs the code at `target` in place
   // of the rest of the caller; the caller's own return is then the target's return.
   void farJump(FarPtr target);
-  // The address C++ code would "return to" from the interrupt it is handling now.
-  FarPtr currentResumePoint() const { return resumePoint_; }
 
   // --- Ports (each access is a service point).
   uint8_t in(uint16_t port);
@@ -168,7 +166,6 @@ class Machine {
   std::unordered_map<uint32_t, Handler> code_;
   std::array<VectorCacheEntry, 256> vectorCache_{};
 
-  FarPtr resumePoint_{};
   uint16_t resumeCounter_ = 0;
   uint64_t nextEvent_ = 0;
   uint64_t hostDeadline_ = UINT64_MAX;
