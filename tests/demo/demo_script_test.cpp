@@ -9,8 +9,7 @@
 
 #include "data/frame_tile.h"
 #include "data/logo.h"
-#include "host/cli.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/headless_run.h"
 
 namespace {
 
@@ -18,17 +17,7 @@ const std::string scripts = std::string(VPC_SOURCE_DIR) + "/tests/demo/scripts/"
 constexpr size_t kScreenAt = 12;  // the Screen's 64,000 bytes in a dump
 
 int runVornapc(const test::TempDir& dir, const std::string& script, const std::string& command) {
-  std::filesystem::create_directories(dir / "c");
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  std::ostringstream out, err;
-  const int status = host::vornapcMain(
-      {"--frontend", "headless", "--clock", "virtual", "--drive", "C=" + (dir / "c").string(),
-       "--script", scripts + script, "--run", command},
-      out, err);
-  std::filesystem::current_path(before);
-  EXPECT_EQ(err.str(), "");
-  return status;
+  return test::runHeadless(dir, scripts + script, command);
 }
 
 struct Dump {

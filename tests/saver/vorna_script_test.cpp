@@ -6,26 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/headless_run.h"
 
 namespace {
 
 const std::string scripts = std::string(VPC_SOURCE_DIR) + "/tests/saver/scripts/";
 
-// Runs vornapc in `dir` (where the script's files land) with an empty C: drive.
 int runVornapc(const test::TempDir& dir, const std::string& script, const std::string& command) {
-  std::filesystem::create_directories(dir / "c");
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  std::ostringstream out, err;
-  const int status = host::vornapcMain(
-      {"--frontend", "headless", "--clock", "virtual", "--drive", "C=" + (dir / "c").string(),
-       "--script", scripts + script, "--run", command},
-      out, err);
-  std::filesystem::current_path(before);
-  EXPECT_EQ(err.str(), "");
-  return status;
+  return test::runHeadless(dir, scripts + script, command);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
