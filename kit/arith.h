@@ -9,8 +9,22 @@ namespace kit {
 
 int16_t sinDeg(int16_t angle);
 int16_t cosDeg(int16_t angle);
-int16_t roundDiv(int32_t dividend, int16_t divisor);
-int16_t mulDiv(int16_t a, int16_t b, int16_t c);
+// Inline: the figures call these thousands of times a scene, mostly with the constant 100.
+inline int16_t roundDiv(int32_t dividend, int16_t divisor) {
+  const uint32_t n = dividend < 0 ? 0u - uint32_t(dividend) : uint32_t(dividend);
+  const uint32_t d = divisor < 0 ? uint32_t(-int32_t{divisor}) : uint32_t(divisor);
+  uint32_t q = 999999;
+  if (d != 0) {
+    q = n / d;
+    const uint32_t r = n % d;
+    if (2 * r >= d) q = q + 1;
+  }
+  if ((dividend < 0) != (divisor < 0)) q = 0u - q;
+  // The low 16 bits: a zero divisor gives 16959, or -16959 for a negative dividend.
+  return int16_t(uint16_t(q));
+}
+
+inline int16_t mulDiv(int16_t a, int16_t b, int16_t c) { return roundDiv(int32_t{a} * b, c); }
 int16_t absValue(int16_t x);
 int16_t signOf(int16_t x);
 int16_t maxOf(int16_t a, int16_t b);
