@@ -200,8 +200,10 @@ uint8_t Machine::in(uint16_t port) {
       // same answer waits for the bit to change instead, without using the host's CPU.
       bool retrace = Vga::inRetrace(now());
       if (repeatedStatusRead && retrace == lastStatusRetrace_) {
+        // Once the edge has come the bit has changed, even if the host woke so late (real
+        // clock) that the short retrace is over again: the guest must not miss it.
         waitUntil(Vga::nextRetraceEdge(now()));
-        retrace = Vga::inRetrace(now());
+        retrace = !retrace;
       }
       lastWasStatusRead_ = true;
       lastStatusRetrace_ = retrace;

@@ -1,8 +1,12 @@
 #include "host/gif/gif_recorder.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -42,9 +46,18 @@ render::PixelRect difference(const render::IndexedFrame& a, const render::Indexe
 }  // namespace
 
 GifRecorder::GifRecorder(const std::filesystem::path& file) : file_(file) {
+  // Opened here rather than by giflib, which would make the file readable by its owner alone.
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    throw std::runtime_error("--record: cannot create " + file.string() + ": " +
+                             std::strerror(errno));
+  }
   int error = 0;
-  gif_ = EGifOpenFileName(file.c_str(), false, &error);
-  if (gif_ == nullptr) fail("cannot create", error);
+  gif_ = EGifOpenFileHandle(fd, &error);
+  if (gif_ == nullptr) {
+    close(fd);
+    fail("cannot create", error);
+  }
   EGifSetGifVersion(gif_, true);
 }
 
@@ -130,40 +143,84 @@ void GifRecorder::writeScreen(const machine::Vga::Dac& dac) {
 }
 
 void GifRecorder::writePending(uint64_t endCs) {
-  if (!screenWritten_) writeScreen(pending_.dac);
-  const bool newColours = framesWritten_ == 0 || pending_.dac != writtenDac_;
-  render::PixelRect r = newColours ? render::PixelRect{0, 0, render::kGraphicsWidth,
-                                                       render::kGraphicsHeight}
-                                   : difference(pending_.frame, written_);
+  const uint64_t delayCs = endCs - writtenCs_;
+  writtenCs_ = endCs;
+  if (!screenWritten_) {
+    // A program sets the mode (black, the BIOS colours) and then loads its own colours: the
+    // black frames wait, so that the colours of the first picture become the file's own and
+    // later frames need no colour table of their own.
+    if (isBlank(pending_.frame)) {
+      blanks_.push_back({pending_.dac, delayCs});
+      return;
+    }
+    writeScreen(pending_.dac);
+    writeBlanks();
+  }
+  writeFrame(pending_.frame, pending_.dac, delayCs);
+}
+
+bool GifRecorder::isBlank(const render::IndexedFrame& frame) {
+  return std::all_of(frame.pixels.begin(), frame.pixels.end(), [](uint8_t p) { return p == 0; });
+}
+
+void GifRecorder::writeBlanks() {
+  render::IndexedFrame black;
+  black.resize(render::kGraphicsWidth, render::kGraphicsHeight);
+  for (const Blank& b : blanks_) {
+    // Only colour 0 shows: the file's colours do when theirs is the same.
+    const bool sameBlack = std::equal(b.dac.begin(), b.dac.begin() + 3, globalDac_.begin());
+    writeFrame(black, sameBlack ? globalDac_ : b.dac, b.delayCs);
+  }
+  blanks_.clear();
+}
+
+void GifRecorder::writeFrame(const render::IndexedFrame& frame, const machine::Vga::Dac& dac,
+                             uint64_t delayCs) {
+  const bool newColours = framesWritten_ == 0 || dac != writtenDac_;
+  render::PixelRect r =
+      newColours ? render::PixelRect{0, 0, render::kGraphicsWidth, render::kGraphicsHeight}
+                 : difference(frame, written_);
   if (r.empty()) r = {0, 0, 1, 1};  // nothing new to draw, only time to show it
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
-  control.DelayTime = int(std::min<uint64_t>(endCs - writtenCs_, 65535));
+  control.DelayTime = int(std::min<uint64_t>(delayCs, 65535));
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) {
     fail("cannot write", gif_->Error);
   }
-  ColorMapObject* local = pending_.dac == globalDac_ ? nullptr : colourMap(pending_.dac);
+  ColorMapObject* local = dac == globalDac_ ? nullptr : colourMap(dac);
+  if (local == nullptr && gif_->Image.ColorMap != nullptr) {
+    // giflib 5.2.1 forgets, rather than frees, the last frame's colours when the next frame
+    // has none of its own.
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   const int status = EGifPutImageDesc(gif_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, false, local);
   if (local != nullptr) GifFreeMapObject(local);
   if (status != GIF_OK) fail("cannot write", gif_->Error);
+  std::vector<GifPixelType> line(size_t(r.x1 - r.x0));
   for (int y = r.y0; y < r.y1; ++y) {
-    GifPixelType* line = &pending_.frame.pixels[size_t(y) * render::kGraphicsWidth + size_t(r.x0)];
-    if (EGifPutLine(gif_, line, r.x1 - r.x0) != GIF_OK) fail("cannot write", gif_->Error);
+    const uint8_t* from = &frame.pixels[size_t(y) * render::kGraphicsWidth + size_t(r.x0)];
+    std::copy(from, from + line.size(), line.begin());
+    if (EGifPutLine(gif_, line.data(), int(line.size())) != GIF_OK)
+      fail("cannot write", gif_->Error);
   }
-  written_ = pending_.frame;
-  writtenDac_ = pending_.dac;
-  writtenCs_ = endCs;
+  written_ = frame;
+  writtenDac_ = dac;
   ++framesWritten_;
 }
 
 void GifRecorder::finish(uint64_t at) {
   if (gif_ == nullptr) return;
   endPiece(at);
-  if (!screenWritten_) writeScreen(machine::Vga::Dac{});  // nothing shown in mode 13h
+  if (!screenWritten_) {
+    // Nothing but black was shown (or nothing in mode 13h at all).
+    writeScreen(blanks_.empty() ? machine::Vga::Dac{} : blanks_.back().dac);
+    writeBlanks();
+  }
   int error = 0;
   GifFileType* gif = gif_;
   gif_ = nullptr;

@@ -4,6 +4,7 @@
 // and of those only the rectangle that changed.
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "host/render/indexed_frame.h"
 #include "machine/machine.h"
@@ -41,6 +42,10 @@ class GifRecorder {
   uint64_t recordedCs(uint64_t at) const;
   void endPiece(uint64_t at);
   void writePending(uint64_t endCs);
+  void writeFrame(const render::IndexedFrame& frame, const machine::Vga::Dac& dac,
+                  uint64_t delayCs);
+  void writeBlanks();
+  static bool isBlank(const render::IndexedFrame& frame);
   void writeScreen(const machine::Vga::Dac& dac);
   [[noreturn]] void fail(const char* what, int error);
 
@@ -51,12 +56,17 @@ class GifRecorder {
   render::IndexedFrame written_;  // what a viewer shows after the frames written so far
   machine::Vga::Dac writtenDac_{};
   Pending pending_;
+  struct Blank {
+    machine::Vga::Dac dac{};
+    uint64_t delayCs = 0;
+  };
+  std::vector<Blank> blanks_;  // black frames not yet written (see writePending)
   bool hasPending_ = false;
   // Recorded time runs only while graphics frames are captured.
   bool inPiece_ = false;
-  uint64_t pieceStart_ = 0;   // machine time the present piece began
-  uint64_t pieceStartCs_ = 0; // recorded centiseconds at that moment
-  uint64_t writtenCs_ = 0;    // recorded centiseconds covered by frames written
+  uint64_t pieceStart_ = 0;    // machine time the present piece began
+  uint64_t pieceStartCs_ = 0;  // recorded centiseconds at that moment
+  uint64_t writtenCs_ = 0;     // recorded centiseconds covered by frames written
   uint64_t lastSeen_ = 0;
   uint32_t framesWritten_ = 0;
 };

@@ -40,15 +40,24 @@ const std::array<KeyCharacters, 128>& layout() {
 uint8_t controlCharacter(uint8_t make, uint8_t plain) {
   if (plain >= 'a' && plain <= 'z') return uint8_t(plain - 'a' + 1);
   switch (plain) {
-    case '[': return 0x1B;
-    case '\\': return 0x1C;
-    case ']': return 0x1D;
-    case '-': return 0x1F;
-    case ' ': return 0x20;
-    case 0x1B: return 0x1B;
-    case 0x0D: return 0x0A;
-    case 0x08: return 0x7F;
-    default: break;
+    case '[':
+      return 0x1B;
+    case '\\':
+      return 0x1C;
+    case ']':
+      return 0x1D;
+    case '-':
+      return 0x1F;
+    case ' ':
+      return 0x20;
+    case 0x1B:
+      return 0x1B;
+    case 0x0D:
+      return 0x0A;
+    case 0x08:
+      return 0x7F;
+    default:
+      break;
   }
   if (make == 0x07) return 0x1E;  // Ctrl+6
   return 0;
@@ -67,12 +76,18 @@ uint8_t mainKeyCharacter(uint8_t make, Modifiers mods) {
 
 uint8_t keypadCharacter(uint8_t make, Modifiers mods) {
   switch (make) {
-    case 0x35: return mods.alt || mods.ctrl ? 0 : '/';
-    case 0x37: return mods.alt || mods.ctrl ? 0 : '*';
-    case 0x4A: return mods.alt || mods.ctrl ? 0 : '-';
-    case 0x4E: return mods.alt || mods.ctrl ? 0 : '+';
-    case scan::kEnter: return mods.alt ? 0 : mods.ctrl ? 0x0A : 0x0D;
-    default: break;
+    case 0x35:
+      return mods.alt || mods.ctrl ? 0 : '/';
+    case 0x37:
+      return mods.alt || mods.ctrl ? 0 : '*';
+    case 0x4A:
+      return mods.alt || mods.ctrl ? 0 : '-';
+    case 0x4E:
+      return mods.alt || mods.ctrl ? 0 : '+';
+    case scan::kEnter:
+      return mods.alt ? 0 : mods.ctrl ? 0x0A : 0x0D;
+    default:
+      break;
   }
   // 47h..53h: 7 8 9 - 4 5 6 + 1 2 3 0 .
   constexpr char kDigits[] = "789-456+1230.";

@@ -74,26 +74,33 @@ PixelRect DisplayTracker::updateText(const TextPage& page, BlinkPhase phase) {
     return {0, 0, kTextWidth, kTextHeight};
   }
   const bool blinkFlipped = phase.charactersOn != phase_.charactersOn;
-  const bool cursorMoved = page.cursorRow != page_.cursorRow ||
-                           page.cursorColumn != page_.cursorColumn ||
-                           !(page.cursor == page_.cursor) || phase.cursorOn != phase_.cursorOn;
+  const bool cursorChanged = page.cursorRow != page_.cursorRow ||
+                             page.cursorColumn != page_.cursorColumn ||
+                             !(page.cursor == page_.cursor) || phase.cursorOn != phase_.cursorOn;
+  const bool cellsChanged = page.cells != page_.cells;
+  if (!cellsChanged && !cursorChanged && !blinkFlipped) return {};  // an idle screen
   const TextPage old = page_;
   page_ = page;
   phase_ = phase;
   PixelRect changed;
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int col = 0; col < page.columns; ++col) {
-      bool dirty = page.character(row, col) != old.character(row, col) ||
-                   page.attribute(row, col) != old.attribute(row, col) ||
-                   (blinkFlipped && (page.attribute(row, col) & 0x80));
-      if (cursorMoved) {
-        dirty = dirty || (row == old.cursorRow && col == old.cursorColumn) ||
-                (row == page.cursorRow && col == page.cursorColumn);
+  auto redraw = [&](int row, int col) {
+    if (row >= kTextRows || col >= page.columns) return;
+    renderTextCell(page_, row, col, phase_, frame_);
+    changed.include(cellRect(row, col));
+  };
+  if (cellsChanged || blinkFlipped) {
+    for (int row = 0; row < kTextRows; ++row) {
+      for (int col = 0; col < page.columns; ++col) {
+        const bool dirty = page.character(row, col) != old.character(row, col) ||
+                           page.attribute(row, col) != old.attribute(row, col) ||
+                           (blinkFlipped && (page.attribute(row, col) & 0x80));
+        if (dirty) redraw(row, col);
       }
-      if (!dirty) continue;
-      renderTextCell(page_, row, col, phase_, frame_);
-      changed.include(cellRect(row, col));
     }
+  }
+  if (cursorChanged) {
+    redraw(old.cursorRow, old.cursorColumn);
+    redraw(page.cursorRow, page.cursorColumn);
   }
   return changed;
 }

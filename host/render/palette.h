@@ -19,8 +19,14 @@ constexpr uint8_t expandDacComponent(uint8_t v) {
 
 RgbPalette rgbPalette(const machine::Vga::Dac& dac);
 
-constexpr uint8_t redOf(uint32_t rgb) { return uint8_t(rgb >> 16); }
-constexpr uint8_t greenOf(uint32_t rgb) { return uint8_t(rgb >> 8); }
-constexpr uint8_t blueOf(uint32_t rgb) { return uint8_t(rgb); }
+constexpr uint8_t redOf(uint32_t rgb) {
+  return uint8_t(rgb >> 16);
+}
+constexpr uint8_t greenOf(uint32_t rgb) {
+  return uint8_t(rgb >> 8);
+}
+constexpr uint8_t blueOf(uint32_t rgb) {
+  return uint8_t(rgb);
+}
 
 }  // namespace host::render

@@ -29,8 +29,8 @@ ScaleLayout scaleLayout(int windowWidth, int windowHeight, int pictureWidth, int
   layout.height = heightFor(layout.width);
   if (layout.width > windowWidth || layout.height > windowHeight) {
     // Too small a window for even one multiple: shrink, keeping the shape.
-    const int byHeight = aspect43 ? windowHeight * 4 / 3
-                                  : windowHeight * pictureWidth / pictureHeight;
+    const int byHeight =
+        aspect43 ? windowHeight * 4 / 3 : windowHeight * pictureWidth / pictureHeight;
     layout.width = std::max(1, std::min(windowWidth, byHeight));
     layout.height = std::max(1, std::min(windowHeight, heightFor(layout.width)));
   }

@@ -7,6 +7,8 @@ extern const uint8_t kTextFont8x16[4096];
 
 namespace host::render {
 
-const uint8_t* textFont8x16() { return host::kTextFont8x16; }
+const uint8_t* textFont8x16() {
+  return host::kTextFont8x16;
+}
 
 }  // namespace host::render

@@ -1,11 +1,15 @@
 #include "host/render/text_page.h"
 
+#include <cstring>
+
 namespace host::render {
 namespace {
 constexpr uint8_t kCellLastLine = 15;
 }
 
-bool isGraphicsMode(uint8_t mode) { return mode == kGraphicsMode; }
+bool isGraphicsMode(uint8_t mode) {
+  return mode == kGraphicsMode;
+}
 
 TextPage readTextPage(const machine::Memory& memory) {
   TextPage page;
@@ -15,8 +19,12 @@ TextPage readTextPage(const machine::Memory& memory) {
       page.mode == kMonoMode ? machine::addr::kMonoTextSegment : machine::addr::kColourTextSegment;
   const uint16_t start = memory.read16(machine::bda::kPageStart);
   const size_t bytes = size_t{page.columns} * kTextRows * 2;
-  for (size_t i = 0; i < bytes; ++i) {
-    page.cells[i] = memory.read8({segment, uint16_t(start + i)});
+  if (size_t{start} + bytes <= 0x10000) {
+    std::memcpy(page.cells.data(), memory.at(machine::FarPtr{segment, start}), bytes);
+  } else {
+    for (size_t i = 0; i < bytes; ++i) {  // the page wraps within its segment
+      page.cells[i] = memory.read8({segment, uint16_t(start + i)});
+    }
   }
   const uint8_t active = memory.read8(machine::bda::kActivePage);
   const uint16_t position = memory.read16(machine::bda::cursorPosition(active));

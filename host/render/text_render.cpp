@@ -63,8 +63,8 @@ void renderTextCell(const TextPage& page, int row, int col, BlinkPhase phase, In
   const uint8_t character = page.character(row, col);
   const CellLook look = cellLook(page.mode, page.attribute(row, col));
   const bool showForeground = !look.blinks || phase.charactersOn;
-  const bool cursorHere = phase.cursorOn && page.cursor.visible && page.cursorRow == row &&
-                          page.cursorColumn == col;
+  const bool cursorHere =
+      phase.cursorOn && page.cursor.visible && page.cursorRow == row && page.cursorColumn == col;
   const int dotWidth = page.columns == 40 ? 2 : 1;  // 40 columns: each dot twice as wide
   const int x0 = col * kCellWidth * dotWidth;
   const int y0 = row * kCellHeight;

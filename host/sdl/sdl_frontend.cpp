@@ -15,10 +15,6 @@
 
 namespace host::sdl {
 namespace {
-// SDL waits for events in whole milliseconds: it waits for them until the last millisecond,
-// which is slept precisely (a key arriving then waits at most that long).
-constexpr int64_t kMillisecond = 1000000;
-constexpr int kLongestEventWaitMs = 1000;  // look again at least once a second
 
 std::filesystem::path freeScreenshotName(const std::filesystem::path& directory) {
   const std::time_t now = std::time(nullptr);
@@ -43,11 +39,15 @@ bool displayAvailable() {
 }
 
 SdlFrontend::SdlFrontend(WindowOptions options, std::filesystem::path screenshotDirectory)
-    : window_(options), screenshotDirectory_(std::move(screenshotDirectory)) {
+    : window_(options),
+      waiter_(window_.window()),
+      screenshotDirectory_(std::move(screenshotDirectory)) {
   render::requestPreciseWakeups();
 }
 
-void SdlFrontend::present(machine::Machine& m) { showAt(m, m.now()); }
+void SdlFrontend::present(machine::Machine& m) {
+  showAt(m, m.now());
+}
 
 void SdlFrontend::showAt(machine::Machine& m, uint64_t at) {
   const render::DisplayChange change = tracker_.update(m, at);
@@ -68,19 +68,16 @@ void SdlFrontend::sleepUntil(machine::Machine& m, uint64_t until) {
     uint64_t wake = until;
     if (tracker_.textBlinks()) wake = std::min(wake, render::nextBlinkChangeAfter(at));
     const int64_t nanos = m.clock().hostNanosUntil(wake);
-    if (nanos > 2 * kMillisecond) {
-      SDL_Event event;
-      const int ms = int(std::min<int64_t>((nanos - kMillisecond) / kMillisecond,
-                                           kLongestEventWaitMs));
-      if (SDL_WaitEventTimeout(&event, ms)) {
-        bool keys = handle(event, m);
+    if (nanos > 0) {
+      if (waiter_.wait(nanos)) {
+        SDL_Event event;
+        bool keys = false;
         while (SDL_PollEvent(&event)) keys = handle(event, m) || keys;
         if (window_.needsRedraw()) window_.redraw();
         if (keys) return;
       }
-      continue;
+      continue;  // look at the time again
     }
-    render::sleepNanos(nanos);
     if (wake >= until) return;
     at = wake;
     showAt(m, at);

@@ -8,6 +8,7 @@
 
 #include "host/frontend.h"
 #include "host/render/display_changes.h"
+#include "host/sdl/event_wait.h"
 #include "host/sdl/sdl_keyboard.h"
 #include "host/sdl/sdl_window.h"
 
@@ -29,6 +30,7 @@ class SdlFrontend : public Frontend {
   void takeScreenshot(machine::Machine& m);
 
   SdlWindow window_;
+  EventWaiter waiter_;
   SdlKeyboard keyboard_;
   render::DisplayTracker tracker_;
   std::filesystem::path screenshotDirectory_;

@@ -100,10 +100,14 @@ std::optional<PcKey> pcKeyFor(SDL_Scancode key, keymap::Modifiers mods) {
   if (key < 0 || key >= SDL_NUM_SCANCODES) return std::nullopt;
   const Entry e = kTable[size_t(key)];
   switch (e.block) {
-    case Block::kNone: return std::nullopt;
-    case Block::kMain: return PcKey{e.make, keymap::mainKeyCharacter(e.make, mods)};
-    case Block::kKeypad: return PcKey{e.make, keymap::keypadCharacter(e.make, mods)};
-    case Block::kNoCharacter: return PcKey{e.make, 0};
+    case Block::kNone:
+      return std::nullopt;
+    case Block::kMain:
+      return PcKey{e.make, keymap::mainKeyCharacter(e.make, mods)};
+    case Block::kKeypad:
+      return PcKey{e.make, keymap::keypadCharacter(e.make, mods)};
+    case Block::kNoCharacter:
+      return PcKey{e.make, 0};
   }
   return std::nullopt;
 }

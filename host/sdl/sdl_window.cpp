@@ -25,6 +25,11 @@ SDL_Point initialSize(bool aspect43) {
 SdlWindow::SdlWindow(WindowOptions options) : options_(options) {
   // Let a compositing window manager keep presenting our frames in step with its refresh.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The display server's own shared-memory images: only the changed rectangles travel, and
+  // SDL does not first start an OpenGL context to decide.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // vornapc is no reason to keep the desktop from blanking or locking.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   }
@@ -47,6 +52,8 @@ SdlWindow::~SdlWindow() {
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The last user of SDL lets it go whole, with the D-Bus connection it opened for itself.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void SdlWindow::onWindowEvent(const SDL_WindowEvent& event) {
@@ -83,15 +90,15 @@ bool SdlWindow::prepareSurface() {
     staging_ = nullptr;
   }
   if (surface_->format->BytesPerPixel != 4) {
-    staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
-                                              SDL_PIXELFORMAT_XRGB8888);
+    staging_ =
+        SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_XRGB8888);
     if (staging_ == nullptr) return false;
   }
   const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface_)->format;
   const render::RgbPalette rgb = render::rgbPalette(dac_);
   for (size_t i = 0; i < colours_.size(); ++i) {
-    colours_[i] = SDL_MapRGB(format, render::redOf(rgb[i]), render::greenOf(rgb[i]),
-                             render::blueOf(rgb[i]));
+    colours_[i] =
+        SDL_MapRGB(format, render::redOf(rgb[i]), render::greenOf(rgb[i]), render::blueOf(rgb[i]));
   }
   if (frame_ != nullptr) {
     layout_ = render::scaleLayout(surface_->w, surface_->h, frame_->width, frame_->height,
@@ -129,8 +136,8 @@ void SdlWindow::draw(const render::PixelRect& pictureRect, bool clearBorders) {
   render::scaleInto(*frame_, pictureRect, layout_, colours_.data(),
                     static_cast<uint8_t*>(target->pixels), target->pitch);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  const render::PixelRect w =
-      clearBorders ? render::PixelRect{0, 0, surface_->w, surface_->h} : layout_.windowRect(pictureRect);
+  const render::PixelRect w = clearBorders ? render::PixelRect{0, 0, surface_->w, surface_->h}
+                                           : layout_.windowRect(pictureRect);
   SDL_Rect rect{w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0};
   if (rect.w <= 0 || rect.h <= 0) return;
   if (staging_ != nullptr) SDL_BlitSurface(staging_, &rect, surface_, &rect);

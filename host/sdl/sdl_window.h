@@ -36,6 +36,7 @@ class SdlWindow {
   void onWindowEvent(const SDL_WindowEvent& event);
   bool needsRedraw() const { return needsRedraw_; }
   uint32_t id() const { return SDL_GetWindowID(window_); }
+  SDL_Window* window() const { return window_; }
   const render::ScaleLayout& layout() const { return layout_; }
 
  private:

@@ -29,9 +29,9 @@ class GraphicsCells {
               const render::PixelRect& changed, CellGrid& grid) const;
 
  private:
-  int left_ = 0, top_ = 0;            // first cell of the picture
-  int width_ = 0, height_ = 0;        // the shrunk picture, in half-block pixels
-  std::vector<int> xs_, ys_;          // pixel i covers picture columns [xs_[i], xs_[i+1])
+  int left_ = 0, top_ = 0;      // first cell of the picture
+  int width_ = 0, height_ = 0;  // the shrunk picture, in half-block pixels
+  std::vector<int> xs_, ys_;    // pixel i covers picture columns [xs_[i], xs_[i+1])
 };
 
 // The rows and columns of the text page the terminal shows: all 25 when it has room, else

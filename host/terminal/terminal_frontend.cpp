@@ -59,7 +59,8 @@ void TerminalFrontend::repaint(const render::DisplayChange& change) {
     if (!whole && change.changed.empty()) return;
     const render::TextPage& page = tracker_.textPage();
     const TextViewport view = textViewport(page, size_);
-    if (relayout_ || change.pictureResized || !(view == view_)) grid_.resize(size_.columns, size_.rows);
+    if (relayout_ || change.pictureResized || !(view == view_))
+      grid_.resize(size_.columns, size_.rows);
     view_ = view;
     cursor = textCells(page, palette_, size_, view_, grid_);
   }

@@ -13,7 +13,9 @@ namespace scan = machine::scan;
 
 constexpr char kEsc = 0x1B;
 
-KeyStroke noCharacter(uint8_t make) { return {make, 0, false}; }
+KeyStroke noCharacter(uint8_t make) {
+  return {make, 0, false};
+}
 
 std::optional<TerminalKey> characterKey(char c) {
   const auto key = keyForCharacter(c);
@@ -24,12 +26,17 @@ std::optional<TerminalKey> characterKey(char c) {
 // Control codes 00h-1Fh and 7Fh: the keys that give them.
 std::optional<TerminalKey> controlKey(uint8_t c) {
   switch (c) {
-    case 0x0D: return TerminalKey{{scan::kEnter, 0x0D, false}};
-    case 0x09: return TerminalKey{{scan::kTab, 0x09, false}};
+    case 0x0D:
+      return TerminalKey{{scan::kEnter, 0x0D, false}};
+    case 0x09:
+      return TerminalKey{{scan::kTab, 0x09, false}};
     case 0x7F:
-    case 0x08: return TerminalKey{{scan::kBackspace, 0x08, false}};
-    case 0x00: return TerminalKey{{0x03, 0x00, false}, true};  // Ctrl+2 (Ctrl+@)
-    default: break;
+    case 0x08:
+      return TerminalKey{{scan::kBackspace, 0x08, false}};
+    case 0x00:
+      return TerminalKey{{0x03, 0x00, false}, true};  // Ctrl+2 (Ctrl+@)
+    default:
+      break;
   }
   if (c >= 0x01 && c <= 0x1A) {
     const auto key = keyForCharacter(char('a' + c - 1));
@@ -75,18 +82,30 @@ void applyModifiers(TerminalKey& key, int parameter) {
 
 std::optional<KeyStroke> finalKey(char final) {
   switch (final) {
-    case 'A': return noCharacter(scan::kUp);
-    case 'B': return noCharacter(scan::kDown);
-    case 'C': return noCharacter(scan::kRight);
-    case 'D': return noCharacter(scan::kLeft);
-    case 'H': return noCharacter(0x47);  // Home
-    case 'F': return noCharacter(0x4F);  // End
-    case 'P': return noCharacter(scan::kF1);
-    case 'Q': return noCharacter(uint8_t(scan::kF1 + 1));
-    case 'R': return noCharacter(uint8_t(scan::kF1 + 2));
-    case 'S': return noCharacter(uint8_t(scan::kF1 + 3));
-    case 'Z': return KeyStroke{scan::kTab, 0, true};  // Shift+Tab
-    default: return std::nullopt;
+    case 'A':
+      return noCharacter(scan::kUp);
+    case 'B':
+      return noCharacter(scan::kDown);
+    case 'C':
+      return noCharacter(scan::kRight);
+    case 'D':
+      return noCharacter(scan::kLeft);
+    case 'H':
+      return noCharacter(0x47);  // Home
+    case 'F':
+      return noCharacter(0x4F);  // End
+    case 'P':
+      return noCharacter(scan::kF1);
+    case 'Q':
+      return noCharacter(uint8_t(scan::kF1 + 1));
+    case 'R':
+      return noCharacter(uint8_t(scan::kF1 + 2));
+    case 'S':
+      return noCharacter(uint8_t(scan::kF1 + 3));
+    case 'Z':
+      return KeyStroke{scan::kTab, 0, true};  // Shift+Tab
+    default:
+      return std::nullopt;
   }
 }
 
@@ -94,20 +113,37 @@ std::optional<KeyStroke> finalKey(char final) {
 std::optional<KeyStroke> tildeKey(int n) {
   switch (n) {
     case 1:
-    case 7: return noCharacter(0x47);  // Home
-    case 2: return noCharacter(0x52);  // Insert
-    case 3: return noCharacter(0x53);  // Delete
+    case 7:
+      return noCharacter(0x47);  // Home
+    case 2:
+      return noCharacter(0x52);  // Insert
+    case 3:
+      return noCharacter(0x53);  // Delete
     case 4:
-    case 8: return noCharacter(0x4F);  // End
-    case 5: return noCharacter(0x49);  // Page Up
-    case 6: return noCharacter(0x51);  // Page Down
-    case 11: case 12: case 13: case 14: case 15:
+    case 8:
+      return noCharacter(0x4F);  // End
+    case 5:
+      return noCharacter(0x49);  // Page Up
+    case 6:
+      return noCharacter(0x51);  // Page Down
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return noCharacter(uint8_t(scan::kF1 + n - 11));
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return noCharacter(uint8_t(scan::kF1 + 5 + n - 17));
-    case 23: return noCharacter(0x57);  // F11
-    case 24: return noCharacter(0x58);  // F12
-    default: return std::nullopt;
+    case 23:
+      return noCharacter(0x57);  // F11
+    case 24:
+      return noCharacter(0x58);  // F12
+    default:
+      return std::nullopt;
   }
 }
 

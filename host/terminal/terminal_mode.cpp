@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +31,10 @@ struct TerminalState {
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t restored = 1;
+  // While the alternate screen shows, messages to standard error are kept here and shown on
+  // the normal screen afterwards, where they stay readable.
+  int savedStderr = -1;
+  int heldStderr = -1;
   std::array<struct sigaction, NSIG> previous{};
 };
 TerminalState state;
@@ -47,12 +52,42 @@ void writeAll(const char* bytes, size_t n) {
   }
 }
 
-// Safe inside a signal handler: write(2) and tcsetattr(3) only.
+void holdStderr() {
+  if (!isatty(STDERR_FILENO)) return;
+  const int held = memfd_create("vornapc-messages", MFD_CLOEXEC);
+  if (held < 0) return;
+  state.savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (state.savedStderr < 0 || dup2(held, STDERR_FILENO) < 0) {
+    close(held);
+    if (state.savedStderr >= 0) close(state.savedStderr);
+    state.savedStderr = -1;
+    return;
+  }
+  state.heldStderr = held;
+}
+
+// Safe inside a signal handler: dup2, lseek, read, write and close only.
+void releaseStderr() {
+  if (state.heldStderr < 0) return;
+  dup2(state.savedStderr, STDERR_FILENO);
+  close(state.savedStderr);
+  lseek(state.heldStderr, 0, SEEK_SET);
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = ::read(state.heldStderr, buffer, sizeof buffer)) > 0) {
+    if (::write(STDERR_FILENO, buffer, size_t(n)) != n) break;
+  }
+  close(state.heldStderr);
+  state.heldStderr = state.savedStderr = -1;
+}
+
+// Safe inside a signal handler: write(2), tcsetattr(3) and the above only.
 void restoreTerminal() {
   if (state.restored) return;
   state.restored = 1;
   writeAll(kLeaveSequence, sizeof kLeaveSequence - 1);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &state.original);
+  releaseStderr();
 }
 
 void wake() {
@@ -118,11 +153,15 @@ void install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, &state.previous[size_t(sig)]);
 }
 
-void uninstall(int sig) { sigaction(sig, &state.previous[size_t(sig)], nullptr); }
+void uninstall(int sig) {
+  sigaction(sig, &state.previous[size_t(sig)], nullptr);
+}
 
 constexpr std::array<int, 3> kOtherSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 
-void atExit() { restoreTerminal(); }
+void atExit() {
+  restoreTerminal();
+}
 
 termios rawMode(const termios& original) {
   termios raw = original;
@@ -138,7 +177,9 @@ termios rawMode(const termios& original) {
 }
 }  // namespace
 
-bool TerminalMode::available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+bool TerminalMode::available() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
 
 TerminalMode::TerminalMode() {
   if (state.active) throw std::runtime_error("the terminal is already in use");
@@ -185,6 +226,7 @@ void TerminalMode::enter() {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
   state.restored = 0;
   writeAll(kEnterSequence, sizeof kEnterSequence - 1);
+  holdStderr();
 }
 
 TerminalSize TerminalMode::size() const {
@@ -195,7 +237,9 @@ TerminalSize TerminalMode::size() const {
   return {ws.ws_col, ws.ws_row};
 }
 
-int TerminalMode::wakeDescriptor() const { return state.wakeRead; }
+int TerminalMode::wakeDescriptor() const {
+  return state.wakeRead;
+}
 
 TerminalEvents TerminalMode::takeEvents() {
   char drain[64];

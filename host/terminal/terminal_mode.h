@@ -2,6 +2,7 @@
 // The terminal while vornapc runs in it: raw keys without echo, the alternate screen, no
 // cursor of its own. All of it is put back when this object goes, when the process is
 // interrupted, terminated or hung up, when it stops for a suspend, and on a crash signal.
+// What is written to standard error meanwhile is shown on the normal screen afterwards.
 #include <csignal>
 #include <string_view>
 

@@ -9,7 +9,9 @@ constexpr const char* kEndUpdate = "\x1b[?2026l";
 constexpr const char* kHideCursor = "\x1b[?25l";
 constexpr const char* kShowCursor = "\x1b[?25h";
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+void appendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 void appendColour(std::string& out, const char* which, uint32_t rgb) {
   if (out.back() != '[') out += ';';
@@ -28,7 +30,9 @@ void appendCode(std::string& out, const char* code) {
 }
 
 // A blank shows only its background.
-bool showsForeground(const TerminalCell& c) { return c.glyph != U' ' || c.underline; }
+bool showsForeground(const TerminalCell& c) {
+  return c.glyph != U' ' || c.underline;
+}
 }  // namespace
 
 void TerminalPainter::moveTo(int col, int row, std::string& out) {

@@ -30,7 +30,8 @@ inline bool haveTool(const std::string& tool) {
   size_t start = 0;
   while (start <= dirs.size()) {
     const size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / tool;
+    const std::filesystem::path candidate =
+        std::filesystem::path(dirs.substr(start, end - start)) / tool;
     if (access(candidate.c_str(), X_OK) == 0) return true;
     start = end + 1;
   }
@@ -43,7 +44,7 @@ class ChildProcess {
   // not -1, stays open in the child as descriptor 3.
   ChildProcess(const std::vector<std::string>& args,
                const std::vector<std::string>& extraEnvironment = {}, int keepFd = -1,
-               const std::string& outputFile = "") {
+               const std::string& outputFile = "", const std::string& directory = "") {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -68,6 +69,7 @@ class ChildProcess {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }

@@ -20,16 +20,15 @@ TEST(CursorLines, VgaBiosMovesCgaShapesIntoTheTallCell) {
     uint8_t first, last;
   };
   const Case cases[] = {
-      {0x0607, true, 13, 14},  // the underline a mode set gives
-      {0x0007, true, 0, 15},   // full block
-      {0x0407, true, 8, 15},   // lower half
-      {0x0B0C, true, 13, 14},  // mode 7's underline
-      {0x0D0E, true, 13, 14},  // already in 16-line terms
-      {0x0102, true, 1, 2},    // end line 3 or less is taken as it is
-      {0x2000, false, 0, 0},   // bit 5: off
-      {0x2607, false, 0, 0},
-      {0x0700, false, 0, 0},   // start below end: the CRTC shows none
-      {0x0603, true, 3, 15},   // wrapped: from the end line to the bottom
+      {0x0607, true, 13, 14},                         // the underline a mode set gives
+      {0x0007, true, 0, 15},                          // full block
+      {0x0407, true, 8, 15},                          // lower half
+      {0x0B0C, true, 13, 14},                         // mode 7's underline
+      {0x0D0E, true, 13, 14},                         // already in 16-line terms
+      {0x0102, true, 1, 2},                           // end line 3 or less is taken as it is
+      {0x2000, false, 0, 0},                          // bit 5: off
+      {0x2607, false, 0, 0},  {0x0700, false, 0, 0},  // start below end: the CRTC shows none
+      {0x0603, true, 3, 15},                          // wrapped: from the end line to the bottom
   };
   for (const Case& c : cases) {
     const CursorLines lines = cursorLines(c.shape);
@@ -160,7 +159,7 @@ TEST(ScaleLayout, WholeMultiplesCentredAndFourThirds) {
       {1000, 700, 720, 400, false, 140, 150, 720, 400},
       {720, 540, 720, 400, true, 0, 0, 720, 540},
       {1024, 768, 320, 200, true, 32, 24, 960, 720},
-      {360, 200, 720, 400, false, 0, 0, 360, 200},   // shrunk to fit
+      {360, 200, 720, 400, false, 0, 0, 360, 200},    // shrunk to fit
       {300, 400, 320, 200, false, 0, 106, 300, 187},  // shrunk, keeping the shape
   };
   for (const Case& c : cases) {
@@ -205,9 +204,7 @@ TEST(ScaleInto, ReplicatesEachPixelOverItsSpanAndTouchesNothingElse) {
 
 class TrackerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m.memory().write8(machine::bda::kVideoMode, 0x13);
-  }
+  void SetUp() override { m.memory().write8(machine::bda::kVideoMode, 0x13); }
   machine::Machine m;
   DisplayTracker tracker;
 };

@@ -14,6 +14,7 @@ struct ShownFrame {
   int delayCs = 0;
   int left = 0, top = 0, width = 0, height = 0;
   bool localColours = false;
+  std::vector<uint8_t> colours;  // the colour map this frame was drawn with (256 x r, g, b)
 };
 
 struct ReadGif {
@@ -73,6 +74,7 @@ inline ReadGif readGif(const std::string& path) {
     f.width = d.Width;
     f.height = d.Height;
     f.localColours = d.ColorMap != nullptr;
+    f.colours = map;
     out.frames.push_back(std::move(f));
   }
   DGifCloseFile(gif, &error);

@@ -1,12 +1,13 @@
 // The GIF recording: changed frames only, as rectangles, with the DAC as the palette and the
 // time each picture was shown.
-#include <gtest/gtest.h>
+#include "host/gif/gif_recorder.h"
 
-#include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "gif_reader.h"
-#include "host/gif/gif_recorder.h"
 #include "host/render/palette.h"
 #include "machine/machine.h"
 
@@ -15,15 +16,19 @@ namespace fs = std::filesystem;
 using host::gif::GifRecorder;
 
 constexpr uint64_t kFrame = machine::kPitHz / machine::kRetraceHz;
-uint64_t seconds(double s) { return uint64_t(s * double(machine::kPitHz)); }
+uint64_t seconds(double s) {
+  return uint64_t(s * double(machine::kPitHz));
+}
 
 class GifRecorderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file = fs::temp_directory_path() / ("vpc_gif_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif");
+    file = fs::temp_directory_path() /
+           ("vpc_gif_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif");
     m.memory().write8(machine::bda::kVideoMode, 0x13);
-    for (int i = 0; i < 256; ++i) m.vga().setDacEntry(uint8_t(i), uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4));
+    for (int i = 0; i < 256; ++i)
+      m.vga().setDacEntry(uint8_t(i), uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4));
   }
   void TearDown() override { fs::remove(file); }
   uint8_t* screen() { return m.memory().at(machine::addr::kScreen); }
@@ -54,7 +59,8 @@ TEST_F(GifRecorderTest, WritesChangedFramesAsRectanglesWithTheirTimes) {
     std::fill(screen(), screen() + 64000, uint8_t(5));
     expected.push_back(screenRgb());
     showHalfASecond();
-    for (int y = 50; y < 60; ++y) std::fill(screen() + y * 320 + 100, screen() + y * 320 + 120, uint8_t(9));
+    for (int y = 50; y < 60; ++y)
+      std::fill(screen() + y * 320 + 100, screen() + y * 320 + 120, uint8_t(9));
     expected.push_back(screenRgb());
     showHalfASecond();
     screen()[199 * 320 + 319] = 200;
@@ -110,6 +116,7 @@ TEST_F(GifRecorderTest, PaletteChangesGetTheirOwnColoursAndTextModeTimeIsLeftOut
   {
     GifRecorder recorder(file);
     uint64_t t = 0;
+    screen()[1000] = 7;
     for (; t < seconds(1); t += kFrame) recorder.capture(m, t);
     m.memory().write8(machine::bda::kVideoMode, 0x03);  // the saver gives way to the prompt
     for (; t < seconds(3); t += kFrame) recorder.capture(m, t);
@@ -127,6 +134,36 @@ TEST_F(GifRecorderTest, PaletteChangesGetTheirOwnColoursAndTextModeTimeIsLeftOut
   EXPECT_TRUE(gif.frames[1].localColours);
   EXPECT_EQ(gif.frames[1].rgb[0], 255);  // colour 0 is red now
   EXPECT_EQ(gif.frames[0].rgb[0], 0);
+}
+
+TEST_F(GifRecorderTest, BlackFramesBeforeTheFirstPictureTakeItsColours) {
+  {
+    GifRecorder recorder(file);
+    uint64_t t = 0;
+    // The mode set's black screen with the BIOS colours, then the program's colours, then its
+    // first picture.
+    m.vga().setDacEntry(0, 0, 0, 0);
+    for (; t < seconds(0.5); t += kFrame) recorder.capture(m, t);
+    for (int i = 1; i < 256; ++i) m.vga().setDacEntry(uint8_t(i), 10, 20, 30);
+    m.vga().setDacEntry(0, 0, 63, 0);  // its black is green
+    for (; t < seconds(1); t += kFrame) recorder.capture(m, t);
+    m.vga().setDacEntry(0, 0, 0, 0);
+    for (; t < seconds(1.5); t += kFrame) recorder.capture(m, t);
+    screen()[5] = 9;
+    for (; t < seconds(2); t += kFrame) recorder.capture(m, t);
+    recorder.finish(t);
+  }
+  const test_gif::ReadGif gif = test_gif::readGif(file.string());
+  ASSERT_TRUE(gif.ok);
+  ASSERT_EQ(gif.frames.size(), 4u);
+  EXPECT_EQ(gif.globalColours[5 * 3], host::render::expandDacComponent(10));  // the program's
+  EXPECT_FALSE(gif.frames[0].localColours);  // black is black in both
+  EXPECT_TRUE(gif.frames[1].localColours);   // the green black needs its own
+  EXPECT_EQ(gif.frames[1].rgb[1], 255);
+  EXPECT_FALSE(gif.frames[2].localColours);
+  EXPECT_FALSE(gif.frames[3].localColours);
+  EXPECT_EQ(gif.frames[3].width, 1);  // only the new pixel
+  EXPECT_NEAR(gif.totalCs(), 200, 2);
 }
 
 TEST(GifRecorder, AFileThatCannotBeMadeIsReportedByName) {

@@ -44,13 +44,13 @@ TEST(KeyCharacters, MainBlockUnderShiftCtrlAltAndCapsLock) {
   const Modifiers none, shift{true}, ctrl{false, true}, alt{false, false, true};
   const Modifiers caps{false, false, false, true}, capsShift{true, false, false, true};
   const Case cases[] = {
-      {0x1E, none, 'a'},   {0x1E, shift, 'A'},   {0x1E, caps, 'A'},   {0x1E, capsShift, 'a'},
-      {0x02, none, '1'},   {0x02, shift, '!'},   {0x02, caps, '1'},   {0x27, shift, ':'},
-      {0x28, shift, '"'},  {0x29, none, '`'},    {0x2B, none, '\\'},  {0x35, shift, '?'},
-      {0x1C, none, 0x0D},  {0x1C, ctrl, 0x0A},   {0x01, none, 0x1B},  {0x0E, none, 0x08},
-      {0x0E, ctrl, 0x7F},  {0x0F, none, 0x09},   {0x0F, shift, 0x00}, {0x39, shift, ' '},
-      {0x2E, ctrl, 0x03},  {0x1A, ctrl, 0x1B},   {0x07, ctrl, 0x1E},  {0x02, ctrl, 0x00},
-      {0x15, alt, 0x00},   {0x3B, none, 0x00},   {0x48, none, 0x00},
+      {0x1E, none, 'a'},  {0x1E, shift, 'A'}, {0x1E, caps, 'A'},   {0x1E, capsShift, 'a'},
+      {0x02, none, '1'},  {0x02, shift, '!'}, {0x02, caps, '1'},   {0x27, shift, ':'},
+      {0x28, shift, '"'}, {0x29, none, '`'},  {0x2B, none, '\\'},  {0x35, shift, '?'},
+      {0x1C, none, 0x0D}, {0x1C, ctrl, 0x0A}, {0x01, none, 0x1B},  {0x0E, none, 0x08},
+      {0x0E, ctrl, 0x7F}, {0x0F, none, 0x09}, {0x0F, shift, 0x00}, {0x39, shift, ' '},
+      {0x2E, ctrl, 0x03}, {0x1A, ctrl, 0x1B}, {0x07, ctrl, 0x1E},  {0x02, ctrl, 0x00},
+      {0x15, alt, 0x00},  {0x3B, none, 0x00}, {0x48, none, 0x00},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(host::keymap::mainKeyCharacter(c.make, c.mods), c.character)
@@ -59,7 +59,8 @@ TEST(KeyCharacters, MainBlockUnderShiftCtrlAltAndCapsLock) {
 }
 
 TEST(KeyCharacters, KeypadDigitsFollowNumLockAndShift) {
-  const Modifiers none, num{false, false, false, false, true}, numShift{true, false, false, false, true};
+  const Modifiers none, num{false, false, false, false, true},
+      numShift{true, false, false, false, true};
   EXPECT_EQ(host::keymap::keypadCharacter(0x48, none), 0);  // the up arrow
   EXPECT_EQ(host::keymap::keypadCharacter(0x48, num), '8');
   EXPECT_EQ(host::keymap::keypadCharacter(0x48, numShift), 0);

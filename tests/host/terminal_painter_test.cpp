@@ -1,5 +1,7 @@
 // What the terminal front-end sends: a small model of a terminal replays the bytes, so the
 // tests see both the screen that results and how many bytes it took.
+#include "host/terminal/terminal_painter.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +10,6 @@
 #include "host/render/indexed_frame.h"
 #include "host/render/text_page.h"
 #include "host/terminal/picture_cells.h"
-#include "host/terminal/terminal_painter.h"
 
 namespace {
 using namespace host::terminal;
@@ -65,12 +66,18 @@ struct TerminalModel {
       return;
     }
     switch (final) {
-      case 'H': row = n[0] - 1; col = n[1] - 1; break;
-      case 'C': col += n[0] == 0 ? 1 : n[0]; break;
+      case 'H':
+        row = n[0] - 1;
+        col = n[1] - 1;
+        break;
+      case 'C':
+        col += n[0] == 0 ? 1 : n[0];
+        break;
       case 'J':
         for (TerminalCell& c : screen.cells) c = TerminalCell{U' ', 0, pen.background};
         break;
-      case 'q': break;
+      case 'q':
+        break;
       case 'm':
         for (size_t k = 0; k < n.size(); ++k) {
           if (n[k] == 0) pen = TerminalCell{};
@@ -85,14 +92,16 @@ struct TerminalModel {
           }
         }
         break;
-      default: FAIL() << "unexpected " << final;
+      default:
+        FAIL() << "unexpected " << final;
     }
   }
 };
 
 // Blank cells show only their background: compare them so.
 bool looksSame(const TerminalCell& a, const TerminalCell& b) {
-  if (a.glyph != b.glyph || a.background != b.background || a.underline != b.underline) return false;
+  if (a.glyph != b.glyph || a.background != b.background || a.underline != b.underline)
+    return false;
   if (a.glyph == U' ' && !a.underline) return true;
   return a.foreground == b.foreground && a.blink == b.blink;
 }

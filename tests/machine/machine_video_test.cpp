@@ -1,7 +1,9 @@
 // Video modes, the DAC, write string, teletype scrolling and the retrace bit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "machine/bios.h"
 #include "machine/machine.h"
@@ -165,6 +167,44 @@ TEST_F(VideoTest, TheRetraceBitComesSeventyTimesASecond) {
     before = now;
   }
   EXPECT_NEAR(starts, 70, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Under the real clock a host that wakes late (the kernel's timer slack) must not make a
+// guest that polls the retrace bit miss the short retrace.
+class LateSleeper : public machine::HostLink {
+ public:
+  void onDeadline(Machine&) override {}
+  void onKeyWait(Machine&) override {}
+  void sleepUntil(Machine& m, uint64_t until) override {
+    // 100 us past the wanted time: longer than the retrace lasts.
+    const int64_t ns = m.clock().hostNanosUntil(until) + 100000;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+  }
+};
+
+TEST(RealClockRetrace, APollingGuestSeesEveryRetraceEvenWhenTheHostWakesLate) {
+  machine::MachineConfig config;
+  config.clock = machine::ClockKind::kReal;
+  Machine m(config);
+  LateSleeper host;
+  m.setHost(&host);
+  m.powerOn();
+  // Each wait gives up after a second's worth of reads, so a missed retrace fails the test
+  // instead of hanging it.
+  const uint64_t giveUp = m.now() + machine::kPitHz;
+  int retraces = 0;
+  for (int frame = 0; frame < 10 && m.now() < giveUp; ++frame) {
+    while ((m.in(0x3DA) & 0x08) && m.now() < giveUp) {
+    }
+    while (!(m.in(0x3DA) & 0x08) && m.now() < giveUp) {
+    }
+    retraces += m.now() < giveUp;
+  }
+  EXPECT_EQ(retraces, 10);
 }
 
 }  // namespace

@@ -1,0 +1,323 @@
+// The window under Xvfb shows what the headless snap of the same moment shows: the window is
+// read back through Xlib, scaled back to the picture and compared pixel by pixel.
+#if VPC_HAVE_SDL
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "frontend_process.h"
+#include "host/png.h"
+#include "host/render/scaling.h"
+#include "temp_dir.h"
+// Xlib last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+using namespace std::chrono_literals;
+using test_frontend::ChildProcess;
+
+// A virtual X server on a display number it picks itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    if (!test_frontend::haveTool("Xvfb")) return;
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                             "1024x768x24", "-nolisten", "tcp"},
+                    std::vector<std::string>{}, ends[1]);
+    close(ends[1]);
+    std::string number;
+    pollfd in{ends[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&in, 1, 10000) > 0 && read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ends[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  std::optional<ChildProcess> server_;
+  std::string display_;
+};
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB
+  uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// A window being resized may refuse to be read for a moment; that is no reason to end the
+// test process, as Xlib's own error handler would.
+int ignoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+Window findWindow(Display* d, Window w, const char* title, int depth) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) != 0 && name != nullptr) {
+    const bool match = std::string(name) == title;
+    XFree(name);
+    if (match) return w;
+  }
+  if (depth == 0) return 0;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &count) != 0) {
+    for (unsigned i = 0; i < count && found == 0; ++i)
+      found = findWindow(d, children[i], title, depth - 1);
+    if (children != nullptr) XFree(children);
+  }
+  return found;
+}
+
+class VornapcWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_frontend::haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    display = XOpenDisplay(xvfb.display().c_str());
+    ASSERT_NE(display, nullptr);
+    XSetErrorHandler(ignoreXError);
+  }
+  void TearDown() override {
+    if (display != nullptr) XCloseDisplay(display);
+  }
+
+  // Starts vornapc in a window with the script; the script ends by waiting, so the window
+  // stays until the test closes it.
+  void start(const std::string& script, const std::vector<std::string>& extra) {
+    work.write("s.vpc", script);
+    std::vector<std::string> args = {test_frontend::vornapcPath().string(),
+                                     "--frontend",
+                                     "window",
+                                     "--clock",
+                                     "real",
+                                     "--script",
+                                     (work / "s.vpc").string(),
+                                     "--drive",
+                                     "C=" + c.path().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    // Under the sanitizers, what libdbus keeps for itself is not counted as our leak.
+    const std::string suppressions = std::string("LSAN_OPTIONS=suppressions=") + VPC_SOURCE_DIR +
+                                     "/tests/host/frontend_lsan.supp";
+    vornapc.emplace(args, std::vector<std::string>{"DISPLAY=" + xvfb.display(), suppressions}, -1,
+                    (work / "log.txt").string(), work.path().string());
+    ASSERT_TRUE(vornapc->started());
+  }
+
+  std::optional<Shot> capture() {
+    const Window w = findWindow(display, DefaultRootWindow(display), "vornapc", 3);
+    if (w == 0) return std::nullopt;
+    window = w;
+    XWindowAttributes a{};
+    XGetWindowAttributes(display, w, &a);
+    XImage* image =
+        XGetImage(display, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    Shot shot;
+    shot.width = a.width;
+    shot.height = a.height;
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x)
+        shot.rgb.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+    }
+    XDestroyImage(image);
+    return shot;
+  }
+
+  void closeWindowAndExpectPowerOff() {
+    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    Atom del = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(del);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+    EXPECT_EQ(vornapc->waitFor(10s), std::optional<int>(0)) << work.read("log.txt");
+  }
+
+  // Compares every window pixel with the picture pixel it shows (black outside the picture).
+  // Returns the window pixels that differ, except inside `ignore` (picture coordinates).
+  int differences(const Shot& shot, const host::RgbImage& snap, host::render::PixelRect ignore) {
+    const host::render::ScaleLayout l =
+        host::render::scaleLayout(shot.width, shot.height, snap.width, snap.height, false);
+    int differing = 0;
+    for (int py = -1; py <= snap.height; ++py) {
+      for (int px = -1; px <= snap.width; ++px) {
+        const bool inside = px >= 0 && py >= 0 && px < snap.width && py < snap.height;
+        if (inside && px >= ignore.x0 && px < ignore.x1 && py >= ignore.y0 && py < ignore.y1)
+          continue;
+        uint32_t expected = 0;
+        if (inside) {
+          const uint8_t* p = &snap.rgb[(size_t(py) * size_t(snap.width) + size_t(px)) * 3];
+          expected = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+        // The window pixels of this picture pixel (the borders for the outer ring).
+        const int x0 = px < 0 ? 0 : px >= snap.width ? l.x + l.width : l.columnStart[size_t(px)];
+        const int x1 = px < 0 ? l.x : px >= snap.width ? shot.width : l.columnStart[size_t(px) + 1];
+        const int y0 = py < 0 ? 0 : py >= snap.height ? l.y + l.height : l.rowStart[size_t(py)];
+        const int y1 = py < 0 ? l.y : py >= snap.height ? shot.height : l.rowStart[size_t(py) + 1];
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) differing += shot.at(x, y) != expected;
+        }
+      }
+    }
+    return differing;
+  }
+
+  // A key pressed and released in the window, with the modifiers held around it.
+  void press(KeySym key, std::vector<KeySym> held = {}) {
+    auto send = [&](KeySym sym, bool down, unsigned state) {
+      XKeyEvent e{};
+      e.type = down ? KeyPress : KeyRelease;
+      e.display = display;
+      e.window = window;
+      e.root = DefaultRootWindow(display);
+      e.same_screen = True;
+      e.keycode = XKeysymToKeycode(display, sym);
+      e.state = state;
+      XSendEvent(display, window, True, down ? KeyPressMask : KeyReleaseMask,
+                 reinterpret_cast<XEvent*>(&e));
+    };
+    unsigned state = 0;
+    for (KeySym h : held) {
+      send(h, true, state);
+      state |= h == XK_Shift_L ? ShiftMask : h == XK_Control_L ? ControlMask : Mod1Mask;
+    }
+    send(key, true, state);
+    send(key, false, state);
+    for (auto h = held.rbegin(); h != held.rend(); ++h) {
+      state &= ~unsigned(*h == XK_Shift_L     ? ShiftMask
+                         : *h == XK_Control_L ? ControlMask
+                                              : Mod1Mask);
+      send(*h, false, state);
+    }
+    XFlush(display);
+  }
+
+  host::RgbImage readPng(const std::string& name) {
+    const std::string bytes = work.read(name);
+    const auto image = host::decodePng(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    return image ? *image : host::RgbImage{};
+  }
+
+  Xvfb xvfb;
+  Display* display = nullptr;
+  Window window = 0;
+  test::TempDir c, work;
+  std::optional<ChildProcess> vornapc;
+};
+
+TEST_F(VornapcWindow, TextModeShowsWhatTheSnapShows) {
+  start("idle\nsnap " + (work / "snap.png").string() + "\ndump " + (work / "dump.bin").string() +
+            "\nwait 60s\n",
+        {"--run", "ECHO Hello from the window"});
+  ASSERT_TRUE(
+      test_frontend::eventually([&] { return std::filesystem::exists(work / "dump.bin"); }, 30s))
+      << work.read("log.txt");
+  std::this_thread::sleep_for(500ms);  // a few frames for the window to be shown
+  const auto shot = capture();
+  ASSERT_TRUE(shot);
+  const host::RgbImage snap = readPng("snap.png");
+  ASSERT_EQ(snap.width, 720);
+  ASSERT_EQ(snap.height, 400);
+  // The cursor blinks: its cell may be in the other phase than at the snap.
+  const std::string dump = work.read("dump.bin");
+  ASSERT_GE(dump.size(), 12u);
+  const int row = uint8_t(dump[10]), col = uint8_t(dump[11]);
+  const host::render::PixelRect cursorCell{col * 9, row * 16, col * 9 + 9, row * 16 + 16};
+  EXPECT_EQ(differences(*shot, snap, cursorCell), 0);
+  // And the snap is no empty screen: the greeting is there.
+  int lit = 0;
+  for (size_t i = 0; i < snap.rgb.size(); ++i) lit += snap.rgb[i] != 0;
+  EXPECT_GT(lit, 100);
+  closeWindowAndExpectPowerOff();
+}
+
+TEST_F(VornapcWindow, GraphicsModeShowsWhatTheSnapShows) {
+  // The demo's closing notice stays on the graphics screen until a key.
+  start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
+            "\nwait 60s\n",
+        {"--run", "A:\\DEMO"});
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
+      << work.read("log.txt");
+  ASSERT_FALSE(vornapc->waitFor(0ms)) << work.read("log.txt");
+  std::this_thread::sleep_for(500ms);
+  const auto shot = capture();
+  ASSERT_TRUE(shot);
+  const host::RgbImage snap = readPng("snap.png");
+  ASSERT_EQ(snap.width, 320);
+  ASSERT_EQ(snap.height, 200);
+  EXPECT_EQ(differences(*shot, snap, {}), 0);
+  // Resized, the window shows the same picture at the largest whole multiple, centred.
+  XMoveResizeWindow(display, window, 0, 0, 1000, 700);  // all of it on the screen, to be read
+  XSync(display, False);
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] {
+        const auto resized = capture();
+        return resized && resized->width == 1000 && differences(*resized, snap, {}) == 0;
+      },
+      10s));
+  closeWindowAndExpectPowerOff();
+}
+
+TEST_F(VornapcWindow, KeysReachTheGuestAndCtrlF5SavesWhatTheDisplayShows) {
+  start("idle\nsnap " + (work / "snap.png").string() + "\ndump " + (work / "dump.bin").string() +
+            "\nwait 60s\n",
+        {"--run", "ECHO Keys next"});
+  ASSERT_TRUE(
+      test_frontend::eventually([&] { return std::filesystem::exists(work / "dump.bin"); }, 30s))
+      << work.read("log.txt");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(capture());  // finds the window
+  press(XK_F5, {XK_Control_L});
+  std::filesystem::path screenshot;
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] {
+        for (const auto& e : std::filesystem::directory_iterator(work.path())) {
+          if (e.path().filename().string().rfind("vornapc-", 0) == 0) screenshot = e.path();
+        }
+        return !screenshot.empty() && std::filesystem::file_size(screenshot) > 0;
+      },
+      10s))
+      << work.read("log.txt");
+  std::this_thread::sleep_for(200ms);  // written in full
+  const host::RgbImage shot = readPng(screenshot.filename().string());
+  const host::RgbImage snap = readPng("snap.png");
+  ASSERT_EQ(shot.width, snap.width);
+  ASSERT_EQ(shot.height, snap.height);
+  const std::string dump = work.read("dump.bin");
+  const int row = uint8_t(dump[10]), col = uint8_t(dump[11]);
+  int differing = 0;
+  for (int y = 0; y < snap.height; ++y) {
+    for (int x = 0; x < snap.width; ++x) {
+      if (y / 16 == row && x / 9 == col) continue;  // the blinking cursor
+      const size_t i = (size_t(y) * size_t(snap.width) + size_t(x)) * 3;
+      differing += shot.rgb[i] != snap.rgb[i] || shot.rgb[i + 1] != snap.rgb[i + 1] ||
+                   shot.rgb[i + 2] != snap.rgb[i + 2];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // Typed in the window, EXIT switches the machine off.
+  press(XK_E, {XK_Shift_L});
+  press(XK_x);
+  press(XK_I, {XK_Shift_L});
+  press(XK_t);
+  press(XK_Return);
+  EXPECT_EQ(vornapc->waitFor(10s), std::optional<int>(0)) << work.read("log.txt");
+}
+
+}  // namespace
+#endif

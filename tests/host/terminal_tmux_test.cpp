@@ -1,0 +1,164 @@
+// The terminal front-end in tmux: it boots to the greeting and the prompt, keys typed into the
+// pane reach the shell, and when the machine is switched off (or the process is terminated)
+// the terminal is as it was: main screen, cursor shown, echo and line editing back.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "frontend_process.h"
+#include "temp_dir.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+std::string runCommand(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    if (l == line) return true;
+  }
+  return false;
+}
+
+class TerminalInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_frontend::haveTool("tmux")) GTEST_SKIP() << "tmux is not installed";
+    socket = "vpc-frontend-test-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : socket) {
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '-';
+    }
+    launch("", true);
+  }
+  // vornapc on a fresh default C: (so the first boot greets), then what the terminal is like.
+  void launch(const std::string& options, bool stderrToFile) {
+    // The shell outlives a Ctrl+C meant for vornapc (a trap, unlike an ignore, is not inherited).
+    const std::string script =
+        "trap true INT; ulimit -c 0; XDG_DATA_HOME=" + shellQuoted(home.path().string()) + " " +
+        shellQuoted(test_frontend::vornapcPath().string()) + " --frontend terminal " + options +
+        (stderrToFile ? " 2>" + shellQuoted((home / "err.txt").string()) : std::string()) +
+        "; echo $? > " + shellQuoted((home / "status").string()) + "; stty -a > " +
+        shellQuoted((home / "stty.txt").string()) + "; echo AFTER-VORNAPC; exec sleep 600";
+    tmux("kill-server");
+    tmux("-f /dev/null new-session -d -x 100 -y 30 " + shellQuoted("sh -c " + shellQuoted(script)));
+  }
+  void TearDown() override {
+    if (!socket.empty()) tmux("kill-server");
+  }
+  std::string tmux(const std::string& args) {
+    return runCommand("tmux -L " + shellQuoted(socket) + " " + args + " 2>&1");
+  }
+  std::string screen() { return tmux("capture-pane -p"); }
+  std::string format(const std::string& f) {
+    std::string v = tmux("display-message -p " + shellQuoted(f));
+    while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+    return v;
+  }
+  bool shows(const std::string& line, std::chrono::milliseconds timeout = 20s) {
+    return test_frontend::eventually([&] { return hasLine(screen(), line); }, timeout);
+  }
+  void type(const std::string& keys) { tmux("send-keys -l " + shellQuoted(keys)); }
+  void press(const std::string& key) { tmux("send-keys " + key); }
+  void expectTerminalRestored() {
+    ASSERT_TRUE(shows("AFTER-VORNAPC", 10s)) << screen() << home.read("err.txt");
+    EXPECT_EQ(format("#{alternate_on}"), "0");
+    EXPECT_EQ(format("#{cursor_flag}"), "1");
+    const std::string stty = home.read("stty.txt");
+    EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+    EXPECT_NE(stty.find(" icrnl"), std::string::npos) << stty;
+    // The shell's own screen is back, not the machine's.
+    EXPECT_EQ(screen().find("C:\\>"), std::string::npos);
+  }
+
+  test::TempDir home;
+  std::string socket;
+};
+
+TEST_F(TerminalInTmux, BootsToThePromptTakesKeysAndRestoresTheTerminalAfterExit) {
+  ASSERT_TRUE(shows("Welcome to vornapc, a small PC for the VORNA screen saver."))
+      << screen() << home.read("err.txt");
+  ASSERT_TRUE(shows("C:\\>")) << screen();
+  EXPECT_EQ(format("#{alternate_on}"), "1");
+  type("ECHO keys arrivd");
+  press("BSpace");  // Backspace takes the last character back
+  type("ed");
+  press("Enter");
+  EXPECT_TRUE(shows("keys arrived")) << screen();
+  type("EXIT");
+  press("Enter");
+  expectTerminalRestored();
+  EXPECT_EQ(home.read("status"), "0\n");
+}
+
+TEST_F(TerminalInTmux, ResizingLaysThePictureOutAgain) {
+  ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
+  // A smaller window: the prompt line stays in view.
+  tmux("resize-window -x 60 -y 12");
+  EXPECT_TRUE(test_frontend::eventually([&] { return format("#{window_height}") == "12"; }, 5s));
+  type("ECHO still here");
+  press("Enter");
+  EXPECT_TRUE(shows("still here")) << screen();
+  EXPECT_TRUE(shows("C:\\>")) << screen();
+  type("EXIT");
+  press("Enter");
+  expectTerminalRestored();
+}
+
+// How the run is ended from outside: a signal to the process, Ctrl+C in the terminal, or a
+// crash signal (the terminal is put back before the crash takes its course).
+class TerminalEndedFromOutside : public TerminalInTmux,
+                                 public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminalEndedFromOutside, RestoresTheTerminal) {
+  ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
+  if (GetParam() == SIGINT) {
+    press("C-c");
+  } else {
+    const std::string pane = format("#{pane_pid}");
+    std::ifstream children("/proc/" + pane + "/task/" + pane + "/children");
+    int vornapc = 0;
+    children >> vornapc;
+    ASSERT_GT(vornapc, 0);
+    kill(vornapc, GetParam());
+  }
+  expectTerminalRestored();
+}
+
+TEST_F(TerminalInTmux, MessagesDuringTheRunAreShownAfterIt) {
+  home.write("s.vpc", "idle\nexpect-mode 13\n");
+  launch("--script " + shellQuoted((home / "s.vpc").string()), false);
+  expectTerminalRestored();
+  EXPECT_TRUE(
+      shows("vornapc: " + (home / "s.vpc").string() + ":2: expect-mode 13: the video mode is 03"))
+      << screen();
+  EXPECT_EQ(home.read("status"), "1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndedFromOutside,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGSEGV),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+}  // namespace
