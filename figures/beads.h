@@ -44,12 +44,12 @@ struct BeadRim {
 };
 BeadRim beadRim(int16_t radius);
 
-// Step 5 for one bead: two spokes for each rim point, each point taking the next band (row) of
+// One bead: two spokes for each rim point, each point taking the next band (row) of
 // tile column `column`, cycling through the bandCount rows.
 void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t column,
               int16_t bandCount, const BeadRim& rim);
 
-// Step 6: the light map of `radius`, 8 at the bottom of the disc up to 15 at the top.
+// The light map of `radius`, 8 at the bottom of the disc up to 15 at the top.
 void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius);
 
 // Builds one figure's bead set in place. Returns true when a key read by one of its polls

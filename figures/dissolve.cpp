@@ -9,11 +9,13 @@
 namespace figures {
 
 bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
-  // The working pattern holds a tile (6 to 18 rows, 8 to 20 columns); the limits only keep a
-  // damaged header from reaching outside the buffers.
+  // The working pattern holds a tile (6 to 18 rows, 8 to 20 columns, 324 pixels at most); the
+  // limits only keep a damaged header from reading outside its 18 x 18 room.
   constexpr uint16_t maxRows = 18;
+  constexpr uint16_t maxPixels = 18 * 18;
   const uint16_t patternRows = std::clamp<uint16_t>(kit::imageRows(p, workPattern), 1, maxRows);
-  const uint16_t patternCols = std::max<uint16_t>(kit::imageCols(p, workPattern), 1);
+  const uint16_t patternCols =
+      std::clamp<uint16_t>(kit::imageCols(p, workPattern), 1, uint16_t(maxPixels / patternRows));
   const uint8_t* pattern = kit::pixelsOf(p, workPattern);
   uint8_t* screen = kit::pixelsOf(p, kit::kScreen);
 

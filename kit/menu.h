@@ -6,7 +6,6 @@
 
 namespace kit {
 
-constexpr int16_t kMenuCapacity = 20;
 // Shown when a menu is run without items; the program then ends.
 constexpr const char* kNoMenuNotice = "No menu items defined.";
 

@@ -17,8 +17,10 @@ struct MenuItem {
   int16_t col = 0;
 };
 
+constexpr int16_t kMenuCapacity = 20;
+
 struct MenuList {
-  std::array<MenuItem, 20> items{};
+  std::array<MenuItem, kMenuCapacity> items{};
   int16_t count = 0;
 };
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "data/dissolve.h"
+#include "data/logo.h"
 #include "data/palette.h"
 #include "data/sine.h"
 
@@ -63,6 +65,28 @@ TEST(DissolveOrder, CoversEveryPositionOfTheCellOnce) {
   EXPECT_EQ(data::dissolveOrder[12].col, 3);
   EXPECT_EQ(data::dissolveOrder.back().row, 4);
   EXPECT_EQ(data::dissolveOrder.back().col, 4);
+}
+
+TEST(Logo, IsATwentyByThirtyImageInItsOwnColours) {
+  const auto& logo = data::logoImage;
+  ASSERT_EQ(logo[0] | (logo[1] << 8), 20);
+  ASSERT_EQ(logo[2] | (logo[3] << 8), 30);
+  const auto at = [&](int r, int c) { return logo[size_t(4 + r * 30 + c)]; };
+  EXPECT_EQ(at(0, 0), 0);
+  EXPECT_EQ(at(0, 29), 0);
+  EXPECT_EQ(at(19, 0), 0);
+  EXPECT_EQ(at(19, 29), 0);
+  // Outlines, letter insides and the colours of the diagonal bands; nothing else.
+  const std::set<int> allowed = {0,  1,   73,  27,  28,  29,  35,  36,
+                                 92, 156, 157, 218, 219, 220, 221, 222};
+  std::set<int> used;
+  for (size_t i = 4; i < logo.size(); ++i) {
+    EXPECT_EQ(allowed.count(logo[i]), 1u) << "pixel " << i - 4 << ": " << int(logo[i]);
+    used.insert(logo[i]);
+  }
+  EXPECT_EQ(used.count(73), 1u);
+  EXPECT_EQ(used.count(1), 1u);
+  EXPECT_GE(used.size(), 6u) << "bands of several colours";
 }
 
 }  // namespace

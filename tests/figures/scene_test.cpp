@@ -124,6 +124,17 @@ TEST_F(DissolveFixture, AKeyEndsItAfterTheCurrentPass) {
   }
 }
 
+TEST_F(SceneFixture, ADamagedPatternHeaderReadsOnlyThePatternsRoom) {
+  test::KeyInjector keys(t.m, test::KeyInjector::never());
+  const FarPtr room = kit::allocImage(p, 18, 18);
+  const FarPtr after = kit::allocImage(p, 200, 320);
+  kit::fillImage(p, room, 7);
+  kit::fillImage(p, after, 9);
+  p.m.memory().write16(room.plus(2), 0xFFFF);  // 18 rows of 65535 columns
+  EXPECT_FALSE(figures::dissolveIntoPattern(p, room));
+  EXPECT_EQ(screenCount(7), 64000);
+}
+
 // --- A whole scene.
 
 struct RunSceneFixture : SceneFixture {

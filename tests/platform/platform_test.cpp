@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,17 +31,17 @@ struct TempDir {
 // A program on a machine whose drive C: is a temporary directory.
 struct ProgramOnDisk {
   ProgramOnDisk()
-      : t(0x1000, test::virtualClock(),
-          [this](machine::Machine& m) {
-            machine::DriveConfig c;
-            c.letter = 'C';
-            c.hostDirectory = dir.path;
-            m.dos().addDrive(c);
-          }) {}
+      : t(0x1000, test::virtualClock(), [this](machine::Machine& m) {
+          machine::DriveConfig c;
+          c.letter = 'C';
+          c.hostDirectory = dir.path;
+          m.dos().addDrive(c);
+        }) {}
   Process& p() { return t.p(); }
   std::string textRow(int row) {
     std::string s;
-    for (int c = 0; c < 80; ++c) s.push_back(char(t.m.memory().read8({0xB800, uint16_t((row * 80 + c) * 2)})));
+    for (int c = 0; c < 80; ++c)
+      s.push_back(char(t.m.memory().read8({0xB800, uint16_t((row * 80 + c) * 2)})));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
@@ -50,7 +51,6 @@ struct ProgramOnDisk {
   TempDir dir;
   test::TestProgram<Process> t;
 };
-
 
 // The text page as it is when the program asks for a key (before an exit clears it).
 struct ScreenAtKeyRead {
@@ -182,6 +182,7 @@ TEST_F(FileErrorTest, AnyKeyButYEndsTheProgram) {
 TEST_F(FileErrorTest, YGoesOnWithReadsAndWritesSkippedUntilTheNextOpen) {
   Process& p = disk.p();
   std::ofstream(disk.dir.path / "GO.BAT") << "VORNA 2      \r\n";
+  const uint16_t opened = platform::openFile(p, "GO.BAT");
   disk.t.keys.add(0x15, 'y');
   const uint16_t bad = platform::openFile(p, "MISSING.TXT");
   (void)bad;
@@ -190,9 +191,16 @@ TEST_F(FileErrorTest, YGoesOnWithReadsAndWritesSkippedUntilTheNextOpen) {
   EXPECT_TRUE(p.fileErrorFlag);
   EXPECT_EQ(p.lastScanCode, 0);
 
+  // A handle opened before the failure is skipped as well, for writing and for reading.
+  const uint8_t junk[] = {'X', 'X'};
+  platform::writeFile(p, opened, junk);
   uint8_t buffer[4] = {9, 9, 9, 9};
-  EXPECT_EQ(platform::readFile(p, 0, buffer), 0);
+  platform::readFile(p, opened, buffer);
   EXPECT_EQ(buffer[0], 9) << "nothing read while the flag is set";
+  platform::closeFile(p, opened);
+  std::ifstream onDisk(disk.dir.path / "GO.BAT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(onDisk), {}), "VORNA 2      \r\n")
+      << "nothing written while the flag is set";
 
   const uint16_t good = platform::openFile(p, "GO.BAT");
   EXPECT_FALSE(p.fileErrorFlag) << "the next open clears the flag";

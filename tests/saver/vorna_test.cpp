@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "machine/programs.h"
 #include "saver/saver_state.h"
@@ -40,6 +41,25 @@ std::string screenText(machine::Machine& m) {
   for (int row = 0; row < 25; ++row) all += textRow(m, row) + "\n";
   return all;
 }
+
+// The DOS strings the program prints (INT 21h function 09h), bytes as given, "$" included.
+struct DosStrings {
+  explicit DosStrings(machine::Machine& m) {
+    const machine::FarPtr dos = m.vector(0x21);
+    m.setVector(0x21, m.placeCode({0x5000, 0x21}, [this, dos](machine::Machine& mm) {
+      const machine::Regs& r = mm.regs();
+      if (r.ah() == 0x09) {
+        std::string s;
+        for (uint16_t i = 0; s.empty() || s.back() != '$'; ++i) {
+          s.push_back(char(mm.memory().read8({r.ds, uint16_t(r.dx + i)})));
+        }
+        printed.push_back(s);
+      }
+      mm.farJump(dos);
+    }));
+  }
+  std::vector<std::string> printed;
+};
 
 TEST(VornaTail, KeepsTheLengthByteAndAtMost79Characters) {
   test::TestProgram<saver::SaverState> t(saver::vornaProgram().imageParagraphs);
@@ -93,7 +113,17 @@ TEST(VornaHelp, RunsTheTubesUntilAKeyThenPrintsTheHelpFromRow20) {
     sawGraphics = m.memory().read8(machine::bda::kVideoMode) == 0x13;
     return waits.calls() == 720;  // two whole scenes
   });
+  const DosStrings dos(t.m);
   const machine::ProgramExit exit = runVorna(t);
+  ASSERT_EQ(dos.printed.size(), 1u);
+  const std::string& help = dos.printed[0];
+  EXPECT_EQ(help.substr(0, 33), "\n\rVORNA ScreenSaver Version 1.0\n\r");
+  const std::string tailLines =
+      "\n\rIf You want to use this program as a screensaver,\n\r"
+      "set a screen blank delay in command line.\n\r"
+      "For example: VORNA 2 (for 2 minutes).\n\r$";
+  ASSERT_GT(help.size(), tailLines.size());
+  EXPECT_EQ(help.substr(help.size() - tailLines.size()), tailLines);
   EXPECT_EQ(exit.code, 0);
   EXPECT_FALSE(exit.resident);
   EXPECT_TRUE(sawGraphics);
@@ -114,7 +144,11 @@ TEST(VornaHelp, RunsTheTubesUntilAKeyThenPrintsTheHelpFromRow20) {
 TEST(VornaInstall, MarksVector64AndStaysResidentWithTheDelayTyped) {
   test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
   writeTail(t.m, t.launch.psp, 2, " 5");
+  const DosStrings dos(t.m);
   const machine::ProgramExit exit = runVorna(t);
+  // Line breaks are LF then CR; the digit as typed replaces the 2.
+  EXPECT_EQ(dos.printed, std::vector<std::string>{
+                             "\n\rScreenSaver loaded.\n\rScreen blank delay - 5 min.\n\r$"});
   EXPECT_TRUE(exit.resident);
   EXPECT_EQ(exit.keepParagraphs, t.launch.endSegment - t.launch.psp);
   EXPECT_EQ(t.m.vector(0x64), (machine::FarPtr{0x0016, 0x0016}));
@@ -127,7 +161,9 @@ TEST(VornaInstall, AnOffsetOf0016InVector64MeansAlreadyLoaded) {
   test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
   writeTail(t.m, t.launch.psp, 2, " 2");
   t.m.setVector(0x64, {0x1234, 0x0016});
+  const DosStrings dos(t.m);
   const machine::ProgramExit exit = runVorna(t);
+  EXPECT_EQ(dos.printed, std::vector<std::string>{"\n\rScreenSaver already loaded.\n\r$"});
   EXPECT_FALSE(exit.resident);
   EXPECT_EQ(exit.code, 0);
   EXPECT_EQ(t.m.vector(0x64), (machine::FarPtr{0x1234, 0x0016}));
