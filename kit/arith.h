@@ -24,7 +24,9 @@ inline int16_t roundDiv(int32_t dividend, int16_t divisor) {
   return int16_t(uint16_t(q));
 }
 
-inline int16_t mulDiv(int16_t a, int16_t b, int16_t c) { return roundDiv(int32_t{a} * b, c); }
+inline int16_t mulDiv(int16_t a, int16_t b, int16_t c) {
+  return roundDiv(int32_t{a} * b, c);
+}
 int16_t absValue(int16_t x);
 int16_t signOf(int16_t x);
 int16_t maxOf(int16_t a, int16_t b);

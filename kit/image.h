@@ -19,7 +19,9 @@ enum CopyMode : int16_t { transparent = 0, opaque = 1 };
 using SlotTable = uint8_t[16];
 
 // Inline: every copy and every pixel operation starts here.
-inline bool isScreen(FarPtr ref) { return ref.segment == kScreen.segment; }
+inline bool isScreen(FarPtr ref) {
+  return ref.segment == kScreen.segment;
+}
 inline uint16_t imageRows(const Process& p, FarPtr ref) {  // 200 for the Screen
   return isScreen(ref) ? uint16_t(kScreenRows) : p.m.memory().read16(ref);
 }
@@ -35,8 +37,8 @@ void releaseImagesFrom(Process& p, FarPtr image);
 void fillImage(Process& p, FarPtr target, int16_t colour);
 void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode);
 void copyPixelBlock(Process& p, FarPtr source, int16_t sourceRows, int16_t sourceCols,
-                    FarPtr target, int16_t targetRows, int16_t targetCols, int16_t row,
-                    int16_t col, int16_t mode);
+                    FarPtr target, int16_t targetRows, int16_t targetCols, int16_t row, int16_t col,
+                    int16_t mode);
 void putPixel(Process& p, int16_t colour, FarPtr target, int16_t row, int16_t col);
 uint8_t getPixel(Process& p, FarPtr target, int16_t row, int16_t col);
 void recolourImage(Process& p, FarPtr ref, const uint8_t* slotTable);

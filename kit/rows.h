@@ -48,12 +48,12 @@ inline void blendRow(uint8_t* target, const uint8_t* source, int32_t n) {
   if (n >= 8) {
     // Two overlapping 8-byte halves (0..7 and n-8..n-1) blended as one 16-byte block: the
     // rows of a 15 x 15 bead stamp take this path.
-    const __m128i s = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + n - 8)));
-    const __m128i t = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(target)),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(target + n - 8)));
+    const __m128i s =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + n - 8)));
+    const __m128i t =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(target)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(target + n - 8)));
     const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
     const __m128i v = _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(target), v);

@@ -10,17 +10,17 @@ class Machine;
 
 namespace bios {
 // Where the BIOS services live (the addresses of a PC/AT BIOS).
-constexpr FarPtr kTimerHandler{0xF000, 0xFEA5};     // INT 08h
-constexpr FarPtr kKeyboardHandler{0xF000, 0xE987};  // INT 09h
-constexpr FarPtr kVideoHandler{0xF000, 0xF065};     // INT 10h
-constexpr FarPtr kEquipmentHandler{0xF000, 0xF84D}; // INT 11h
-constexpr FarPtr kMemorySizeHandler{0xF000, 0xF841};// INT 12h
-constexpr FarPtr kDiskHandler{0xF000, 0xEC59};      // INT 13h
-constexpr FarPtr kSystemHandler{0xF000, 0xF859};    // INT 15h
-constexpr FarPtr kKeyboardService{0xF000, 0xE82E};  // INT 16h
-constexpr FarPtr kBootstrap{0xF000, 0xE6F2};        // INT 19h
-constexpr FarPtr kTimeOfDay{0xF000, 0xFE6E};        // INT 1Ah
-constexpr FarPtr kDummyReturn{0xF000, 0xFF53};      // IRET: INT 1Ch and unused vectors
+constexpr FarPtr kTimerHandler{0xF000, 0xFEA5};       // INT 08h
+constexpr FarPtr kKeyboardHandler{0xF000, 0xE987};    // INT 09h
+constexpr FarPtr kVideoHandler{0xF000, 0xF065};       // INT 10h
+constexpr FarPtr kEquipmentHandler{0xF000, 0xF84D};   // INT 11h
+constexpr FarPtr kMemorySizeHandler{0xF000, 0xF841};  // INT 12h
+constexpr FarPtr kDiskHandler{0xF000, 0xEC59};        // INT 13h
+constexpr FarPtr kSystemHandler{0xF000, 0xF859};      // INT 15h
+constexpr FarPtr kKeyboardService{0xF000, 0xE82E};    // INT 16h
+constexpr FarPtr kBootstrap{0xF000, 0xE6F2};          // INT 19h
+constexpr FarPtr kTimeOfDay{0xF000, 0xFE6E};          // INT 1Ah
+constexpr FarPtr kDummyReturn{0xF000, 0xFF53};        // IRET: INT 1Ch and unused vectors
 constexpr FarPtr kResetAddress{0xFFFF, 0x0000};
 }  // namespace bios
 

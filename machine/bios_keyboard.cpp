@@ -15,11 +15,20 @@ void updateShiftState(Memory& mem, uint8_t code) {
   const bool released = code & scan::kBreak;
   uint8_t bit = 0;
   switch (code & 0x7F) {
-    case scan::kRightShift: bit = 0x01; break;
-    case scan::kLeftShift: bit = 0x02; break;
-    case scan::kCtrl: bit = 0x04; break;
-    case scan::kAlt: bit = 0x08; break;
-    default: return;
+    case scan::kRightShift:
+      bit = 0x01;
+      break;
+    case scan::kLeftShift:
+      bit = 0x02;
+      break;
+    case scan::kCtrl:
+      bit = 0x04;
+      break;
+    case scan::kAlt:
+      bit = 0x08;
+      break;
+    default:
+      return;
   }
   const uint8_t flags = mem.read8(bda::kShiftFlags);
   mem.write8(bda::kShiftFlags, released ? uint8_t(flags & ~bit) : uint8_t(flags | bit));

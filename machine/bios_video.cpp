@@ -12,10 +12,16 @@ constexpr uint8_t kGraphicsMode = 0x13;
 constexpr uint8_t kMonoMode = 0x07;
 constexpr uint8_t kRows = 25;
 
-bool isTextMode(uint8_t mode) { return mode <= 3 || mode == kMonoMode; }
+bool isTextMode(uint8_t mode) {
+  return mode <= 3 || mode == kMonoMode;
+}
 
-uint8_t currentMode(const Memory& mem) { return mem.read8(bda::kVideoMode); }
-uint8_t columns(const Memory& mem) { return mem.read8(bda::kScreenColumns); }
+uint8_t currentMode(const Memory& mem) {
+  return mem.read8(bda::kVideoMode);
+}
+uint8_t columns(const Memory& mem) {
+  return mem.read8(bda::kScreenColumns);
+}
 
 uint16_t textSegment(uint8_t mode) {
   return mode == kMonoMode ? addr::kMonoTextSegment : addr::kColourTextSegment;
@@ -25,8 +31,7 @@ uint16_t textSegment(uint8_t mode) {
 FarPtr textCell(const Memory& mem, uint8_t page, uint8_t row, uint8_t col) {
   const uint8_t mode = currentMode(mem);
   const uint16_t pageSize = mem.read16(bda::kPageSize);
-  const uint16_t offset =
-      uint16_t(page * pageSize + (row * columns(mem) + col) * 2);
+  const uint16_t offset = uint16_t(page * pageSize + (row * columns(mem) + col) * 2);
   return {textSegment(mode), offset};
 }
 
@@ -208,8 +213,7 @@ void videoServices(Machine& m) {
       scrollUp(mem, mem.read8(bda::kActivePage), r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
       break;
     case 0x07:
-      scrollDown(mem, mem.read8(bda::kActivePage), r.al(), r.bh(), r.ch(), r.cl(), r.dh(),
-                 r.dl());
+      scrollDown(mem, mem.read8(bda::kActivePage), r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
       break;
     case 0x08: {
       const uint16_t pos = mem.read16(bda::cursorPosition(r.bh()));
@@ -283,7 +287,8 @@ void teletype(Machine& m, uint8_t character, uint8_t page, uint8_t colour) {
     // The new line takes the attribute of the cell the cursor is on, as the BIOS does.
     uint8_t attribute = 0;
     if (!graphics) {
-      attribute = mem.read8(textCell(mem, page, kRows - 1, std::min<uint8_t>(col, cols - 1)).plus(1));
+      attribute =
+          mem.read8(textCell(mem, page, kRows - 1, std::min<uint8_t>(col, cols - 1)).plus(1));
     }
     scrollUp(mem, page, 1, attribute, 0, 0, kRows - 1, uint8_t(cols - 1));
     row = kRows - 1;
@@ -350,21 +355,20 @@ void loadGraphicsPalette(Machine& m) {
   static const uint8_t grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) set(16 + i, grey[i], grey[i], grey[i]);
   // 32..247: nine groups of 24 hues (three brightnesses, three saturations each).
-  static const uint8_t levels[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63},
-                                       {45, 49, 54, 58, 63}, {0, 7, 14, 21, 28},
-                                       {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                       {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},
-                                       {11, 12, 13, 15, 16}};
+  static const uint8_t levels[9][5] = {
+      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   int index = 32;
   for (const auto& l : levels) {
     const uint8_t lo = l[0], hi = l[4];
     // Around the colour wheel: blue, magenta, red, yellow, green, cyan, back to blue.
-    for (int k = 0; k < 4; ++k) set(index++, l[k], lo, hi);      // blue -> magenta
-    for (int k = 4; k > 0; --k) set(index++, hi, lo, l[k]);      // magenta -> red
-    for (int k = 0; k < 4; ++k) set(index++, hi, l[k], lo);      // red -> yellow
-    for (int k = 4; k > 0; --k) set(index++, l[k], hi, lo);      // yellow -> green
-    for (int k = 0; k < 4; ++k) set(index++, lo, hi, l[k]);      // green -> cyan
-    for (int k = 4; k > 0; --k) set(index++, lo, l[k], hi);      // cyan -> blue
+    for (int k = 0; k < 4; ++k) set(index++, l[k], lo, hi);  // blue -> magenta
+    for (int k = 4; k > 0; --k) set(index++, hi, lo, l[k]);  // magenta -> red
+    for (int k = 0; k < 4; ++k) set(index++, hi, l[k], lo);  // red -> yellow
+    for (int k = 4; k > 0; --k) set(index++, l[k], hi, lo);  // yellow -> green
+    for (int k = 0; k < 4; ++k) set(index++, lo, hi, l[k]);  // green -> cyan
+    for (int k = 4; k > 0; --k) set(index++, lo, l[k], hi);  // cyan -> blue
   }
   // 248..255 stay black.
   m.vga().loadDac(dac);

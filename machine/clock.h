@@ -10,10 +10,18 @@ constexpr uint64_t kPitHz = 1193182;
 constexpr uint64_t kTickCounts = 65536;  // channel 0 divisor: 18.2065 ticks a second
 constexpr uint64_t kRetraceHz = 70;
 
-constexpr uint64_t countsFromMicros(uint64_t us) { return us * kPitHz / 1000000; }
-constexpr uint64_t countsFromMillis(uint64_t ms) { return ms * kPitHz / 1000; }
-constexpr uint64_t countsFromSeconds(uint64_t s) { return s * kPitHz; }
-constexpr double secondsFromCounts(uint64_t c) { return double(c) / double(kPitHz); }
+constexpr uint64_t countsFromMicros(uint64_t us) {
+  return us * kPitHz / 1000000;
+}
+constexpr uint64_t countsFromMillis(uint64_t ms) {
+  return ms * kPitHz / 1000;
+}
+constexpr uint64_t countsFromSeconds(uint64_t s) {
+  return s * kPitHz;
+}
+constexpr double secondsFromCounts(uint64_t c) {
+  return double(c) / double(kPitHz);
+}
 
 class Clock {
  public:

@@ -8,8 +8,7 @@ namespace machine {
 namespace scan {
 constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kLeftShift = 0x2A,
                   kRightShift = 0x36, kCtrl = 0x1D, kAlt = 0x38, kSpace = 0x39, kF1 = 0x3B,
-                  kF10 = 0x44, kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50,
-                  kBreak = 0x80;
+                  kF10 = 0x44, kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50, kBreak = 0x80;
 }  // namespace scan
 
 class Keyboard {

@@ -108,7 +108,9 @@ Handler& Machine::vectorCode(uint8_t n) {
   return *cached.code;
 }
 
-FarPtr Machine::nextResumePoint() { return {currentCodeSegment, ++resumeCounter_}; }
+FarPtr Machine::nextResumePoint() {
+  return {currentCodeSegment, ++resumeCounter_};
+}
 
 void Machine::interrupt(uint8_t n) {
   servicePoint();
@@ -148,7 +150,9 @@ void Machine::invoke(uint8_t n, FarPtr resume, bool hardware) {
   returnTo(resume, hardware);
 }
 
-void Machine::farJump(FarPtr target) { codeAt(target)(*this); }
+void Machine::farJump(FarPtr target) {
+  codeAt(target)(*this);
+}
 
 void Machine::returnTo(FarPtr expected, bool hardware) {
   for (;;) {
@@ -159,8 +163,8 @@ void Machine::returnTo(FarPtr expected, bool hardware) {
     sp = uint16_t(sp + 6);
     const FarPtr at{cs, ip};
     if (at == expected) {
-      regs_.flags = hardware ? flags
-                             : uint16_t((flags & ~flag::kReturned) | (regs_.flags & flag::kReturned));
+      regs_.flags =
+          hardware ? flags : uint16_t((flags & ~flag::kReturned) | (regs_.flags & flag::kReturned));
       return;
     }
     // The frame was bent to other code: it runs now and ends with its own IRET.

@@ -69,7 +69,9 @@ constexpr FarPtr kScreen{kGraphicsSegment, 0};
 
 // BIOS data area fields (offsets in segment 0040h).
 namespace bda {
-constexpr FarPtr at(uint16_t off) { return {addr::kBiosDataSegment, off}; }
+constexpr FarPtr at(uint16_t off) {
+  return {addr::kBiosDataSegment, off};
+}
 constexpr FarPtr kMemorySizeKb = at(0x13);
 constexpr FarPtr kShiftFlags = at(0x17);
 constexpr FarPtr kKeyBufferHead = at(0x1A);
@@ -80,7 +82,9 @@ constexpr FarPtr kVideoMode = at(0x49);
 constexpr FarPtr kScreenColumns = at(0x4A);
 constexpr FarPtr kPageSize = at(0x4C);
 constexpr FarPtr kPageStart = at(0x4E);
-constexpr FarPtr cursorPosition(uint8_t page) { return at(uint16_t(0x50 + 2 * (page & 7))); }
+constexpr FarPtr cursorPosition(uint8_t page) {
+  return at(uint16_t(0x50 + 2 * (page & 7)));
+}
 constexpr FarPtr kCursorShape = at(0x60);
 constexpr FarPtr kActivePage = at(0x62);
 constexpr FarPtr kCrtcPort = at(0x63);

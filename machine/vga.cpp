@@ -32,13 +32,16 @@ uint8_t Vga::readData() {
   return v;
 }
 
-bool Vga::inRetrace(uint64_t now) { return (now * kRetraceHz) % kFrameUnits < kRetraceUnits; }
+bool Vga::inRetrace(uint64_t now) {
+  return (now * kRetraceHz) % kFrameUnits < kRetraceUnits;
+}
 
 uint64_t Vga::nextRetraceEdge(uint64_t now) {
   const uint64_t units = now * kRetraceHz;
   const uint64_t frameStart = units - units % kFrameUnits;
   const uint64_t phase = units - frameStart;
-  const uint64_t edge = phase < kRetraceUnits ? frameStart + kRetraceUnits : frameStart + kFrameUnits;
+  const uint64_t edge =
+      phase < kRetraceUnits ? frameStart + kRetraceUnits : frameStart + kFrameUnits;
   return (edge + kRetraceHz - 1) / kRetraceHz;  // first whole count at or after the edge
 }
 

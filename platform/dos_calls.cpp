@@ -9,7 +9,9 @@ namespace platform {
 using machine::Regs;
 
 namespace {
-Regs dosCall(Process& p, Regs r) { return p.m.interrupt(0x21, r); }
+Regs dosCall(Process& p, Regs r) {
+  return p.m.interrupt(0x21, r);
+}
 
 FarPtr putText(Process& p, const char* text) {
   uint8_t* bytes = p.m.memory().at(p.requestArea);
@@ -56,8 +58,12 @@ std::string currentDirectory(Process& p) {
   return result;
 }
 
-uint16_t changeDirectory(Process& p, const char* path) { return pathCall(p, 0x3B, path); }
-uint16_t makeDirectory(Process& p, const char* path) { return pathCall(p, 0x39, path); }
+uint16_t changeDirectory(Process& p, const char* path) {
+  return pathCall(p, 0x3B, path);
+}
+uint16_t makeDirectory(Process& p, const char* path) {
+  return pathCall(p, 0x39, path);
+}
 
 uint16_t freeClusters(Process& p, uint8_t drive) {
   // Sector 0 goes to the free memory at the allocation mark, which stays unclaimed.

@@ -50,7 +50,9 @@ void fileError(Process& p, FarPtr name) {
   p.lastScanCode = 0;
 }
 
-Regs dosCall(Process& p, Regs r) { return p.m.interrupt(0x21, r); }
+Regs dosCall(Process& p, Regs r) {
+  return p.m.interrupt(0x21, r);
+}
 
 uint16_t openOrCreate(Process& p, const char* name, bool create) {
   speakerOff(p);
@@ -107,8 +109,12 @@ void nameCall(Process& p, uint8_t function, const char* name, const char* second
 }
 }  // namespace
 
-uint16_t createFile(Process& p, const char* name) { return openOrCreate(p, name, true); }
-uint16_t openFile(Process& p, const char* name) { return openOrCreate(p, name, false); }
+uint16_t createFile(Process& p, const char* name) {
+  return openOrCreate(p, name, true);
+}
+uint16_t openFile(Process& p, const char* name) {
+  return openOrCreate(p, name, false);
+}
 
 uint16_t readFile(Process& p, uint16_t handle, FarPtr buffer, uint16_t count) {
   return transfer(p, 0x3F, handle, buffer, count);
@@ -176,7 +182,11 @@ uint16_t findFirst(Process& p, const char* pattern) {
   return r.carry() ? r.ax : 0;
 }
 
-void deleteFile(Process& p, const char* name) { nameCall(p, 0x41, name); }
-void renameFile(Process& p, const char* from, const char* to) { nameCall(p, 0x56, from, to); }
+void deleteFile(Process& p, const char* name) {
+  nameCall(p, 0x41, name);
+}
+void renameFile(Process& p, const char* from, const char* to) {
+  nameCall(p, 0x56, from, to);
+}
 
 }  // namespace platform

@@ -40,9 +40,9 @@ struct Process {
 
   // Static data of the program, laid out in its load image from psp + 10h upward.
   uint16_t dataSegment = 0;
-  uint32_t dataUsed = 0;     // bytes of the load image handed out so far
-  FarPtr requestArea{};      // 256 bytes: file names passed to DOS (two of 128 for rename)
-  FarPtr transferArea{};     // 512 bytes: host buffers pass through here to DOS
+  uint32_t dataUsed = 0;  // bytes of the load image handed out so far
+  FarPtr requestArea{};   // 256 bytes: file names passed to DOS (two of 128 for rename)
+  FarPtr transferArea{};  // 512 bytes: host buffers pass through here to DOS
   std::array<std::array<char, 16>, 20> handleNames{};  // name each open handle came from
 };
 

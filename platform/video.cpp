@@ -13,8 +13,12 @@ void setVideoMode(Process& p, uint8_t mode) {
   p.m.interrupt(0x10, r);
 }
 
-void setGraphicsMode(Process& p) { setVideoMode(p, 0x13); }
-void setTextMode(Process& p) { setVideoMode(p, 0x03); }
+void setGraphicsMode(Process& p) {
+  setVideoMode(p, 0x13);
+}
+void setTextMode(Process& p) {
+  setVideoMode(p, 0x03);
+}
 
 VideoState getVideoMode(Process& p) {
   Regs r;
@@ -54,7 +58,11 @@ void writeTextLine(Process& p, uint8_t row, uint8_t col, uint8_t attribute, std:
   p.m.interrupt(0x10, r);
 }
 
-uint8_t inPort(Process& p, uint16_t port) { return p.m.in(port); }
-void outPort(Process& p, uint16_t port, uint8_t value) { p.m.out(port, value); }
+uint8_t inPort(Process& p, uint16_t port) {
+  return p.m.in(port);
+}
+void outPort(Process& p, uint16_t port, uint8_t value) {
+  p.m.out(port, value);
+}
 
 }  // namespace platform

@@ -30,7 +30,8 @@ class VideoTest : public ::testing::Test {
   }
   std::string row(int r, int cols = 80) {
     std::string s;
-    for (int c = 0; c < cols; ++c) s.push_back(char(m.memory().read8({0xB800, uint16_t((r * 80 + c) * 2)})));
+    for (int c = 0; c < cols; ++c)
+      s.push_back(char(m.memory().read8({0xB800, uint16_t((r * 80 + c) * 2)})));
     return s;
   }
   uint8_t attributeAt(int r, int c) {
@@ -84,9 +85,9 @@ TEST_F(VideoTest, ModeSetsClearTheirMemoryAndReportTheMode) {
 TEST_F(VideoTest, EachModeSetLoadsItsStandardPalette) {
   setMode(0x13);
   const auto& dac = m.vga().dac();
-  EXPECT_EQ(dac[15 * 3], 63);  // white
+  EXPECT_EQ(dac[15 * 3], 63);     // white
   EXPECT_EQ(dac[1 * 3 + 2], 42);  // blue
-  EXPECT_EQ(dac[31 * 3], 63);  // end of the grey scale
+  EXPECT_EQ(dac[31 * 3], 63);     // end of the grey scale
   m.out(0x3C8, 15);
   m.out(0x3C9, 1);
   m.out(0x3C9, 2);

@@ -18,10 +18,10 @@ inline int runHeadless(const TempDir& dir, const std::string& scriptPath,
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   std::ostringstream out, err;
-  const int status = host::vornapcMain(
-      {"--frontend", "headless", "--clock", "virtual", "--drive", "C=" + (dir / "c").string(),
-       "--script", scriptPath, "--run", command},
-      out, err);
+  const int status =
+      host::vornapcMain({"--frontend", "headless", "--clock", "virtual", "--drive",
+                         "C=" + (dir / "c").string(), "--script", scriptPath, "--run", command},
+                        out, err);
   std::filesystem::current_path(before);
   EXPECT_EQ(err.str(), "");
   return status;
