@@ -41,10 +41,7 @@ TEST(ShellPrompt, BackspaceAtTheStartOfAWrappedLineErasesOnTheLineAbove) {
 TEST(ShellCommands, BuiltInsPrintWhatDosPrints) {
   ShellMachine pc;
   TempDir a;
-  machine::DriveConfig drive;
-  drive.letter = 'A';
-  drive.hostDirectory = a.path;
-  pc.m.dos().addDrive(drive);
+  pc.addDrive('A', a.path);
   writeHostFile(pc.cDir.path / "NOTE.TXT", "line one\r\nline two\r\n\x1Ahidden");
   fs::create_directory(pc.cDir.path / "SUB");
   struct Case {
@@ -84,10 +81,7 @@ TEST(ShellCommands, BuiltInsPrintWhatDosPrints) {
 TEST(ShellCommands, DriveChangeCdDotDotAndEchoOff) {
   ShellMachine pc;
   TempDir a;
-  machine::DriveConfig drive;
-  drive.letter = 'A';
-  drive.hostDirectory = a.path;
-  pc.m.dos().addDrive(drive);
+  pc.addDrive('A', a.path);
   fs::create_directories(pc.cDir.path / "ONE" / "TWO");
   pc.typist.enter("cd one\\two\\");
   pc.typist.enter("CD..");

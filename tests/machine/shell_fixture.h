@@ -2,6 +2,7 @@
 // Boots the machine into the shell with a host link that types prepared keys whenever the
 // guest waits for one and switches the machine off when none are left.
 #include <deque>
+#include <filesystem>
 #include <string>
 
 #include "machine/keyboard.h"
@@ -53,6 +54,13 @@ struct ShellMachine {
     c.hostDirectory = cDir.path;
     m.dos().addDrive(c);
     m.setHost(&typist);
+  }
+  // Maps another drive letter to a host directory (before run()).
+  void addDrive(char letter, const std::filesystem::path& directory) {
+    machine::DriveConfig c;
+    c.letter = letter;
+    c.hostDirectory = directory;
+    m.dos().addDrive(c);
   }
   // Boots and runs until the typed keys are used up (or EXIT).
   void run() { m.run(); }
