@@ -65,7 +65,21 @@ uint16_t parseMemory(const std::string& v) {
   return uint16_t(kb);
 }
 
-// X=DIR[:ro][:nosector], the flags in either order.
+// The N of a trailing ":free=N", or nothing when dir does not end in one.
+std::optional<uint32_t> takeFreeClusters(std::string& dir, const std::string& v) {
+  const size_t colon = dir.rfind(':');
+  if (colon == std::string::npos || dir.compare(colon, 6, ":free=") != 0) return std::nullopt;
+  const std::string n = dir.substr(colon + 6);
+  uint32_t clusters = 0;
+  const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), clusters);
+  if (n.empty() || ec != std::errc{} || end != n.data() + n.size() || clusters > 0xFFFF) {
+    throw error("--drive " + v + ": free=N takes the free clusters (32 KiB each), 0 to 65535");
+  }
+  dir.resize(colon);
+  return clusters;
+}
+
+// X=DIR[:ro][:nosector][:free=N][:copy], the flags in any order.
 DriveOption parseDrive(const std::string& v) {
   if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
     throw error("--drive " + v + ": write it as LETTER=DIRECTORY, such as C=/home/me/dos");
@@ -80,6 +94,11 @@ DriveOption parseDrive(const std::string& v) {
     } else if (endsWith(dir, ":nosector")) {
       d.sectorReadable = false;
       dir.resize(dir.size() - 9);
+    } else if (endsWith(dir, ":copy")) {
+      d.copy = true;
+      dir.resize(dir.size() - 5);
+    } else if (const std::optional<uint32_t> free = takeFreeClusters(dir, v)) {
+      d.freeClusters = free;
     } else {
       break;
     }
@@ -162,11 +181,15 @@ usage: vornapc [OPTION]...
         expect-mode, quit); relative output file names are relative to the current
         directory
         example: vornapc --frontend headless --script boot.vpc
-  --drive X=DIR[:ro][:nosector]
-        map drive X: to the host directory DIR (repeatable); :ro makes it read-only,
-        :nosector makes absolute sector reads fail. Defaults: A: is the package disk,
-        C: is $XDG_DATA_HOME/vornapc/c (~/.local/share/vornapc/c)
+  --drive X=DIR[:ro][:nosector][:free=N][:copy]
+        map drive X: (A to Z) to the host directory DIR (repeatable); :ro write-protects
+        it (files open, but nothing can be written, made or removed), :nosector makes
+        absolute sector reads fail, :free=N makes it report N free clusters of 32 KiB
+        (0 to 65535; writes are not limited), :copy maps a writable copy of DIR that
+        vornapc removes when it ends. Defaults: A: is the package disk (build/disk),
+        write-protected; C: is $XDG_DATA_HOME/vornapc/c (~/.local/share/vornapc/c)
         example: vornapc --drive C=/tmp/dosc --drive D=/srv/floppy:ro:nosector
+        example: vornapc --drive A=build/disk:copy --drive D=/tmp/dosd:free=40000
   --run "CMD"
         run CMD at boot instead of C:\AUTOEXEC.BAT
         example: vornapc --run "A:\DEMO"

@@ -1,6 +1,7 @@
 #include "host/package.h"
 
 #include "demo/demo.h"
+#include "install/install.h"
 #include "saver/vorna.h"
 
 namespace host {
@@ -10,6 +11,7 @@ std::vector<machine::ProgramInfo> packagePrograms() {
   return {
       saver::vornaProgram(),
       demo::demoProgram(),
+      install::installProgram(),
   };
 }
 

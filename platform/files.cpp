@@ -11,6 +11,7 @@ using machine::Regs;
 namespace {
 constexpr uint16_t kNoHandle = 0xFFFF;
 constexpr uint16_t kNameBytes = 128;
+constexpr uint8_t kWriteFunction = 0x40;
 
 FarPtr putName(Process& p, const char* name, uint16_t slot = 0) {
   const FarPtr at = p.requestArea.plus(uint16_t(slot * kNameBytes));
@@ -90,6 +91,9 @@ uint16_t transfer(Process& p, uint8_t function, uint16_t handle, FarPtr buffer, 
     fileError(p, putHandleName(p, handle));
     return 0;
   }
+  // DOS reports a full disk as a write of fewer bytes, without an error; a copy that silently
+  // came out short would be taken for a good one, so it is a failed write here.
+  if (function == kWriteFunction && r.ax < count) fileError(p, putHandleName(p, handle));
   return r.ax;
 }
 
@@ -121,7 +125,7 @@ uint16_t readFile(Process& p, uint16_t handle, FarPtr buffer, uint16_t count) {
 }
 
 uint16_t writeFile(Process& p, uint16_t handle, FarPtr buffer, uint16_t count) {
-  return transfer(p, 0x40, handle, buffer, count);
+  return transfer(p, kWriteFunction, handle, buffer, count);
 }
 
 uint16_t readFile(Process& p, uint16_t handle, std::span<uint8_t> buffer) {

@@ -70,20 +70,31 @@ TEST(Drives, DriveOptionsReplaceTheDefaults) {
   fs::create_directories(dir / "a");
   fs::create_directories(dir / "c");
   fs::create_directories(dir / "d");
+  auto option = [](char letter, fs::path d, bool readOnly = false) {
+    host::DriveOption o;
+    o.letter = letter;
+    o.directory = std::move(d);
+    o.readOnly = readOnly;
+    return o;
+  };
   host::Options o;
-  o.drives = {{'D', dir / "d", true, false},
-              {'A', dir / "a", false, true},
-              {'C', dir / "c", false, true},
-              {'D', dir / "c", false, true}};
+  o.drives = {option('D', dir / "d", true), option('A', dir / "a"), option('C', dir / "c"),
+              option('D', dir / "c"), option('L', dir / "d")};
+  o.drives.back().freeClusters = 40000;
   std::ostringstream notes;
-  const auto drives = host::runDrives(o, registryOf({}), notes);
-  ASSERT_EQ(drives.size(), 3u);
+  host::DriveCopies copies;
+  const auto drives = host::runDrives(o, registryOf({}), notes, copies);
+  ASSERT_EQ(drives.size(), 4u);
   EXPECT_EQ(drives[0].letter, 'A');
   EXPECT_EQ(drives[0].hostDirectory, dir / "a");
+  EXPECT_FALSE(drives[0].readOnly) << "a given A: is writable unless :ro";
   EXPECT_EQ(drives[1].letter, 'C');
   EXPECT_EQ(drives[2].letter, 'D');
   EXPECT_EQ(drives[2].hostDirectory, dir / "c");  // the later one wins
   EXPECT_FALSE(drives[2].readOnly);
+  EXPECT_EQ(drives[2].freeClustersOverride, std::nullopt);
+  EXPECT_EQ(drives[3].letter, 'L');
+  EXPECT_EQ(drives[3].freeClustersOverride, 40000u);
   EXPECT_EQ(notes.str(), "");
   EXPECT_FALSE(fs::exists(dir / "c/AUTOEXEC.BAT")) << "a given C: is left as it is";
 }
@@ -92,12 +103,43 @@ TEST(Drives, DefaultsAreThePackageDiskAndTheUsersC) {
   test::TempDir dir;
   ScopedEnv xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
   std::ostringstream notes;
-  const auto drives = host::runDrives(host::Options{}, registryOf({"DEMO"}), notes);
+  host::DriveCopies copies;
+  const auto drives = host::runDrives(host::Options{}, registryOf({"DEMO"}), notes, copies);
   ASSERT_EQ(drives.size(), 2u);
   EXPECT_EQ(drives[0].letter, 'A');
   EXPECT_EQ(fs::canonical(drives[0].hostDirectory), fs::canonical(VPC_BINARY_DIR "/disk"));
+  EXPECT_TRUE(drives[0].readOnly) << "the package disk is write-protected";
   EXPECT_EQ(drives[1].hostDirectory, dir / "xdg/vornapc/c");
   EXPECT_TRUE(fs::exists(dir / "xdg/vornapc/c/AUTOEXEC.BAT"));
+}
+
+TEST(Drives, ACopyIsWritableAndGoesWhenTheRunEnds) {
+  test::TempDir dir;
+  fs::create_directories(dir / "pkg/SUB");
+  dir.write("pkg/README.TXT", "hello\r\n");
+  dir.write("pkg/SUB/X.TXT", "x");
+  host::Options o;
+  host::DriveOption a;
+  a.letter = 'A';
+  a.directory = dir / "pkg";
+  a.copy = true;
+  o.drives = {a};
+  fs::path copy;
+  {
+    host::DriveCopies copies;
+    std::ostringstream notes;
+    const auto drives = host::runDrives(o, registryOf({}), notes, copies);
+    ASSERT_EQ(drives.front().letter, 'A');
+    copy = drives.front().hostDirectory;
+    EXPECT_NE(copy, dir / "pkg");
+    EXPECT_FALSE(drives.front().readOnly);
+    std::ifstream in(copy / "SUB/X.TXT");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+    std::ofstream(copy / "NEW.TXT") << "new";
+  }
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(dir / "pkg/NEW.TXT")) << "the original is untouched";
+  EXPECT_TRUE(fs::exists(dir / "pkg/README.TXT"));
 }
 
 // What the build wrote onto the package disk.

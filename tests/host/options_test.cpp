@@ -41,6 +41,17 @@ TEST(Options, ParsesEveryOptionInBothSpellings) {
   EXPECT_EQ(o.record, std::filesystem::path("x.gif"));
   EXPECT_TRUE(o.aspect && o.fullscreen);
 
+  const Options flags = parseOptions({"--drive", "E=" + d + ":free=51:copy:ro", "--drive",
+                                      "F=" + d + ":free=0", "--drive", "G=" + d + ":copy"});
+  ASSERT_EQ(flags.drives.size(), 3u);
+  EXPECT_EQ(flags.drives[0].freeClusters, 51u);
+  EXPECT_TRUE(flags.drives[0].copy && flags.drives[0].readOnly);
+  EXPECT_EQ(flags.drives[0].directory, std::filesystem::canonical(dir.path()));
+  EXPECT_EQ(flags.drives[1].freeClusters, 0u);
+  EXPECT_FALSE(flags.drives[1].copy);
+  EXPECT_EQ(flags.drives[2].freeClusters, std::nullopt);
+  EXPECT_TRUE(flags.drives[2].copy);
+
   const Options none = parseOptions({});
   EXPECT_EQ(none.frontend, host::FrontendKind::kAuto);
   EXPECT_FALSE(none.clock);
@@ -67,6 +78,10 @@ TEST(Options, RefusesWhatCannotRun) {
       {{"--drive", "1=/tmp"}, "LETTER=DIRECTORY"},
       {{"--drive", "C=/no/such/dir/here"}, "is not a directory"},
       {{"--drive", "C=:ro"}, "no directory"},
+      {{"--drive", "D=/tmp:free=65536"}, "0 to 65535"},
+      {{"--drive", "D=/tmp:free=-1"}, "0 to 65535"},
+      {{"--drive", "D=/tmp:free="}, "0 to 65535"},
+      {{"--drive", "D=/tmp:free=5x"}, "0 to 65535"},
       {{"--run", ""}, "--run needs a command"},
       {{"--script="}, "needs a file name"},
       {{"--aspect=yes"}, "takes no value"},
