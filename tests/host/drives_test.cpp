@@ -167,6 +167,17 @@ TEST(PackageDisk, HoldsEveryProgramTheReadmeAndGoBat) {
     }
     ASSERT_LT(static_cast<unsigned char>(text[i]), 0x80) << "at " << i;
   }
+  // Read with MORE, 24 lines a screen: no line wraps on the 80 columns, and every screen
+  // starts with the heading of its page.
+  std::istringstream lines(text);
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    EXPECT_LE(line.size(), 80u) << "line " << n + 1 << " (79 characters and the CR)";
+    if (n % 24 == 0) {
+      EXPECT_TRUE(line.ends_with("page " + std::to_string(n / 24 + 1) + "\r")) << line;
+    }
+  }
+  EXPECT_GE(n, 24 * 3 + 1) << "four pages, the last one about removing the package";
 }
 
 }  // namespace
