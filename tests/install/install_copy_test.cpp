@@ -349,18 +349,32 @@ TEST(InstallRun, ASourceThatCannotBeOpenedLeavesTheInstalledCopyAlone) {
   expectSummary(pc.dump("summary.dump"), "C:\\VORNA", {0, 1, 2});
 }
 
-TEST(InstallRun, ALetterNamingNoDriveShowsTheFileErrorAtEachCreate) {
-  Pc pc;
-  pc.cOptions(":free=100");
-  makePackage(pc, {{"GO.BAT", "VORNA 2      \r\n"}});
-  pc.drive("A=" + pc.at("pkg").string() + ":ro");
-  ASSERT_EQ(pc.run(std::string(kPastBanner) +
-                   "key q\nidle\nkey Enter\nidle\ndump first.dump\nkey y\nidle\n"
-                   "dump second.dump\nkey y\nidle\ndump summary.dump\nquit\n"),
-            0);
-  EXPECT_TRUE(install_test::showsFileError(pc.dump("first.dump"), "File\"Q:\\VORNA\\v\""));
-  EXPECT_TRUE(install_test::showsFileError(pc.dump("second.dump"), "File\"Q:\\VORNA\\g\""));
-  expectSummary(pc.dump("summary.dump"), "Q:\\VORNA", {0, 2});
+// A letter naming no drive, or a write-protected drive with or without \VORNA: "Directory
+// created." all the same, then the file error screen at each create; Y goes on.
+TEST(InstallRun, ATargetThatCannotBeWrittenShowsTheFileErrorAtEachCreate) {
+  for (const char letter : {'Q', 'D', 'E'}) {
+    SCOPED_TRACE(letter);
+    Pc pc;
+    pc.cOptions(":free=100");
+    makePackage(pc, {{"GO.BAT", "VORNA 2      \r\n"}});
+    pc.drive("A=" + pc.at("pkg").string() + ":ro");
+    fs::create_directories(pc.at("d"));
+    fs::create_directories(pc.at("e/VORNA"));
+    pc.drive("D=" + pc.at("d").string() + ":ro");
+    pc.drive("E=" + pc.at("e").string() + ":ro");
+    const std::string key(1, char(letter - 'A' + 'a'));
+    // C in the menu, then the letter typed at the confirmation.
+    ASSERT_EQ(pc.run(std::string(kPastBanner) + "key Enter\nidle\nkey " + key +
+                     "\nidle\nkey Enter\nidle\ndump first.dump\nkey y\nidle\n"
+                     "dump second.dump\nkey y\nidle\ndump summary.dump\nquit\n"),
+              0);
+    const std::string dir = std::string(1, letter) + ":\\VORNA\\";
+    EXPECT_TRUE(install_test::showsFileError(pc.dump("first.dump"), "File\"" + dir + "v\""));
+    EXPECT_TRUE(install_test::showsFileError(pc.dump("second.dump"), "File\"" + dir + "g\""));
+    expectSummary(pc.dump("summary.dump"), dir.substr(0, 8).c_str(), {0, 2});
+    EXPECT_FALSE(fs::exists(pc.at("d/VORNA")));
+    EXPECT_TRUE(fs::is_empty(pc.at("e/VORNA")));
+  }
 }
 
 }  // namespace
