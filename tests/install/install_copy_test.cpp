@@ -269,6 +269,21 @@ TEST(InstallRun, AFileOfMoreThan65535BytesIsCopiedWhole) {
   expectSummary(pc.dump("summary.dump"), "C:\\VORNA", {0, 2, 3});
 }
 
+TEST(InstallRun, AFileTooLargeForTheMemoryBelowTheScreenStopsWithNotEnoughMemory) {
+  Pc pc;
+  pc.cOptions(":free=100");
+  makePackage(pc, {{"README.TXT", patterned(600000)}});
+  pc.drive("A=" + pc.at("pkg").string() + ":ro");
+  ASSERT_EQ(pc.run(std::string(kPastBanner) +
+                   "key Enter\nidle\nkey Enter\nidle\nexpect-mode 3\ntext oom.txt\nkey Enter\n"
+                   "idle\ntext end.txt\nquit\n"),
+            0);
+  EXPECT_EQ(pc.dir.read("oom.txt").substr(0, 19), "Not enough memory.\n");
+  EXPECT_EQ(readFile(pc.c() / "VORNA/VORNA.EXE"), imageOf("VORNA"));
+  EXPECT_FALSE(fs::exists(pc.c() / "VORNA/README.TXT")) << "nothing half-copied";
+  EXPECT_EQ(pc.lastLine("end.txt").back(), '>');
+}
+
 // Host files grow to `bytes` at most while it lives; the signal is ignored, so a write beyond
 // comes back short, as on a full disk.
 class FileSizeLimit {
