@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "host/cli.h"
 #include "host/package.h"
 #include "machine/programs.h"
 #include "temp_dir.h"
@@ -140,6 +141,33 @@ TEST(Drives, ACopyIsWritableAndGoesWhenTheRunEnds) {
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_FALSE(fs::exists(dir / "pkg/NEW.TXT")) << "the original is untouched";
   EXPECT_TRUE(fs::exists(dir / "pkg/README.TXT"));
+}
+
+// MD and COPY at the prompt write nothing onto the build's package disk; a copy of it takes
+// them.
+TEST(Drives, ThePackageDiskTakesNoWritesAndItsCopyDoes) {
+  test::TempDir dir;
+  fs::create_directories(dir / "c");
+  dir.write("script.vpcs",
+            "idle\ntype \"MD A:\\JUNK\"\nkey Enter\nidle\ntype \"DIR A:\\\"\nkey Enter\nidle\n"
+            "text dir.txt\nquit\n");
+  for (const bool copy : {false, true}) {
+    std::vector<std::string> args = {"--frontend", "headless",
+                                     "--clock",    "virtual",
+                                     "--drive",    "C=" + (dir / "c").string(),
+                                     "--script",   (dir / "script.vpcs").string(),
+                                     "--run",      "REM"};
+    if (copy) args.insert(args.end(), {"--drive", "A=" VPC_BINARY_DIR "/disk:copy"});
+    std::ostringstream out, err;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_EQ(host::vornapcMain(args, out, err), 0) << err.str();
+    fs::current_path(before);
+    EXPECT_FALSE(fs::exists(VPC_BINARY_DIR "/disk/JUNK")) << copy;
+    const std::string listing = dir.read("dir.txt");
+    EXPECT_NE(listing.find("GO       BAT"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("JUNK ") != std::string::npos, copy) << listing;
+  }
 }
 
 // What the build wrote onto the package disk.
