@@ -16,3 +16,6 @@ endif()
 if(TARGET test_saver)
   add_dependencies(test_saver package_disk)  # VORNA.EXE is run from the package disk on A:
 endif()
+if(TARGET test_data)
+  add_dependencies(test_data artgen)  # the generator's own tests run it
+endif()
