@@ -30,9 +30,12 @@ const std::string kParams = "5      ";
 const std::string kRootLine = "C:\\VORNA " + kParams + kCrLf;
 
 struct TempDir {
+  // On a tmpfs where there is one: ten thousand rewrites are mostly directory work.
   explicit TempDir(const char* what) {
-    path = fs::temp_directory_path() /
-           ("vpc-setup-" + std::string(what) + "-" + std::to_string(std::random_device{}()));
+    std::error_code ignored;
+    const fs::path base =
+        fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    path = base / ("vpc-setup-" + std::string(what) + "-" + std::to_string(std::random_device{}()));
     fs::create_directories(path);
   }
   ~TempDir() {
