@@ -109,8 +109,10 @@ void insertStartLine(platform::Process& p, const char* text, StartLineForm form)
   // No start-up file: nothing is created, and nothing gets a new name.
   if (platform::findFirst(p, kStartFile) != 0) return;
   if (platform::findFirst(p, kOldFile) == 0) platform::deleteFile(p, kOldFile);
-  // From here on the previous contents are safe in the .OLD file.
+  // From here on the previous contents are safe in the .OLD file. A rename that failed (and
+  // was answered with Y) leaves them only in AUTOEXEC.BAT, which the create would empty.
   platform::renameFile(p, kStartFile, kOldFile);
+  if (platform::findFirst(p, kStartFile) == 0) return;
   const uint16_t old = platform::openFile(p, kOldFile);
   const uint16_t fresh = platform::createFile(p, kStartFile);
 

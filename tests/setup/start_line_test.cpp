@@ -290,6 +290,20 @@ TEST_F(StartLineTest, AFullDiskStopsTheNewFileAndKeepsTheOldOne) {
   EXPECT_EQ(*got, (kRootLine + before).substr(0, 128));
 }
 
+TEST_F(StartLineTest, AFailedRenameLeavesTheStartFileUntouched) {
+  const std::string before = "PROMPT $P$G\r\nSET A=1\r\n";
+  putOld(before);
+  putOld("older\r\n", "AUTOEXEC.OLD");
+  fs::permissions(c_.path / "AUTOEXEC.OLD",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // The read-only .OLD cannot be deleted, so the rename fails as well; nothing is created.
+  answerFileErrors(2);
+  insert();
+  EXPECT_EQ(t.keys.left(), 0u);
+  EXPECT_EQ(bat(), before);
+  EXPECT_EQ(old(), "older\r\n");
+}
+
 class ReadOnlyDriveTest : public StartLineTest {
  protected:
   ReadOnlyDriveTest() : StartLineTest(true) {}
@@ -299,8 +313,8 @@ TEST_F(ReadOnlyDriveTest, YGoesOnAndLeavesBothFilesAsTheyWere) {
   const std::string before = "PROMPT $P$G\r\nC:\\VORNA\\VORNA 2\r\n";
   putOld(before);
   putOld("older\r\n", "AUTOEXEC.OLD");
-  // Delete, rename, open, create, then the two seeks on the handle that did not open.
-  answerFileErrors(6);
+  // The delete and the rename fail; then nothing more is tried.
+  answerFileErrors(2);
   insert();
   EXPECT_EQ(t.keys.left(), 0u);
   EXPECT_EQ(bat(), before);
