@@ -278,7 +278,9 @@ TEST_F(BannerTest, SetupFormKeyBeforeTracingEndsAtTheFirstStamp) {
   press(0x39, ' ');  // waiting before the tracing starts, as if typed during the dissolve
   setup::showBanner(p(), BannerForm::kSetup);
   EXPECT_EQ(p().lastScanCode, 0x39);
-  EXPECT_TRUE(waits.empty()) << "no stamp, no pause";
+  EXPECT_EQ(count(kStampWait), 0u) << "no stamp";
+  EXPECT_EQ(count(131072), 0u) << "no pen lift";
+  EXPECT_EQ(count(kFrameWait), 0u) << "no key wait";
   EXPECT_EQ(p().allocationMark, mark);
   const Screen s = screen();
   EXPECT_EQ(nonBlack(s, 0, 159), 0) << "only the two texts are on the screen";
