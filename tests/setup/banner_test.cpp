@@ -303,6 +303,17 @@ TEST_F(BannerTest, SetupFormPollsBeforeEveryStampAndLeavesThePartlyTracedEmblem)
   EXPECT_EQ(screen(), atKey) << "the partly traced emblem and the texts stay";
 }
 
+TEST_F(BannerTest, SetupFormKeyAfterTheLastStampEndsTheWaitAtItsFirstPoll) {
+  const size_t stamps = expectedStamps().size();
+  onWait = [&](uint32_t micros) {
+    if (micros == kStampWait && count(kStampWait) == stamps) press(0x1C, '\r');
+  };
+  setup::showBanner(p(), BannerForm::kSetup);
+  EXPECT_EQ(count(kFrameWait), 1u);
+  EXPECT_EQ(p().lastScanCode, 0x1C);
+  EXPECT_EQ(nonBlack(screen(), 190, 199), 0);
+}
+
 // The six frames side by side, four times the size, for the note.
 TEST(FlagFrames, AreOneSizeAndAllDiffer) {
   for (size_t a = 0; a < data::flagFrameCount; ++a) {
