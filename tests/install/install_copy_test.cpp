@@ -131,6 +131,8 @@ TEST(InstallRun, FromTheWriteProtectedPackageDiskOntoCWithEveryScreen) {
   EXPECT_EQ(question.differences(farewell, 188, 216, 0, 53), 0) << "over the configured panel";
   EXPECT_EQ(question.differences(farewell, 200, 53, 0, 0), 0) << "the summary left of it";
   EXPECT_EQ(pc.lastLine("end.txt"), "C:\\VORNA>") << "the user is left in the new directory";
+  EXPECT_EQ(readFile(pc.c() / "AUTOEXEC.BAT"), "C:\\VORNA\\VORNA 2\r\n" + autoexec);
+  EXPECT_EQ(readFile(pc.c() / "AUTOEXEC.OLD"), autoexec);
   EXPECT_EQ(fs::file_size(packageDisk() / "GO.BAT"), 15u) << "the package disk is unchanged";
 }
 
@@ -178,7 +180,8 @@ TEST(InstallRun, EscAtTheRebootQuestionLeadsToTheFarewellAndEscOnYesEnds) {
   }
 }
 
-TEST(InstallRun, YesToTheRebootStartsTheMachineAgain) {
+// Yes and Yes: the machine boots again and AUTOEXEC.BAT loads the saver from C:\VORNA.
+TEST(InstallRun, YesToTheRebootBootsWithTheSaverLoaded) {
   Pc pc;
   pc.cOptions(":free=100");
   writeFile(pc.c() / "AUTOEXEC.BAT", "ECHO booted\r\n");
@@ -187,8 +190,11 @@ TEST(InstallRun, YesToTheRebootStartsTheMachineAgain) {
                    ""),
             0);
   const std::string boot = pc.dir.read("boot.txt");
-  EXPECT_NE(boot.find("booted"), std::string::npos) << boot;
   EXPECT_EQ(boot.find("INSTALL"), std::string::npos) << "a fresh screen after the boot: " << boot;
+  const size_t loaded = boot.find("C:\\VORNA\\VORNA 2");
+  EXPECT_NE(loaded, std::string::npos) << boot;
+  EXPECT_NE(boot.find("ScreenSaver loaded.", loaded), std::string::npos) << boot;
+  EXPECT_NE(boot.find("booted", loaded), std::string::npos) << boot;
   EXPECT_EQ(pc.lastLine("boot.txt"), "C:\\>");
 }
 
