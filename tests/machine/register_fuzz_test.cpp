@@ -1,7 +1,7 @@
 // Random registers into every BIOS and DOS service and port: whatever a guest passes, the
 // machine stays inside its own memory (the sanitizer build catches the rest) and no file
 // outside the drive's directory changes. Bounded and seeded for the suite; a longer run by
-// hand (docs/TESTING.md):
+// hand (README.md):
 //   VPC_FUZZ_ITERATIONS=3000000 VPC_FUZZ_SEED=7 build-asan/tests/test_machine
 //       --gtest_filter='RegisterFuzz.*'
 #include <gtest/gtest.h>
