@@ -1,6 +1,7 @@
 #include "host/host_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,6 +51,15 @@ void syncDirectory(const fs::path& directory) {
 
 TemporaryFile createTemporaryBeside(const fs::path& file) {
   TemporaryFile t;
+  // A stream (/dev/stdout, a pipe, a terminal) has nothing to replace: it is written as it is.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    t.target = file;
+    t.fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (t.fd < 0) fail(file, errno);
+    t.direct = true;
+    return t;
+  }
   t.target = replacedFile(file);
   const fs::path directory = t.target.has_parent_path() ? t.target.parent_path() : fs::path(".");
   // A hidden name of our own beside the target, on the same file system so that the rename
@@ -65,6 +75,14 @@ TemporaryFile createTemporaryBeside(const fs::path& file) {
 }
 
 void replaceWithTemporary(TemporaryFile& t) {
+  if (t.direct) {
+    if (t.fd >= 0 && ::close(t.fd) != 0) {
+      t.fd = -1;
+      fail(t.target, errno);
+    }
+    t.fd = -1;
+    return;
+  }
   int error = 0;
   if (t.fd >= 0) {
     while (::fsync(t.fd) != 0 && error == 0) {
@@ -84,7 +102,7 @@ void replaceWithTemporary(TemporaryFile& t) {
 void discardTemporary(TemporaryFile& t) {
   if (t.fd >= 0) ::close(t.fd);
   t.fd = -1;
-  ::unlink(t.temporary.c_str());
+  if (!t.direct) ::unlink(t.temporary.c_str());
 }
 
 void writeHostFile(const fs::path& file, std::span<const uint8_t> bytes) {

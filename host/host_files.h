@@ -18,8 +18,8 @@ struct HostOutputError : std::runtime_error {
 
 // Replaces `file` as a whole: the bytes go to a new file beside it, reach the disk, and only
 // then take its name, so a full disk or a signal leaves the old file (or none) and never a
-// short one. A link is written through: the file it names is replaced. Throws
-// HostOutputError.
+// short one. A link is written through: the file it names is replaced. A stream (a pipe, a
+// terminal, /dev/stdout) is written as it is. Throws HostOutputError.
 void writeHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 void writeHostFile(const std::filesystem::path& file, std::string_view text);
 // Throws std::runtime_error naming the file and the reason.
@@ -32,6 +32,7 @@ struct TemporaryFile {
   std::filesystem::path target;     // the file it is to replace
   std::filesystem::path temporary;  // where it is written meanwhile
   int fd = -1;
+  bool direct = false;  // the target is a stream (a pipe, a terminal), written as it is
 };
 TemporaryFile createTemporaryBeside(const std::filesystem::path& file);
 // Syncs and closes `t.fd` (unless already closed, -1), then renames; on failure the

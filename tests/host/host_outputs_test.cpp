@@ -131,7 +131,7 @@ TEST(HostOutputs, TheDefaultDriveIsMadeWholeOrNotAtAll) {
   EXPECT_TRUE(leftovers(dir / "vornapc").empty());
 }
 
-TEST(HostOutputs, ALinkToAnOutputIsWrittenThroughAndStays) {
+TEST(HostOutputs, ALinkIsWrittenThroughAndAStreamAsItIs) {
   test::TempDir dir;
   dir.write("real.txt", "old");
   fs::create_symlink("real.txt", dir / "link.txt");
@@ -140,6 +140,15 @@ TEST(HostOutputs, ALinkToAnOutputIsWrittenThroughAndStays) {
   EXPECT_EQ(dir.read("real.txt"), "new");
   EXPECT_THROW(host::writeHostFile(dir / "no" / "such.txt", std::string_view("x")),
                host::HostOutputError);
+  // A stream has nothing to replace: it gets the bytes (text /dev/stdout in a pipeline).
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  host::writeHostFile("/proc/self/fd/" + std::to_string(ends[1]), std::string_view("piped"));
+  close(ends[1]);
+  char got[16] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got), 5);
+  EXPECT_STREQ(got, "piped");
+  close(ends[0]);
 }
 
 // Outputs written again and again while signals come at random moments; SIGKILL, which
