@@ -48,7 +48,7 @@ struct RunResult {
   std::string output;
 };
 RunResult runVornapc(const test::TempDir& dir, std::vector<std::string> args, rlim_t limit = 0,
-               const std::vector<std::string>& environment = {}) {
+                     const std::vector<std::string>& environment = {}) {
   args.insert(args.begin(), {vornapcPath().string(), "--frontend", "headless"});
   rlimit before{};
   getrlimit(RLIMIT_FSIZE, &before);
@@ -85,7 +85,8 @@ TEST(HostOutputs, AWriteThatFailsKeepsTheOldFileAndEndsWithItsOwnStatus) {
   dir.write("s.vpc", "dump d.bin\ntext t.txt\n");
   // The dump is 68,780 bytes: past a 20,000-byte limit the write fails with EFBIG (vornapc
   // ignores SIGXFSZ, which would otherwise end it).
-  const RunResult r = runVornapc(dir, {"--drive", "C=" + (dir / "c").string(), "--script", "s.vpc"}, 20000);
+  const RunResult r =
+      runVornapc(dir, {"--drive", "C=" + (dir / "c").string(), "--script", "s.vpc"}, 20000);
   EXPECT_EQ(r.status, host::kExitHostOutput);
   EXPECT_NE(r.output.find("s.vpc:1: cannot write d.bin: File too large"), std::string::npos)
       << r.output;
@@ -101,9 +102,9 @@ TEST(HostOutputs, AFailedRecordingStopsAloneAndTheRunEndsWithItsOwnStatus) {
   dir.write("tubes.gif", "old recording");
   dir.write("s.vpc", "wait 3s\ntext t.txt\n");
   const RunResult r = runVornapc(dir,
-                           {"--drive", "C=" + (dir / "c").string(), "--script", "s.vpc", "--run",
-                            "A:\\DEMO", "--record", "tubes.gif"},
-                           4000);
+                                 {"--drive", "C=" + (dir / "c").string(), "--script", "s.vpc",
+                                  "--run", "A:\\DEMO", "--record", "tubes.gif"},
+                                 4000);
   EXPECT_EQ(r.status, host::kExitHostOutput) << r.output;
   EXPECT_NE(r.output.find("--record: cannot write tubes.gif: File too large; the recording stops"),
             std::string::npos)
@@ -214,7 +215,8 @@ TEST(HostOutputs, AFullDiskKeepsTheOldFileAndMakesNoHalfDrive) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == kNoTmpfs) {
-    GTEST_SKIP() << "cannot mount a small tmpfs here (" << why << "); the file-size limit tests stand";
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << why
+                 << "); the file-size limit tests stand";
   }
   EXPECT_EQ(WEXITSTATUS(status), 0) << why;
 }
@@ -303,10 +305,10 @@ TEST(HostOutputs, ASignalEndsAHeadlessRecordingWithAWholeGif) {
     test::TempDir dir;
     fs::create_directories(dir / "c");
     dir.write("s.vpc", "wait 4294967295s\n");
-    ChildProcess child({vornapcPath().string(), "--frontend", "headless", "--drive",
-                        "C=" + (dir / "c").string(), "--script", "s.vpc", "--run", "A:\\DEMO",
-                        "--record", "tubes.gif"},
-                       {}, -1, (dir / "output.txt").string(), dir.path().string());
+    ChildProcess child(
+        {vornapcPath().string(), "--frontend", "headless", "--drive", "C=" + (dir / "c").string(),
+         "--script", "s.vpc", "--run", "A:\\DEMO", "--record", "tubes.gif"},
+        {}, -1, (dir / "output.txt").string(), dir.path().string());
     // The recording has begun (its file is there beside the target, being written).
     ASSERT_TRUE(test_frontend::eventually([&] { return !leftovers(dir.path()).empty(); },
                                           std::chrono::seconds(20)));

@@ -1,8 +1,7 @@
 // Files through INT 21h: create, open, read, write, seek, close, attributes, error codes.
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <dirent.h>
 
 #include <csignal>
 #include <cstdio>
@@ -237,7 +236,8 @@ TEST(DosFiles, AWritePastTheHostsFileSizeLimitReturnsAShortCount) {
   DosMachine d;
   const Regs created = d.create("C:\\BIG.DAT");
   ASSERT_FALSE(created.carry());
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &before);
   rlimit limit{}, saved{};

@@ -148,8 +148,8 @@ TEST_F(VideoTest, GraphicsTextOffTheScreenIsClippedAndTheLastCellStillDrawn) {
     uint16_t count;
   };
   const Case cases[] = {
-      {0x13, 205, 0, 3}, {0x13, 255, 255, 3}, {0x13, 24, 38, 200}, {0x0E, 255, 255, 1},
-      {0x0E, 24, 200, 1}, {0x09, 30, 0, 100}, {0x0A, 0, 200, 500},
+      {0x13, 205, 0, 3},  {0x13, 255, 255, 3}, {0x13, 24, 38, 200}, {0x0E, 255, 255, 1},
+      {0x0E, 24, 200, 1}, {0x09, 30, 0, 100},  {0x0A, 0, 200, 500},
   };
   for (const Case& c : cases) {
     setMode(0x13);

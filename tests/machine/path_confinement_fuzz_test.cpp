@@ -122,16 +122,24 @@ class PathConfinementFuzz : public ::testing::Test {
 
   std::string hostilePath() {
     // Half the time a path that would reach a canary if a swapped name were followed.
-    static const char* const kRacy[] = {
-        "C:\\SWAP\\CANARY.TXT", "SWAP\\DIR\\CANARY2.TXT", "C:\\A\\SWAP\\CANARY.TXT",
-        "C:\\A\\B\\CANARY.TXT", "A\\B\\DIR\\CANARY2.TXT", "C:\\SWAP\\NEW.TXT",
-        "C:\\A\\B\\DIR\\NEW", "C:\\SWAP", "C:\\A\\SWAP", "C:\\A\\B\\DIR",
-        "C:\\SWAP\\DIR"};
+    static const char* const kRacy[] = {"C:\\SWAP\\CANARY.TXT",
+                                        "SWAP\\DIR\\CANARY2.TXT",
+                                        "C:\\A\\SWAP\\CANARY.TXT",
+                                        "C:\\A\\B\\CANARY.TXT",
+                                        "A\\B\\DIR\\CANARY2.TXT",
+                                        "C:\\SWAP\\NEW.TXT",
+                                        "C:\\A\\B\\DIR\\NEW",
+                                        "C:\\SWAP",
+                                        "C:\\A\\SWAP",
+                                        "C:\\A\\B\\DIR",
+                                        "C:\\SWAP\\DIR"};
     if (random() % 2) return kRacy[random() % std::size(kRacy)];
-    static const char* const kParts[] = {
-        "SWAP", "A",   "B",          "DEEP.TXT", "..",  ".",          "...",      "CANARY.TXT",
-        "DIR",  "OUT", "CANARY2.TXT", "REL.TXT", "NEW", "FILE.TXT",   "*.*",      "CON",
-        "NUL",  "OUTSIDE", "c",      "LONGNAMEOFTHINGS.TXTS", "A B", "NEW.TXT", "?????"};
+    static const char* const kParts[] = {"SWAP", "A",        "B",           "DEEP.TXT",
+                                         "..",   ".",        "...",         "CANARY.TXT",
+                                         "DIR",  "OUT",      "CANARY2.TXT", "REL.TXT",
+                                         "NEW",  "FILE.TXT", "*.*",         "CON",
+                                         "NUL",  "OUTSIDE",  "c",           "LONGNAMEOFTHINGS.TXTS",
+                                         "A B",  "NEW.TXT",  "?????"};
     static const char* const kStarts[] = {"", "\\", "C:", "C:\\", "C:..\\", "..\\..\\", "/"};
     std::string path = kStarts[random() % std::size(kStarts)];
     const int parts = 1 + int(random() % 5);
@@ -239,10 +247,11 @@ TEST_F(PathConfinementFuzz, RacingLinksNeverLetAPathOutOfTheDrive) {
     while (done < operations) {
       for (uint64_t i = 0; i < kBatch && done < operations; ++i, ++done) oneOperation();
       // The canaries, and nothing new beside the drive.
-      const bool same = snapshot(top.path / "OUTSIDE") == outsideBefore &&
-                        std::distance(fs::directory_iterator(top.path), fs::directory_iterator{}) == 3 &&
-                        std::distance(fs::directory_iterator(top.path / "staging"),
-                                      fs::directory_iterator{}) == 18;
+      const bool same =
+          snapshot(top.path / "OUTSIDE") == outsideBefore &&
+          std::distance(fs::directory_iterator(top.path), fs::directory_iterator{}) == 3 &&
+          std::distance(fs::directory_iterator(top.path / "staging"), fs::directory_iterator{}) ==
+              18;
       if (!same) {
         ++escapes;
         ADD_FAILURE() << "something outside the drive changed by operation " << done;
@@ -251,9 +260,8 @@ TEST_F(PathConfinementFuzz, RacingLinksNeverLetAPathOutOfTheDrive) {
     }
     swaps = swapper.swaps();
   }
-  std::cout << "path confinement fuzz: " << done << " operations, " << swaps
-            << " link swaps, " << succeeded << " path calls carried out, " << escapes
-            << " escapes\n";
+  std::cout << "path confinement fuzz: " << done << " operations, " << swaps << " link swaps, "
+            << succeeded << " path calls carried out, " << escapes << " escapes\n";
   EXPECT_EQ(escapes, 0u);
   EXPECT_GT(swaps, 0u);
   EXPECT_GT(succeeded, operations / 20) << "the paths must reach the drive, not only fail";

@@ -39,11 +39,29 @@ class RandomKeys : public machine::HostLink {
 };
 
 // Strings a guest might point a service at: real names, hostile names, no terminator.
-const char* const kTexts[] = {
-    "C:\\FILE.TXT", "FILE.TXT", "C:\\SUB\\INNER.TXT", "SUB", "C:\\SUB\\*.*", "*.*", "????????.???",
-    "..\\..\\..\\..\\OUTSIDE\\CANARY.TXT", "C:\\..\\OUTSIDE\\CANARY.TXT", "NUL", "CON", "AUX",
-    "C:\\NEW.TXT", "C:\\SUB\\NEW", "Z:\\X", "C:", "\\", "C:\\LONGNAMEOFAFILE.TEXTS", "A:\\X.EXE",
-    "C:\\FILE.TXT\\X", "C:\\/etc/passwd", "C:\\OUT\\CANARY.TXT", "C:\\DOWN\\CANARY.TXT"};
+const char* const kTexts[] = {"C:\\FILE.TXT",
+                              "FILE.TXT",
+                              "C:\\SUB\\INNER.TXT",
+                              "SUB",
+                              "C:\\SUB\\*.*",
+                              "*.*",
+                              "????????.???",
+                              "..\\..\\..\\..\\OUTSIDE\\CANARY.TXT",
+                              "C:\\..\\OUTSIDE\\CANARY.TXT",
+                              "NUL",
+                              "CON",
+                              "AUX",
+                              "C:\\NEW.TXT",
+                              "C:\\SUB\\NEW",
+                              "Z:\\X",
+                              "C:",
+                              "\\",
+                              "C:\\LONGNAMEOFAFILE.TEXTS",
+                              "A:\\X.EXE",
+                              "C:\\FILE.TXT\\X",
+                              "C:\\/etc/passwd",
+                              "C:\\OUT\\CANARY.TXT",
+                              "C:\\DOWN\\CANARY.TXT"};
 
 struct Outcomes {
   uint64_t calls = 0, faults = 0, exits = 0, reboots = 0, powerOffs = 0;
@@ -83,8 +101,8 @@ class RegisterFuzz : public ::testing::Test {
   uint16_t word() { return uint16_t(random()); }
   // Half the time a value at an edge: screen sizes, mode numbers, signs, ends of ranges.
   uint8_t byte() {
-    static const uint8_t kEdges[] = {0, 1, 2, 3, 7, 0x13, 0x93, 24, 25, 39, 40, 79, 80, 200,
-                                     205, 0x7F, 0x80, 0xFE, 0xFF};
+    static const uint8_t kEdges[] = {0,  1,  2,  3,   7,   0x13, 0x93, 24,   25,  39,
+                                     40, 79, 80, 200, 205, 0x7F, 0x80, 0xFE, 0xFF};
     return random() % 2 ? uint8_t(random()) : kEdges[random() % std::size(kEdges)];
   }
   uint16_t pair() { return uint16_t((byte() << 8) | byte()); }
@@ -95,7 +113,8 @@ class RegisterFuzz : public ::testing::Test {
     machine::Memory& mem = m.memory();
     for (uint16_t at = 0; at < 0x800; at += 0x80) {
       if (random() % 8 == 0) {
-        for (uint16_t i = 0; i < 0x80; ++i) mem.write8({kScratch, uint16_t(at + i)}, uint8_t(random()));
+        for (uint16_t i = 0; i < 0x80; ++i)
+          mem.write8({kScratch, uint16_t(at + i)}, uint8_t(random()));
       } else {
         const std::string text = kTexts[random() % std::size(kTexts)];
         mem.copyIn({kScratch, at}, text.c_str(), text.size() + 1);
