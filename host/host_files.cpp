@@ -63,7 +63,7 @@ TemporaryFile createTemporaryBeside(const fs::path& file) {
   t.target = replacedFile(file);
   const fs::path directory = t.target.has_parent_path() ? t.target.parent_path() : fs::path(".");
   // A hidden name of our own beside the target, on the same file system so that the rename
-  // is atomic. 0666 and the umask give the permissions a new file would have had.
+  // is atomic. 0666 and the umask give the permissions of a new file.
   static std::atomic<unsigned> serial{0};
   for (int attempt = 0; t.fd < 0; ++attempt) {
     t.temporary = directory / ("." + t.target.filename().string() + ".vornapc-" +
@@ -71,6 +71,8 @@ TemporaryFile createTemporaryBeside(const fs::path& file) {
     t.fd = ::open(t.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (t.fd < 0 && (errno != EEXIST || attempt == 100)) fail(file, errno);
   }
+  // A file replaced keeps its permissions (one kept private stays so).
+  if (::stat(t.target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(t.fd, st.st_mode & 07777);
   return t;
 }
 

@@ -228,6 +228,10 @@ TEST(HostOutputs, ALinkIsWrittenThroughAndAStreamAsItIs) {
   host::writeHostFile(dir / "link.txt", std::string_view("new"));
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_EQ(dir.read("real.txt"), "new");
+  // A file replaced keeps its permissions.
+  fs::permissions(dir / "real.txt", fs::perms(0600));
+  host::writeHostFile(dir / "real.txt", std::string_view("newer"));
+  EXPECT_EQ(fs::status(dir / "real.txt").permissions(), fs::perms(0600));
   EXPECT_THROW(host::writeHostFile(dir / "no" / "such.txt", std::string_view("x")),
                host::HostOutputError);
   // A stream has nothing to replace: it gets the bytes (text /dev/stdout in a pipeline).
