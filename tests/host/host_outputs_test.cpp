@@ -328,4 +328,19 @@ TEST(HostOutputs, ASignalEndsAHeadlessRecordingWithAWholeGif) {
   }
 }
 
+// Under the real clock the run sleeps through a long wait: the signal ends the sleep.
+TEST(HostOutputs, ASignalEndsARealClockHeadlessRunInItsSleep) {
+  test::TempDir dir;
+  fs::create_directories(dir / "c");
+  dir.write("s.vpc", "text t.txt\nwait 3600s\n");
+  ChildProcess child({vornapcPath().string(), "--frontend", "headless", "--clock", "real",
+                      "--drive", "C=" + (dir / "c").string(), "--script", "s.vpc"},
+                     {}, -1, (dir / "output.txt").string(), dir.path().string());
+  ASSERT_TRUE(test_frontend::eventually([&] { return fs::exists(dir / "t.txt"); },
+                                        std::chrono::seconds(20)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(child.pid(), SIGTERM);
+  EXPECT_EQ(child.waitFor(std::chrono::seconds(10)), 128 + SIGTERM) << dir.read("output.txt");
+}
+
 }  // namespace
