@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "machine/bios.h"
+#include "machine/guest_dos.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -10,14 +11,11 @@ using machine::Regs;
 
 namespace {
 Regs dosCall(Process& p, Regs r) {
-  return p.m.interrupt(0x21, r);
+  return machine::dosCall(p.m, r);
 }
 
 FarPtr putText(Process& p, const char* text) {
-  uint8_t* bytes = p.m.memory().at(p.requestArea);
-  std::fill_n(bytes, 128, uint8_t{0});
-  std::memcpy(bytes, text, strnlen(text, 127));
-  return p.requestArea;
+  return machine::putAsciiz(p.m.memory(), p.requestArea, std::string_view(text, strnlen(text, 128)));
 }
 
 uint16_t pathCall(Process& p, uint8_t function, const char* path) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/guest_dos.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -13,12 +14,8 @@ constexpr uint16_t kNoHandle = 0xFFFF;
 constexpr uint16_t kNameBytes = 128;
 
 FarPtr putName(Process& p, const char* name, uint16_t slot = 0) {
-  const FarPtr at = p.requestArea.plus(uint16_t(slot * kNameBytes));
-  uint8_t* bytes = p.m.memory().at(at);
-  std::fill_n(bytes, kNameBytes, uint8_t{0});
-  const size_t n = strnlen(name, kNameBytes - 1);
-  std::memcpy(bytes, name, n);
-  return at;
+  return machine::putAsciiz(p.m.memory(), p.requestArea.plus(uint16_t(slot * kNameBytes)),
+                            std::string_view(name, strnlen(name, kNameBytes)), kNameBytes);
 }
 
 // Requests on a handle carry no file name; the screen shows the name the handle was opened
@@ -51,7 +48,7 @@ void fileError(Process& p, FarPtr name) {
 }
 
 Regs dosCall(Process& p, Regs r) {
-  return p.m.interrupt(0x21, r);
+  return machine::dosCall(p.m, r);
 }
 
 uint16_t openOrCreate(Process& p, const char* name, bool create) {
