@@ -350,9 +350,7 @@ void typeCommand(Shell& s, std::string_view arguments) {
   if (words.empty()) return printLine(s, "Required parameter missing");
   if (hasWildcards(words[0])) return printLine(s, "Invalid filename or file not found");
   const Result opened = openFile(s, words[0], 0);
-  if (opened.error == dos::error::kAccessDenied) {
-    return printLine(s, isDirectory(s, words[0]) ? "File not found" : "Access denied");
-  }
+  if (opened.error == dos::error::kAccessDenied) return printLine(s, "Access denied");
   if (opened.error == dos::error::kPathNotFound) return printLine(s, "Path not found");
   if (opened.error != 0) return printLine(s, "File not found");
   const uint16_t handle = opened.value;

@@ -22,14 +22,23 @@ class Typist : public machine::HostLink {
     key(machine::scan::kEnter, 0x0D);
   }
   void key(uint8_t scan, uint8_t character) { keys_.push_back({scan, character}); }
+  // Once the keys before this are typed, Ctrl+C arrives after `counts` PIT counts of machine
+  // time, whether or not the guest waits for a key (a batch loop never does).
+  void ctrlCWhileBusy(uint64_t counts) { keys_.push_back({kArmBreak, uint8_t(counts >> 16)}); }
   int waits = 0;
 
-  void onDeadline(machine::Machine&) override {}
+  void onDeadline(machine::Machine& m) override {
+    m.keyboard().pressAndRelease(0x2E, 0x03);  // Ctrl+C: the C key's scan code, character 03h
+  }
   void onKeyWait(machine::Machine& m) override {
     ++waits;
     if (keys_.empty()) m.powerOffNow();
     m.keyboard().pressAndRelease(keys_.front().first, keys_.front().second);
     keys_.pop_front();
+    if (!keys_.empty() && keys_.front().first == kArmBreak) {
+      m.setHostDeadline(m.now() + (uint64_t{keys_.front().second} << 16));
+      keys_.pop_front();
+    }
   }
   void sleepUntil(machine::Machine&, uint64_t) override {}
 
@@ -45,6 +54,7 @@ class Typist : public machine::HostLink {
     return c == ' ' ? machine::scan::kSpace : 0x35;
   }
   std::deque<std::pair<uint8_t, uint8_t>> keys_;
+  static constexpr uint8_t kArmBreak = 0xFF;  // no key: the mark of ctrlCWhileBusy
 };
 
 struct ShellMachine {

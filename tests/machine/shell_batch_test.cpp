@@ -1,0 +1,106 @@
+// The batch language: arguments, SHIFT, GOTO and labels, IF, FOR, %VAR%, CALL, and Ctrl+C
+// stopping any batch, loops included.
+#include "tests/machine/shell_fixture.h"
+
+namespace {
+
+using namespace shelltest;
+using machine::ProgramLaunch;
+
+struct ShellBatch : ::testing::Test {
+  ShellBatch() {
+    // Ends with the code its tail names: "CODE 3".
+    pc.m.programs().add({"CODE", 0x40, [](ProgramLaunch& l) {
+                           machine::Memory& mem = l.machine.memory();
+                           machine::Regs r;
+                           r.ax = uint16_t(0x4C00 | (mem.read8({l.psp, 0x82}) - '0'));
+                           l.machine.interrupt(0x21, r);
+                         }});
+    const auto image = machine::programImageFile("CODE");
+    writeHostFile(pc.cDir.path / "CODE.EXE", std::string(image.begin(), image.end()));
+  }
+  // Runs AUTOEXEC.BAT holding `lines`; the screen after it.
+  std::string runAutoexec(const std::string& lines) {
+    writeHostFile(pc.cDir.path / "AUTOEXEC.BAT", "@ECHO OFF\r\n" + lines);
+    pc.run();
+    return pc.screen();
+  }
+  ShellMachine pc;
+};
+
+TEST_F(ShellBatch, ArgumentsShiftLabelsAndConditions) {
+  writeHostFile(pc.cDir.path / "ARGS.BAT",
+                "ECHO [%0] [%1] [%2] [%3]\r\nSHIFT\r\nECHO [%0] [%1]\r\n");
+  writeHostFile(pc.cDir.path / "FILE.TXT", "x");
+  const std::string shown = runAutoexec(
+      "CALL ARGS one,two;three\r\n"
+      "GOTO skip\r\nECHO skipped\r\n:SKIP extra words\r\n"
+      "IF EXIST FILE.TXT ECHO exists\r\nIF NOT EXIST NONE.TXT ECHO none\r\n"
+      "IF EXIST NONE.TXT ECHO wrong\r\n"
+      "CODE 3\r\nIF ERRORLEVEL 3 ECHO level 3\r\nIF ERRORLEVEL 4 ECHO wrong\r\n"
+      "IF NOT ERRORLEVEL 4 ECHO below 4\r\n"
+      "SET WHO=world\r\nIF %WHO%==world ECHO hello %WHO% 100%%\r\n"
+      "IF NOT \"%1\"==\"\" ECHO wrong\r\n"
+      "FOR %%V IN (a b,c) DO ECHO item %%V\r\nFOR %%F IN (*.TXT) DO ECHO file %%F\r\n"
+      "ECHO.\r\nECHO end\r\n");
+  EXPECT_EQ(shown,
+            "[ARGS] [one] [two] [three]\n[one] [two]\nexists\nnone\nlevel 3\nbelow 4\n"
+            "hello world 100%\nitem a\nitem b\nitem c\nfile FILE.TXT\n\nend\n\nC:\\>");
+}
+
+TEST_F(ShellBatch, MistakesGiveDosMessages) {
+  const std::string shown = runAutoexec(
+      "IF ERRORLEVEL x ECHO y\r\nIF EXIST\r\nFOR %%V IN (a) ECHO %%V\r\nSET NOEQUALS\r\n"
+      "GOTO nowhere\r\nECHO not reached\r\n");
+  EXPECT_EQ(shown, "Syntax error\nSyntax error\nSyntax error\nSyntax error\nLabel not found\n\nC:\\>");
+}
+
+TEST_F(ShellBatch, CtrlCStopsABatchLoopAfterAskingAndNoKeepsItGoing) {
+  // A.BAT hands over to B.BAT, which hands back: a loop no typed key is ever read in.
+  writeHostFile(pc.cDir.path / "A.BAT", "@ECHO OFF\r\nB\r\n");
+  writeHostFile(pc.cDir.path / "B.BAT", "@ECHO OFF\r\nA\r\n");
+  pc.typist.enter("A");
+  pc.typist.ctrlCWhileBusy(200'000);
+  pc.typist.key(0x31, 'n');  // go on
+  pc.typist.ctrlCWhileBusy(200'000);
+  pc.typist.key(0x15, 'y');  // stop
+  pc.typist.enter("ECHO after");
+  pc.run();
+  const std::string shown = pc.screen();
+  EXPECT_NE(shown.find("C:\\>A\n^C\nTerminate batch job (Y/N)? N\n^C\nTerminate batch job (Y/N)? Y\n"
+                       "\nC:\\>ECHO after\nafter"),
+            std::string::npos)
+      << shown;
+}
+
+TEST_F(ShellBatch, CtrlCInAProgramRunByABatchEndsItAndAsks) {
+  pc.m.programs().add({"WAITS", 0x40, [](ProgramLaunch& l) {
+                         machine::Regs r;
+                         r.setAh(0x08);  // character input, as DOS checks it for Ctrl+C
+                         l.machine.interrupt(0x21, r);
+                         r.ax = 0x4C05;
+                         l.machine.interrupt(0x21, r);
+                       }});
+  const auto image = machine::programImageFile("WAITS");
+  writeHostFile(pc.cDir.path / "WAITS.EXE", std::string(image.begin(), image.end()));
+  pc.typist.key(0x2E, 0x03);
+  pc.typist.key(0x15, 'y');
+  const std::string shown = runAutoexec("WAITS\r\nECHO not reached\r\n");
+  EXPECT_EQ(shown, "^C\nTerminate batch job (Y/N)? Y\n\nC:\\>");
+}
+
+TEST_F(ShellBatch, ARealisticAutoexecBootsToItsPrompt) {
+  fs::create_directories(pc.cDir.path / "DOS");
+  fs::create_directories(pc.cDir.path / "TOOLS");
+  const auto image = machine::programImageFile("CODE");
+  writeHostFile(pc.cDir.path / "TOOLS" / "SHOWCODE.EXE", std::string(image.begin(), image.end()));
+  const std::string shown = runAutoexec(
+      "PROMPT $P$G\r\nPATH C:\\DOS;C:\\TOOLS\r\nSET TEMP=C:\\DOS\r\n"
+      "IF NOT EXIST C:\\TOOLS\\SHOWCODE.EXE GOTO end\r\nSHOWCODE 7\r\n"
+      "IF ERRORLEVEL 7 ECHO tools ran\r\n:end\r\nCD \\DOS\r\nSET\r\n");
+  EXPECT_EQ(shown,
+            "tools ran\nCOMSPEC=C:\\COMMAND.COM\nPROMPT=$P$G\nPATH=C:\\DOS;C:\\TOOLS\n"
+            "TEMP=C:\\DOS\n\nC:\\DOS>");
+}
+
+}  // namespace
