@@ -335,12 +335,12 @@ void attribCommand(Shell& s, std::string_view arguments) {
       if (setAttributes(s, path, wanted) != 0) printLine(s, "Access denied - " + path);
       continue;
     }
-    // "A    R     C:\GO.BAT": archive, system, hidden, read-only, then the full name.
+    // "A  SHR     C:\IO.SYS": archive, system, hidden, read-only, then the full name.
     std::string line(11, ' ');
     if (*current & kArchive) line[0] = 'A';
-    if (*current & kSystem) line[5] = 'S';
-    if (*current & kHidden) line[6] = 'H';
-    if (*current & kReadOnly) line[7] = 'R';
+    if (*current & kSystem) line[3] = 'S';
+    if (*current & kHidden) line[4] = 'H';
+    if (*current & kReadOnly) line[5] = 'R';
     printLine(s, line + trueName(s, path).value_or(path));
   }
 }
