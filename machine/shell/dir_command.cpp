@@ -111,7 +111,7 @@ void listDirectory(Shell& s, std::string_view arguments) {
     if (wide) {
       row += wideEntry(*entry);
       if (row.size() >= 80) {
-        printLine(s, row.substr(0, 79));
+        printLine(s, row.substr(0, row.find_last_not_of(' ') + 1));
         row.clear();
         countLine(s, pause, lines);
       }

@@ -177,7 +177,7 @@ void memCommand(Shell& s, std::string_view) {
     if (use.owner == 0) row("FREE", uint32_t(use.paragraphs) * 16);
   }
   char text[96];
-  std::snprintf(text, sizeof text, "Total  FREE :      %10lu      (%5.1fK)",
+  std::snprintf(text, sizeof text, "Total  FREE :%13lu      (%5.1fK)",
                 static_cast<unsigned long>(totalFree), totalFree / 1024.0);
   printLine(s, text);
   printLine(s, "");
