@@ -104,3 +104,53 @@ TEST_F(ShellBatch, ARealisticAutoexecBootsToItsPrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace shelltest;
+
+TEST(ShellBreak, CtrlBreakThroughInt1BhStopsTheProgramAtItsNextDosCall) {
+  ShellMachine pc;
+  int printed = 0;
+  pc.m.programs().add({"BREAKS", 0x40, [&printed](machine::ProgramLaunch& l) {
+                         // What the BIOS does on Ctrl+Break, then console output.
+                         l.machine.interrupt(0x1B, machine::Regs{});
+                         machine::Regs r;
+                         r.setAh(0x02);
+                         r.setDl('x');
+                         l.machine.interrupt(0x21, r);
+                         ++printed;
+                       }});
+  const auto image = machine::programImageFile("BREAKS");
+  writeHostFile(pc.cDir.path / "BREAKS.EXE", std::string(image.begin(), image.end()));
+  writeHostFile(pc.cDir.path / "AUTOEXEC.BAT", "@ECHO OFF\r\nBREAKS\r\nECHO not reached\r\n");
+  pc.typist.key(0x31, 'n');
+  pc.run();
+  EXPECT_EQ(printed, 0) << "the program ended inside the call";
+  EXPECT_EQ(pc.screen(), "^C\nTerminate batch job (Y/N)? N\nnot reached\n\nC:\\>");
+}
+
+TEST(ShellBadInput, OddLinesGetMessagesNeverACrashAndStayOnTheirDrive) {
+  ShellMachine pc;
+  TempDir outside;
+  writeHostFile(outside.path / "SECRET.TXT", "secret");
+  const fs::path drive = pc.cDir.path;
+  const char* lines[] = {"IF",        "FOR",       "FOR %V IN",   "GOTO",    "SHIFT",
+                         "|",         "ECHO x |",  "> OUT.TXT",   "SET =x",  "%",
+                         "COPY /Q A", "REN A",     "RD",          "ATTRIB +Q",
+                         "TYPE ..\\..\\..\\..\\etc\\passwd", "COPY ..\\..\\..\\*.* C:\\",
+                         "DEL ..\\..\\*.*", "DIR \\\\host\\share", "CD \\..\\..",
+                         "ECHO x > ..\\..\\ESCAPE.TXT", "MORE < ..\\..\\..\\etc\\passwd"};
+  for (const char* line : lines) {
+    pc.typist.enter(line);
+    if (std::string(line).starts_with("DEL")) pc.typist.key(0x31, 'n');  // all files? no
+  }
+  pc.typist.enter("ECHO still here");
+  pc.run();
+  EXPECT_TRUE(pc.screen().ends_with("still here\n\nC:\\>")) << pc.screen();
+  EXPECT_EQ(readHostFile(outside.path / "SECRET.TXT"), "secret");
+  EXPECT_FALSE(fs::exists(drive.parent_path() / "ESCAPE.TXT"));
+  EXPECT_FALSE(pc.screen().find("root:") != std::string::npos) << "no host file was read";
+}
+
+}  // namespace
