@@ -15,7 +15,8 @@ Regs dosCall(Process& p, Regs r) {
 }
 
 FarPtr putText(Process& p, const char* text) {
-  return machine::putAsciiz(p.m.memory(), p.requestArea, std::string_view(text, strnlen(text, 128)));
+  return machine::putAsciiz(p.m.memory(), p.requestArea,
+                            std::string_view(text, strnlen(text, 128)));
 }
 
 uint16_t pathCall(Process& p, uint8_t function, const char* path) {

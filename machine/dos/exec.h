@@ -1,10 +1,10 @@
 #pragma once
 // Loading and running programs, and their end: terminate and terminate-and-stay-resident.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <vector>
 
 #include "machine/dos/core.h"

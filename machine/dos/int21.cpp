@@ -215,7 +215,6 @@ void setDate(DosCore& core, Regs& r) {
   r.setAl(0);
 }
 
-
 void getTime(DosCore& core, Regs& r) {
   const uint64_t hundredths = uint64_t(ticksToday(core)) * 8640000 / 1573040;
   r.setCh(uint8_t(hundredths / 360000));

@@ -124,7 +124,8 @@ void runProgramFile(Shell& s, std::string_view word, std::string_view tail, bool
       s.chainTo = BatchFile{*path, std::move(arguments), 0, 0};
       return;
     }
-    if (s.batchDepth() >= size_t(kMaxCallDepth)) return printLine(s, "Batch files nested too deeply");
+    if (s.batchDepth() >= size_t(kMaxCallDepth))
+      return printLine(s, "Batch files nested too deeply");
     return runBatch(s, *path, std::move(arguments));
   }
   switch (execute(s, *path, tail)) {

@@ -277,8 +277,7 @@ void renameCommand(Shell& s, std::string_view arguments) {
   const std::vector<std::string> names = matchingFiles(s, words[0], 0x00);
   if (names.empty()) return printLine(s, "Duplicate file name or file not found");
   for (const std::string& name : names) {
-    const uint16_t error =
-        renameFile(s, directory + name, directory + mapName(name, words[1]));
+    const uint16_t error = renameFile(s, directory + name, directory + mapName(name, words[1]));
     if (error == dos::error::kAccessDenied && !attributes(s, directory + mapName(name, words[1]))) {
       printLine(s, "Access denied");
     } else if (error != 0) {
@@ -322,8 +321,7 @@ void attribCommand(Shell& s, std::string_view arguments) {
   if (pattern.empty()) pattern = "*.*";
   pattern = filesPattern(s, pattern);
   const std::string directory = directoryPart(pattern);
-  const std::vector<std::string> names =
-      matchingFiles(s, pattern, kReadOnly | kHidden | kSystem);
+  const std::vector<std::string> names = matchingFiles(s, pattern, kReadOnly | kHidden | kSystem);
   if (names.empty()) return printLine(s, "File not found - " + pattern);
   for (const std::string& name : names) {
     pollBreak(s);

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <optional>
 #include <map>
+#include <optional>
 
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
@@ -71,8 +71,8 @@ void dateCommand(Shell& s, std::string_view arguments) {
     r.setAh(0x2A);
     r = dos(s, r);
     char text[48];
-    std::snprintf(text, sizeof text, "Current date is %s %02u-%02u-%04u", kDays[r.al() % 7],
-                  r.dh(), r.dl(), r.cx);
+    std::snprintf(text, sizeof text, "Current date is %s %02u-%02u-%04u", kDays[r.al() % 7], r.dh(),
+                  r.dl(), r.cx);
     printLine(s, text);
   }
   for (;;) {

@@ -64,8 +64,8 @@ struct Editor {
     // Output that scrolled the screen moved the line's start up.
     const int expected = start + int(from + text.size());
     const int actual = cursorAt(s, screen);
-    if (actual < expected) start -= ((expected - actual + screen.columns - 1) / screen.columns) *
-                                    screen.columns;
+    if (actual < expected)
+      start -= ((expected - actual + screen.columns - 1) / screen.columns) * screen.columns;
     shown = line.size();
     moveCursor(s, screen, start + int(cursor));
   }

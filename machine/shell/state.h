@@ -16,13 +16,13 @@ namespace machine::shell {
 
 // The load image: buffers for DOS calls, then the stack.
 namespace buffer {
-constexpr uint16_t kPath = 0x000;        // 128 bytes: ASCIIZ paths
-constexpr uint16_t kSecondPath = 0x080;  // 128 bytes
-constexpr uint16_t kTail = 0x100;        // 128 bytes: a command tail for exec
-constexpr uint16_t kExecBlock = 0x180;   // 14 bytes: the exec parameter block
-constexpr uint16_t kDta = 0x1A0;         // 43 bytes: find first results
+constexpr uint16_t kPath = 0x000;          // 128 bytes: ASCIIZ paths
+constexpr uint16_t kSecondPath = 0x080;    // 128 bytes
+constexpr uint16_t kTail = 0x100;          // 128 bytes: a command tail for exec
+constexpr uint16_t kExecBlock = 0x180;     // 14 bytes: the exec parameter block
+constexpr uint16_t kDta = 0x1A0;           // 43 bytes: find first results
 constexpr uint16_t kBreakHandler = 0x1F0;  // where the INT 23h handler lives (code, no bytes)
-constexpr uint16_t kIo = 0x200;          // 512 bytes: reads and writes
+constexpr uint16_t kIo = 0x200;            // 512 bytes: reads and writes
 constexpr uint16_t kIoBytes = 0x200;
 }  // namespace buffer
 constexpr uint16_t kImageParagraphs = 0x80;  // 1 KiB of buffers, 1 KiB of stack
@@ -57,7 +57,7 @@ struct Shell {
   bool stopBatches = false;   // the user said yes: every batch level ends
   bool inFor = false;
   uint8_t errorLevel = 0;
-  bool screenCleared = false;  // CLS: the next prompt goes on the top row
+  bool screenCleared = false;        // CLS: the next prompt goes on the top row
   std::vector<std::string> history;  // oldest first
   std::string lastLine;              // what F1 and F3 bring back
 

@@ -40,8 +40,8 @@ TEST(ShellScript, MemShowsTheResidentSaverFoundAlongThePath) {
 
 TEST(ShellScript, TheSaversHelpTextGoesWhereItIsRedirected) {
   test::TempDir dir;
-  ASSERT_EQ(test::runHeadless(dir, scripts + "shell_vorna_redirected.vpc", "A:\\VORNA > C:\\OUT.TXT"),
-            0);
+  ASSERT_EQ(
+      test::runHeadless(dir, scripts + "shell_vorna_redirected.vpc", "A:\\VORNA > C:\\OUT.TXT"), 0);
   const std::string out = dir.read("c/OUT.TXT");
   EXPECT_TRUE(contains(out, "VORNA ScreenSaver Version 1.0")) << out;
   EXPECT_TRUE(contains(out, "For example: VORNA 2 (for 2 minutes).")) << out;

@@ -14,7 +14,7 @@ struct Seen {
   uint16_t psp = 0, endSegment = 0, memoryTop = 0, parent = 0, codeSegment = 0;
   uint16_t ss = 0, sp = 0;
   uint16_t environment = 0;  // PSP:2Ch
-  std::string tail;  // PSP:80h from the length byte through the CR
+  std::string tail;          // PSP:80h from the length byte through the CR
   std::string path;
   bool interruptsOn = false;
 };

@@ -52,7 +52,8 @@ TEST_F(ShellBatch, MistakesGiveDosMessages) {
   const std::string shown = runAutoexec(
       "IF ERRORLEVEL x ECHO y\r\nIF EXIST\r\nFOR %%V IN (a) ECHO %%V\r\nSET NOEQUALS\r\n"
       "GOTO nowhere\r\nECHO not reached\r\n");
-  EXPECT_EQ(shown, "Syntax error\nSyntax error\nSyntax error\nSyntax error\nLabel not found\n\nC:\\>");
+  EXPECT_EQ(shown,
+            "Syntax error\nSyntax error\nSyntax error\nSyntax error\nLabel not found\n\nC:\\>");
 }
 
 TEST_F(ShellBatch, CtrlCStopsABatchLoopAfterAskingAndNoKeepsItGoing) {
@@ -67,9 +68,10 @@ TEST_F(ShellBatch, CtrlCStopsABatchLoopAfterAskingAndNoKeepsItGoing) {
   pc.typist.enter("ECHO after");
   pc.run();
   const std::string shown = pc.screen();
-  EXPECT_NE(shown.find("C:\\>A\n^C\nTerminate batch job (Y/N)? N\n^C\nTerminate batch job (Y/N)? Y\n"
-                       "\nC:\\>ECHO after\nafter"),
-            std::string::npos)
+  EXPECT_NE(
+      shown.find("C:\\>A\n^C\nTerminate batch job (Y/N)? N\n^C\nTerminate batch job (Y/N)? Y\n"
+                 "\nC:\\>ECHO after\nafter"),
+      std::string::npos)
       << shown;
 }
 
@@ -135,12 +137,27 @@ TEST(ShellBadInput, OddLinesGetMessagesNeverACrashAndStayOnTheirDrive) {
   TempDir outside;
   writeHostFile(outside.path / "SECRET.TXT", "secret");
   const fs::path drive = pc.cDir.path;
-  const char* lines[] = {"IF",        "FOR",       "FOR %V IN",   "GOTO",    "SHIFT",
-                         "|",         "ECHO x |",  "> OUT.TXT",   "SET =x",  "%",
-                         "COPY /Q A", "REN A",     "RD",          "ATTRIB +Q",
-                         "TYPE ..\\..\\..\\..\\etc\\passwd", "COPY ..\\..\\..\\*.* C:\\",
-                         "DEL ..\\..\\*.*", "DIR \\\\host\\share", "CD \\..\\..",
-                         "ECHO x > ..\\..\\ESCAPE.TXT", "MORE < ..\\..\\..\\etc\\passwd"};
+  const char* lines[] = {"IF",
+                         "FOR",
+                         "FOR %V IN",
+                         "GOTO",
+                         "SHIFT",
+                         "|",
+                         "ECHO x |",
+                         "> OUT.TXT",
+                         "SET =x",
+                         "%",
+                         "COPY /Q A",
+                         "REN A",
+                         "RD",
+                         "ATTRIB +Q",
+                         "TYPE ..\\..\\..\\..\\etc\\passwd",
+                         "COPY ..\\..\\..\\*.* C:\\",
+                         "DEL ..\\..\\*.*",
+                         "DIR \\\\host\\share",
+                         "CD \\..\\..",
+                         "ECHO x > ..\\..\\ESCAPE.TXT",
+                         "MORE < ..\\..\\..\\etc\\passwd"};
   for (const char* line : lines) {
     pc.typist.enter(line);
     if (std::string(line).starts_with("DEL")) pc.typist.key(0x31, 'n');  // all files? no

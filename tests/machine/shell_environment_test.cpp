@@ -58,8 +58,9 @@ TEST_F(ShellEnvironment, EveryProgramGetsTheShellsVariablesAndItsOwnPath) {
   pc.typist.enter("set lower=Case Kept");
   pc.typist.enter("ENV");
   pc.run();
-  const std::string expected = std::string("COMSPEC=C:\\COMMAND.COM\0VORNA=tubes\0LOWER=Case Kept\0\0", 52) +
-                               std::string("\x01\0C:\\ENV.EXE\0", 13);
+  const std::string expected =
+      std::string("COMSPEC=C:\\COMMAND.COM\0VORNA=tubes\0LOWER=Case Kept\0\0", 52) +
+      std::string("\x01\0C:\\ENV.EXE\0", 13);
   EXPECT_EQ(environment.substr(0, expected.size()), expected);
 }
 
@@ -96,11 +97,14 @@ TEST_F(ShellEnvironment, RedirectionTakesTheShellsAndProgramsOutput) {
   pc.typist.enter("ECHO x >");
   pc.run();
   EXPECT_EQ(readHostFile(pc.cDir.path / "OUT.TXT"), "first\r\nsecond \r\nsaid through DOS\r\n!");
-  EXPECT_TRUE(contains(readHostFile(pc.cDir.path / "LIST.TXT"), "ENV.EXE         LIST.TXT        OUT.TXT         SAY.EXE         TSR.EXE\r\n"))
+  EXPECT_TRUE(
+      contains(readHostFile(pc.cDir.path / "LIST.TXT"),
+               "ENV.EXE         LIST.TXT        OUT.TXT         SAY.EXE         TSR.EXE\r\n"))
       << readHostFile(pc.cDir.path / "LIST.TXT");
   const std::string shown = pc.screen();
-  EXPECT_TRUE(contains(shown, "C:\\>SAY > NUL\n\nC:\\>DIR /W > LIST.TXT\n\nC:\\>MORE < OUT.TXT\n"
-                              "first\nsecond\nsaid through DOS\n!"))
+  EXPECT_TRUE(contains(shown,
+                       "C:\\>SAY > NUL\n\nC:\\>DIR /W > LIST.TXT\n\nC:\\>MORE < OUT.TXT\n"
+                       "first\nsecond\nsaid through DOS\n!"))
       << shown;
   EXPECT_TRUE(contains(shown, "C:\\>ECHO x > Q:\\NO.TXT\nFile creation error\n")) << shown;
   EXPECT_TRUE(contains(shown, "C:\\>ECHO x >\nSyntax error\n")) << shown;
@@ -129,7 +133,8 @@ TEST_F(ShellEnvironment, DateAndTimeShowAndSetTheMachineClock) {
   pc.typist.enter("");
   pc.run();
   const std::string shown = pc.screen();
-  EXPECT_TRUE(contains(shown, "C:\\>DATE\nCurrent date is Mon 01-03-1994\nEnter new date (mm-dd-yy):\n"))
+  EXPECT_TRUE(
+      contains(shown, "C:\\>DATE\nCurrent date is Mon 01-03-1994\nEnter new date (mm-dd-yy):\n"))
       << shown;
   EXPECT_TRUE(contains(shown, "Invalid date\nEnter new date (mm-dd-yy): 12-24-93\n")) << shown;
   EXPECT_TRUE(contains(shown, "Current date is Fri 12-24-1993\n")) << shown;
@@ -144,7 +149,7 @@ TEST(ShellLineEditor, HistoryTemplateAndCursorKeys) {
   pc.typist.key(machine::scan::kEnter, 0x0D);
   pc.typist.key(0x3D, 0);  // F3: the whole last line
   pc.typist.key(machine::scan::kBackspace, 0x08);
-  pc.typist.enter("x");  // ECHO onx
+  pc.typist.enter("x");    // ECHO onx
   pc.typist.key(0x3B, 0);  // F1 five times: "ECHO "
   for (int i = 0; i < 4; ++i) pc.typist.key(0x3B, 0);
   pc.typist.type("ac");
@@ -157,9 +162,10 @@ TEST(ShellLineEditor, HistoryTemplateAndCursorKeys) {
   pc.typist.type("ECHO gone");
   pc.typist.key(0x2E, 0x03);  // Ctrl+C drops the line
   pc.run();
-  EXPECT_EQ(pc.screen(),
-            "C:\\>ECHO one\none\n\nC:\\>ECHO one\none\n\nC:\\>ECHO onx\nonx\n\nC:\\>ECHO abc\nabc\n\n"
-            "C:\\>ECHO ab\nab\n\nC:\\>ECHO gone^C\nC:\\>");
+  EXPECT_EQ(
+      pc.screen(),
+      "C:\\>ECHO one\none\n\nC:\\>ECHO one\none\n\nC:\\>ECHO onx\nonx\n\nC:\\>ECHO abc\nabc\n\n"
+      "C:\\>ECHO ab\nab\n\nC:\\>ECHO gone^C\nC:\\>");
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ TEST(ShellCopy, OneFileWildcardsIntoADirectoryAndOntoAName) {
   writeHostFile(a.path / "VORNA.EXE", "vorna");
   writeHostFile(a.path / "GO.BAT", "VORNA 2\r\n");
   fs::create_directory(pc.cDir.path / "PKG");
-  const std::string shown =
-      typeLines(pc, {"COPY A:\\*.* C:\\PKG", "COPY A:GO.BAT", "COPY GO.BAT GO.OLD", "COPY GO.* *.BAK"});
-  EXPECT_TRUE(contains(shown, "C:\\>COPY A:\\*.* C:\\PKG\nA:\\GO.BAT\nA:\\VORNA.EXE\n"
-                              "        2 file(s) copied\n"))
+  const std::string shown = typeLines(
+      pc, {"COPY A:\\*.* C:\\PKG", "COPY A:GO.BAT", "COPY GO.BAT GO.OLD", "COPY GO.* *.BAK"});
+  EXPECT_TRUE(contains(shown,
+                       "C:\\>COPY A:\\*.* C:\\PKG\nA:\\GO.BAT\nA:\\VORNA.EXE\n"
+                       "        2 file(s) copied\n"))
       << shown;
   EXPECT_TRUE(contains(shown, "C:\\>COPY A:GO.BAT\n        1 file(s) copied\n")) << shown;
   EXPECT_EQ(readHostFile(pc.cDir.path / "PKG" / "VORNA.EXE"), "vorna");
@@ -53,14 +54,18 @@ TEST(ShellCopy, OverwritingAsksAtThePromptAndNeverCopiesAFileOntoItself) {
   pc.typist.enter("COPY");
   pc.run();
   const std::string shown = pc.screen();
-  EXPECT_TRUE(contains(shown, "Overwrite OLD.TXT (Yes/No/All)?N\n        0 file(s) copied")) << shown;
-  EXPECT_TRUE(contains(shown, "Overwrite C:\\SUB\\NEW.TXT (Yes/No/All)?Y\n        1 file(s) copied"))
+  EXPECT_TRUE(contains(shown, "Overwrite OLD.TXT (Yes/No/All)?N\n        0 file(s) copied"))
+      << shown;
+  EXPECT_TRUE(
+      contains(shown, "Overwrite C:\\SUB\\NEW.TXT (Yes/No/All)?Y\n        1 file(s) copied"))
       << shown;
   EXPECT_TRUE(contains(shown, "C:\\>COPY NEW.TXT OLD.TXT /Y\n        1 file(s) copied")) << shown;
-  EXPECT_TRUE(contains(shown, "File cannot be copied onto itself\n        0 file(s) copied")) << shown;
+  EXPECT_TRUE(contains(shown, "File cannot be copied onto itself\n        0 file(s) copied"))
+      << shown;
   EXPECT_TRUE(contains(shown, "File not found - MISSING.TXT\n        0 file(s) copied")) << shown;
   EXPECT_TRUE(contains(shown, "C:\\>COPY\nRequired parameter missing")) << shown;
-  EXPECT_EQ(readHostFile(pc.cDir.path / "NEW.TXT"), "new") << "not truncated by copying onto itself";
+  EXPECT_EQ(readHostFile(pc.cDir.path / "NEW.TXT"), "new")
+      << "not truncated by copying onto itself";
   EXPECT_EQ(readHostFile(pc.cDir.path / "OLD.TXT"), "new");
   EXPECT_EQ(readHostFile(pc.cDir.path / "SUB" / "NEW.TXT"), "new");
 }
@@ -75,7 +80,8 @@ TEST(ShellCopy, ARefusedTargetSaysAccessDeniedAndLeavesNothing) {
   pc.m.dos().addDrive(d);
   writeHostFile(pc.cDir.path / "F.TXT", "data");
   const std::string shown = typeLines(pc, {"COPY F.TXT D:\\"});
-  EXPECT_TRUE(contains(shown, "C:\\>COPY F.TXT D:\\\nAccess denied\n        0 file(s) copied")) << shown;
+  EXPECT_TRUE(contains(shown, "C:\\>COPY F.TXT D:\\\nAccess denied\n        0 file(s) copied"))
+      << shown;
   EXPECT_FALSE(fs::exists(small.path / "F.TXT"));
 }
 
@@ -105,7 +111,8 @@ TEST(ShellFiles, DelRenRdAttribAndTheirMessages) {
   EXPECT_TRUE(contains(shown, "C:\\>DEL GO.BAT\nAccess denied - GO.BAT\n")) << shown;
   EXPECT_TRUE(fs::exists(pc.cDir.path / "GO.BAT"));
   EXPECT_TRUE(fs::exists(pc.cDir.path / "TWO.TXT"));
-  EXPECT_TRUE(contains(shown, "REN NONE.TXT X.TXT\nDuplicate file name or file not found\n")) << shown;
+  EXPECT_TRUE(contains(shown, "REN NONE.TXT X.TXT\nDuplicate file name or file not found\n"))
+      << shown;
   EXPECT_TRUE(contains(shown, "REN TWO.TXT SUB\\X.TXT\nInvalid parameter\n")) << shown;
   EXPECT_TRUE(contains(shown, "RD SUB\nInvalid path, not directory,\nor directory not empty\n"))
       << shown;
