@@ -108,8 +108,22 @@ bool batchBroken(Shell& s) {
 }
 
 void runBatch(Shell& s, const std::string& firstPath, std::vector<std::string> arguments) {
-  const bool savedEcho = s.echo;
   BatchFile batch{firstPath, std::move(arguments), 0, 0};
+  // The batch leaves the shell's list however it ends, a break unwinding it included.
+  struct Level {
+    Shell& s;
+    bool savedEcho;
+    ~Level() {
+      s.chainTo.reset();
+      s.batches.pop_back();
+      if (s.batches.empty()) {
+        // ECHO OFF lasts until the batch that set it (and those it called) ends.
+        s.echo = savedEcho;
+        s.stopBatches = false;
+        s.breakPending = false;
+      }
+    }
+  } level{s, s.echo};
   s.batches.push_back(&batch);
   for (;;) {
     // Every line gives Ctrl+C a chance, so any loop of batch files can be stopped.
@@ -143,14 +157,6 @@ void runBatch(Shell& s, const std::string& firstPath, std::vector<std::string> a
       batch = std::move(*s.chainTo);
       s.chainTo.reset();
     }
-  }
-  s.chainTo.reset();
-  s.batches.pop_back();
-  if (s.batches.empty()) {
-    // ECHO OFF lasts until the batch that set it (and those it called) ends.
-    s.echo = savedEcho;
-    s.stopBatches = false;
-    s.breakPending = false;
   }
 }
 

@@ -246,15 +246,19 @@ void copyCommand(Shell& s, std::string_view arguments) {
 
 void deleteCommand(Shell& s, std::string_view arguments) {
   std::vector<std::string> paths;
+  bool ask = false;
   for (const std::string& word : splitArguments(arguments)) {
-    if (upper(word) == "/P") continue;
+    if (upper(word) == "/P") {
+      ask = true;
+      continue;
+    }
     if (isSwitch(word)) return printLine(s, "Invalid switch - " + word);
     paths.push_back(word);
   }
   if (paths.empty()) return printLine(s, "Required parameter missing");
   if (paths.size() > 1) return printLine(s, "Too many parameters - " + paths[1]);
   const std::string pattern = filesPattern(s, paths[0]);
-  if (matchesEverything(namePart(pattern))) {
+  if (!ask && matchesEverything(namePart(pattern))) {
     printLine(s, "All files in directory will be deleted!");
     if (!askYesNo(s, "Are you sure (Y/N)?")) return;
   }
@@ -263,6 +267,7 @@ void deleteCommand(Shell& s, std::string_view arguments) {
   const std::string directory = directoryPart(pattern);
   for (const std::string& name : names) {
     pollBreak(s);
+    if (ask && !askYesNo(s, directory + name + ",    Delete (Y/N)?")) continue;
     if (deleteFile(s, directory + name) != 0) printLine(s, "Access denied - " + name);
   }
 }
@@ -386,8 +391,9 @@ void moreCommand(Shell& s, std::string_view arguments) {
   text = text.substr(0, text.find(kEndOfFile));
   // A screen less one row at a time, counting long lines as the rows they wrap to.
   int rows = 0, column = 0;
-  for (const char c : text) {
-    print(s, std::string_view(&c, 1));
+  size_t from = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '\n') {
       ++rows;
       column = 0;
@@ -396,12 +402,15 @@ void moreCommand(Shell& s, std::string_view arguments) {
       column = 0;
     }
     if (rows == 24) {
+      print(s, std::string_view(text).substr(from, i + 1 - from));
+      from = i + 1;
       print(s, "-- More --");
       readKey(s);
       print(s, "\r\n");
       rows = 0;
     }
   }
+  print(s, std::string_view(text).substr(from));
 }
 
 }  // namespace machine::shell

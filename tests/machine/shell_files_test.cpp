@@ -125,7 +125,16 @@ TEST(ShellFiles, DelRenRdAttribAndTheirMessages) {
   again.typist.key(0x15, 'y');
   again.typist.enter("ATTRIB -R GO.BAT");
   again.typist.enter("DEL GO.BAT");
+  writeHostFile(again.cDir.path / "P" / "C.TXT", "c");
+  writeHostFile(again.cDir.path / "P" / "D.TXT", "d");
+  again.typist.enter("DEL /P P\\*.*");
+  again.typist.key(0x15, 'y');
+  again.typist.key(0x31, 'n');
   again.run();
+  EXPECT_FALSE(fs::exists(again.cDir.path / "P" / "C.TXT"));
+  EXPECT_TRUE(fs::exists(again.cDir.path / "P" / "D.TXT"));
+  EXPECT_TRUE(contains(again.screen(), "P\\C.TXT,    Delete (Y/N)?Y\nP\\D.TXT,    Delete (Y/N)?N\n"))
+      << again.screen();
   EXPECT_TRUE(contains(again.screen(),
                        "C:\\>DEL SUB\\*.*\nAll files in directory will be deleted!\n"
                        "Are you sure (Y/N)?Y\n"))
