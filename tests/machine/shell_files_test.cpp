@@ -133,7 +133,8 @@ TEST(ShellFiles, DelRenRdAttribAndTheirMessages) {
   again.run();
   EXPECT_FALSE(fs::exists(again.cDir.path / "P" / "C.TXT"));
   EXPECT_TRUE(fs::exists(again.cDir.path / "P" / "D.TXT"));
-  EXPECT_TRUE(contains(again.screen(), "P\\C.TXT,    Delete (Y/N)?Y\nP\\D.TXT,    Delete (Y/N)?N\n"))
+  EXPECT_TRUE(
+      contains(again.screen(), "P\\C.TXT,    Delete (Y/N)?Y\nP\\D.TXT,    Delete (Y/N)?N\n"))
       << again.screen();
   EXPECT_TRUE(contains(again.screen(),
                        "C:\\>DEL SUB\\*.*\nAll files in directory will be deleted!\n"

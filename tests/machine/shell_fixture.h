@@ -24,7 +24,10 @@ class Typist : public machine::HostLink {
   void key(uint8_t scan, uint8_t character) { keys_.push_back({scan, character}); }
   // Once the keys before this are typed, Ctrl+C arrives after `counts` PIT counts of machine
   // time, whether or not the guest waits for a key (a batch loop never does).
-  void ctrlCWhileBusy(uint64_t counts) { keys_.push_back({kArmBreak, uint8_t(counts >> 16)}); }
+  void ctrlCWhileBusy(uint64_t counts) {
+    keys_.push_back({kArmBreak, 0});
+    breakDelays_.push_back(counts);
+  }
   int waits = 0;
 
   void onDeadline(machine::Machine& m) override {
@@ -36,7 +39,8 @@ class Typist : public machine::HostLink {
     m.keyboard().pressAndRelease(keys_.front().first, keys_.front().second);
     keys_.pop_front();
     if (!keys_.empty() && keys_.front().first == kArmBreak) {
-      m.setHostDeadline(m.now() + (uint64_t{keys_.front().second} << 16));
+      m.setHostDeadline(m.now() + breakDelays_.front());
+      breakDelays_.pop_front();
       keys_.pop_front();
     }
   }
@@ -55,6 +59,7 @@ class Typist : public machine::HostLink {
   }
   std::deque<std::pair<uint8_t, uint8_t>> keys_;
   static constexpr uint8_t kArmBreak = 0xFF;  // no key: the mark of ctrlCWhileBusy
+  std::deque<uint64_t> breakDelays_;
 };
 
 struct ShellMachine {
