@@ -199,7 +199,24 @@ void ifCommand(Shell& s, std::string_view arguments) {
   if (keyword == "EXIST") {
     const std::string_view file = firstWord(rest, rest);
     if (file.empty()) return printLine(s, "Syntax error");
-    condition = findFirst(s, file, 0x00).has_value();
+    // "IF EXIST C:\VORNA\NUL": the device is in every directory, so it tests the directory.
+    const size_t nameAt = file.find_last_of("\\/:");
+    const std::string name = upper(file.substr(nameAt == std::string_view::npos ? 0 : nameAt + 1));
+    if (name == "NUL" && nameAt != std::string_view::npos) {
+      std::string directory(file.substr(0, nameAt + 1));  // "C:\VORNA\", "C:\", "C:"
+      const bool hasDrive = directory.size() >= 2 && directory[1] == ':';
+      if (directory.size() <= (hasDrive ? 3u : 1u)) {
+        const uint8_t drive = hasDrive ? uint8_t(upper(directory.substr(0, 1))[0] - 'A')
+                                       : currentDrive(s);
+        condition = drive < 26 && currentDirectory(s, drive).has_value();
+      } else {
+        directory.pop_back();
+        const auto found = attributes(s, directory);
+        condition = found && (*found & 0x10);
+      }
+    } else {
+      condition = findFirst(s, file, 0x00).has_value();
+    }
   } else if (keyword == "ERRORLEVEL") {
     const std::string_view number = firstWord(rest, rest);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {

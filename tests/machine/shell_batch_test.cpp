@@ -32,11 +32,13 @@ TEST_F(ShellBatch, ArgumentsShiftLabelsAndConditions) {
   writeHostFile(pc.cDir.path / "ARGS.BAT",
                 "ECHO [%0] [%1] [%2] [%3]\r\nSHIFT\r\nECHO [%0] [%1]\r\n");
   writeHostFile(pc.cDir.path / "FILE.TXT", "x");
+  fs::create_directory(pc.cDir.path / "SUB");
   const std::string shown = runAutoexec(
       "CALL ARGS one,two;three\r\n"
       "GOTO skip\r\nECHO skipped\r\n:SKIP extra words\r\n"
       "IF EXIST FILE.TXT ECHO exists\r\nIF NOT EXIST NONE.TXT ECHO none\r\n"
-      "IF EXIST NONE.TXT ECHO wrong\r\n"
+      "IF EXIST NONE.TXT ECHO wrong\r\nIF EXIST C:\\SUB\\NUL ECHO sub\r\n"
+      "IF EXIST C:\\NUL ECHO root\r\nIF EXIST NONE\\NUL ECHO wrong\r\n"
       "CODE 3\r\nIF ERRORLEVEL 3 ECHO level 3\r\nIF ERRORLEVEL 4 ECHO wrong\r\n"
       "IF NOT ERRORLEVEL 4 ECHO below 4\r\n"
       "SET WHO=world\r\nIF %WHO%==world ECHO hello %WHO% 100%%\r\n"
@@ -44,7 +46,7 @@ TEST_F(ShellBatch, ArgumentsShiftLabelsAndConditions) {
       "FOR %%V IN (a b,c) DO ECHO item %%V\r\nFOR %%F IN (*.TXT) DO ECHO file %%F\r\n"
       "ECHO.\r\nECHO end\r\n");
   EXPECT_EQ(shown,
-            "[ARGS] [one] [two] [three]\n[one] [two]\nexists\nnone\nlevel 3\nbelow 4\n"
+            "[ARGS] [one] [two] [three]\n[one] [two]\nexists\nnone\nsub\nroot\nlevel 3\nbelow 4\n"
             "hello world 100%\nitem a\nitem b\nitem c\nfile FILE.TXT\n\nend\n\nC:\\>");
 }
 
