@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "machine/dos/errors.h"
 #include "machine/dos/files.h"
 #include "machine/dos/resolve.h"
@@ -135,6 +137,11 @@ uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& p
   m.currentCodeSegment = uint16_t(pspSegment + 0x10);
   m.sti();
 
+  // A program stopped by Ctrl+C gets no chance to unhook its handlers; the vectors it left
+  // pointing into its freed memory are put back as they were when it started.
+  std::array<FarPtr, 256> vectorsAtStart;
+  for (int n = 0; n < 256; ++n) vectorsAtStart[size_t(n)] = m.vector(uint8_t(n));
+
   ProgramExit exit;
   ProgramLaunch launch{m, pspSegment, endSegment, path};
   try {
@@ -154,6 +161,14 @@ uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& p
       m.removeCodeInSegments(uint16_t(pspSegment + keep), uint16_t(blockEnd - 1));
     }
   } else {
+    if (exit.broken) {
+      for (int n = 0; n < 256; ++n) {
+        const uint32_t at = m.vector(uint8_t(n)).linear();
+        if (at >= uint32_t(pspSegment) * 16 && at < uint32_t(blockEnd) * 16) {
+          m.setVector(uint8_t(n), vectorsAtStart[size_t(n)]);
+        }
+      }
+    }
     core.arena.release(pspSegment);
     core.arena.release(environmentSegment);
     m.removeCodeInSegments(pspSegment, uint16_t(blockEnd - 1));

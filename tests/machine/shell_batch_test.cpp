@@ -134,6 +134,34 @@ TEST(ShellBreak, CtrlBreakThroughInt1BhStopsTheProgramAtItsNextDosCall) {
   EXPECT_EQ(pc.screen(), "^C\nTerminate batch job (Y/N)? N\nnot reached\n\nC:\\>");
 }
 
+TEST(ShellBreak, AProgramStoppedByCtrlCLeavesNoVectorIntoItsFreedMemory) {
+  ShellMachine pc;
+  machine::FarPtr before{};
+  pc.m.programs().add({"HOOKS", 0x40, [&before](machine::ProgramLaunch& l) {
+                         machine::Machine& m = l.machine;
+                         before = m.vector(0x1C);
+                         const machine::FarPtr tick =
+                             m.placeCode({uint16_t(l.psp + 0x10), 0}, [](machine::Machine&) {});
+                         m.setVector(0x1C, tick);
+                         machine::Regs r;
+                         r.setAh(0x08);  // Ctrl+C arrives here
+                         m.interrupt(0x21, r);
+                         m.setVector(0x1C, before);  // the unhooking it never gets to
+                       }});
+  const auto image = machine::programImageFile("HOOKS");
+  writeHostFile(pc.cDir.path / "HOOKS.EXE", std::string(image.begin(), image.end()));
+  pc.typist.enter("HOOKS");
+  pc.typist.key(0x2E, 0x03);
+  pc.typist.enter("PAUSE");  // time passes and ticks run INT 1Ch
+  pc.typist.type("x");
+  pc.typist.enter("ECHO still running");
+  pc.run();
+  EXPECT_EQ(pc.m.vector(0x1C), before);
+  EXPECT_TRUE(pc.screen().ends_with("^C\n\nC:\\>PAUSE\nPress any key to continue . . .\n\n"
+                                    "C:\\>ECHO still running\nstill running\n\nC:\\>"))
+      << pc.screen();
+}
+
 TEST(ShellBadInput, OddLinesGetMessagesNeverACrashAndStayOnTheirDrive) {
   ShellMachine pc;
   TempDir outside;
