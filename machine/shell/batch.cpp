@@ -206,8 +206,8 @@ void ifCommand(Shell& s, std::string_view arguments) {
       std::string directory(file.substr(0, nameAt + 1));  // "C:\VORNA\", "C:\", "C:"
       const bool hasDrive = directory.size() >= 2 && directory[1] == ':';
       if (directory.size() <= (hasDrive ? 3u : 1u)) {
-        const uint8_t drive = hasDrive ? uint8_t(upper(directory.substr(0, 1))[0] - 'A')
-                                       : currentDrive(s);
+        const uint8_t drive =
+            hasDrive ? uint8_t(upper(directory.substr(0, 1))[0] - 'A') : currentDrive(s);
         condition = drive < 26 && currentDirectory(s, drive).has_value();
       } else {
         directory.pop_back();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/cli.h"
 #include "tests/support/headless_run.h"
 
 namespace {
@@ -46,6 +47,30 @@ TEST(ShellScript, TheSaversHelpTextGoesWhereItIsRedirected) {
   EXPECT_TRUE(contains(out, "VORNA ScreenSaver Version 1.0")) << out;
   EXPECT_TRUE(contains(out, "For example: VORNA 2 (for 2 minutes).")) << out;
   EXPECT_FALSE(contains(dir.read("screen.txt"), "VORNA ScreenSaver")) << "not on the screen";
+}
+
+TEST(ShellScript, ARealisticAutoexecBootsToItsPromptWithTheSaverResident) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "c");
+  dir.write("c/AUTOEXEC.BAT",
+            "@ECHO OFF\r\nPROMPT [$P]$G\r\nPATH C:\\DOS;A:\\\r\nSET BLASTER=A220,I5\r\n"
+            "IF EXIST C:\\NOSUCH.SYS GOTO skip\r\nVORNA 2\r\n:skip\r\n"
+            "IF \"%BLASTER%\"==\"\" ECHO no sound\r\nECHO Ready.\r\n");
+  // Without --run the shell runs C:\AUTOEXEC.BAT; the script's files land in `dir`.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::ostringstream out, err;
+  const int status =
+      host::vornapcMain({"--frontend", "headless", "--clock", "virtual", "--drive",
+                         "C=" + (dir / "c").string(), "--script", scripts + "shell_autoexec.vpc"},
+                        out, err);
+  std::filesystem::current_path(before);
+  ASSERT_EQ(status, 0) << err.str();
+  const std::string boot = dir.read("boot.txt");
+  EXPECT_TRUE(contains(boot, "ScreenSaver loaded.\nScreen blank delay - 2 min.\nReady.\n\n[C:\\]>"))
+      << boot;
+  EXPECT_FALSE(contains(boot, "no sound")) << boot;
+  EXPECT_TRUE(contains(dir.read("c/MEM.TXT"), "  VORNA ")) << dir.read("c/MEM.TXT");
 }
 
 }  // namespace

@@ -157,8 +157,9 @@ TEST(ShellBreak, AProgramStoppedByCtrlCLeavesNoVectorIntoItsFreedMemory) {
   pc.typist.enter("ECHO still running");
   pc.run();
   EXPECT_EQ(pc.m.vector(0x1C), before);
-  EXPECT_TRUE(pc.screen().ends_with("^C\n\nC:\\>PAUSE\nPress any key to continue . . .\n\n"
-                                    "C:\\>ECHO still running\nstill running\n\nC:\\>"))
+  EXPECT_TRUE(
+      pc.screen().ends_with("^C\n\nC:\\>PAUSE\nPress any key to continue . . .\n\n"
+                            "C:\\>ECHO still running\nstill running\n\nC:\\>"))
       << pc.screen();
 }
 
