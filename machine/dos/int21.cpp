@@ -162,8 +162,6 @@ void trueName(DosCore& core, Regs& r) {
   succeed(r);
 }
 
-// Character input; with `checked`, Ctrl+C read from the keyboard is a break, as DOS 01h and
-// 08h treat it (07h hands it over).
 uint8_t daysInMonth(uint16_t year, uint8_t month) {
   static constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
@@ -242,6 +240,8 @@ void setTime(DosCore& core, Regs& r) {
   m.regs().setAl(0);
 }
 
+// Character input; with `checked`, Ctrl+C read from the keyboard is a break, as DOS 01h and
+// 08h treat it (07h hands it over).
 void characterInput(DosCore& core, Regs& r, bool echo, bool checked) {
   for (;;) {
     if (checked) checkBreak(core);

@@ -87,7 +87,7 @@ TEST_F(ShellBatch, CtrlCInAProgramRunByABatchEndsItAndAsks) {
                        }});
   const auto image = machine::programImageFile("WAITS");
   writeHostFile(pc.cDir.path / "WAITS.EXE", std::string(image.begin(), image.end()));
-  pc.typist.key(0x2E, 0x03);
+  pc.typist.ctrlC();
   pc.typist.key(0x15, 'y');
   const std::string shown = runAutoexec("WAITS\r\nECHO not reached\r\n");
   EXPECT_EQ(shown, "^C\nTerminate batch job (Y/N)? Y\n\nC:\\>");
@@ -151,7 +151,7 @@ TEST(ShellBreak, AProgramStoppedByCtrlCLeavesNoVectorIntoItsFreedMemory) {
   const auto image = machine::programImageFile("HOOKS");
   writeHostFile(pc.cDir.path / "HOOKS.EXE", std::string(image.begin(), image.end()));
   pc.typist.enter("HOOKS");
-  pc.typist.key(0x2E, 0x03);
+  pc.typist.ctrlC();
   pc.typist.enter("PAUSE");  // time passes and ticks run INT 1Ch
   pc.typist.type("x");
   pc.typist.enter("ECHO still running");

@@ -160,7 +160,7 @@ TEST(ShellLineEditor, HistoryTemplateAndCursorKeys) {
   pc.typist.key(machine::scan::kLeft, 0);
   pc.typist.enter("b");  // overwrites: ECHO ab
   pc.typist.type("ECHO gone");
-  pc.typist.key(0x2E, 0x03);  // Ctrl+C drops the line
+  pc.typist.ctrlC();  // Ctrl+C drops the line
   pc.run();
   EXPECT_EQ(
       pc.screen(),
