@@ -112,6 +112,7 @@ std::string readLine(Shell& s) {
     if (c == kCtrlC) {
       moveCursor(s, screen, e.start + int(e.line.size()));
       print(s, "^C\r\n");
+      s.breakPending = true;
       return "";
     }
     if (k == 0) {

@@ -67,7 +67,10 @@ void runShell(ProgramLaunch& launch, const std::string& bootCommand) {
       if (s.echo && !s.screenCleared) print(s, "\r\n");
     });
     if (s.breakPending) {
-      // Ctrl+C at the prompt or in a command typed there: DOS showed ^C; a new prompt follows.
+      // Ctrl+C at the prompt or in a command typed there: after the ^C a blank line and a new
+      // prompt, as after any command.
+      s.breakPending = false;
+      if (s.echo) guarded(s, [&] { print(s, "\r\n"); });
       s.breakPending = false;
     }
   }

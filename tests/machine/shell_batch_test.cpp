@@ -163,6 +163,19 @@ TEST(ShellBreak, AProgramStoppedByCtrlCLeavesNoVectorIntoItsFreedMemory) {
       << pc.screen();
 }
 
+TEST(ShellBreak, CtrlCStopsALongCommandAtThePrompt) {
+  ShellMachine pc;
+  for (int i = 0; i < 300; ++i)
+    writeHostFile(pc.cDir.path / ("F" + std::to_string(i) + ".TXT"), "");
+  pc.typist.enter("DIR");
+  pc.typist.ctrlCWhileBusy(2'000);
+  pc.typist.enter("ECHO after");
+  pc.run();
+  const std::string shown = pc.screen();
+  EXPECT_NE(shown.find("^C\n\nC:\\>ECHO after\nafter"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("file(s)"), std::string::npos) << "the listing stopped" << shown;
+}
+
 TEST(ShellBadInput, OddLinesGetMessagesNeverACrashAndStayOnTheirDrive) {
   ShellMachine pc;
   TempDir outside;

@@ -165,7 +165,7 @@ TEST(ShellLineEditor, HistoryTemplateAndCursorKeys) {
   EXPECT_EQ(
       pc.screen(),
       "C:\\>ECHO one\none\n\nC:\\>ECHO one\none\n\nC:\\>ECHO onx\nonx\n\nC:\\>ECHO abc\nabc\n\n"
-      "C:\\>ECHO ab\nab\n\nC:\\>ECHO gone^C\nC:\\>");
+      "C:\\>ECHO ab\nab\n\nC:\\>ECHO gone^C\n\nC:\\>");
 }
 
 }  // namespace
