@@ -75,7 +75,7 @@ TEST_F(ShellEnvironment, PathFindsProgramsAndSetPathPromptShowAndChangeIt) {
   pc.typist.enter("PATH");
   pc.typist.enter("PATH ;");
   pc.typist.enter("PATH");
-  pc.typist.enter("PROMPT $N$G$Q$$");
+  pc.typist.enter("PROMPT $D $L$B$_$N$G$Q$$");
   pc.typist.enter("PROMPT");
   pc.run();
   const std::string shown = pc.screen();
@@ -83,7 +83,8 @@ TEST_F(ShellEnvironment, PathFindsProgramsAndSetPathPromptShowAndChangeIt) {
   EXPECT_TRUE(contains(shown, "C:\\WORK>SAY\nsaid through DOS\n!")) << shown;
   EXPECT_TRUE(contains(shown, "C:\\WORK>PATH\nPATH=C:\\NONE;C:\\TOOLS\n")) << shown;
   EXPECT_TRUE(contains(shown, "C:\\WORK>PATH\nNo Path\n")) << shown;
-  EXPECT_TRUE(contains(shown, "C>=$PROMPT\n\nC:\\WORK>")) << "PROMPT alone goes back to $P$G";
+  EXPECT_TRUE(contains(shown, "Mon 01-03-1994 <|\nC>=$PROMPT\n\nC:\\WORK>"))
+      << "PROMPT alone goes back to $P$G" << shown;
 }
 
 TEST_F(ShellEnvironment, RedirectionTakesTheShellsAndProgramsOutput) {
