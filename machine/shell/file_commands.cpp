@@ -7,6 +7,7 @@
 #include "machine/shell/commands.h"
 #include "machine/shell/dos_calls.h"
 #include "machine/shell/environment.h"
+#include "machine/shell/line_editor.h"
 #include "machine/shell/text.h"
 
 namespace machine::shell {
@@ -165,6 +166,33 @@ char askOverwrite(Shell& s, const std::string& name) {
     }
   }
 }
+// COPY CON FILE: lines typed at the keyboard until Ctrl+Z (or F6) and Enter.
+void copyFromConsole(Shell& s, const std::string& to) {
+  const Result target = createFile(s, to);
+  if (target.error != 0) {
+    printLine(s, "Access denied");
+    return printLine(s, copiedLine(0));
+  }
+  bool full = false;
+  for (;;) {
+    const std::string line = readLine(s);
+    if (s.breakPending) break;
+    const size_t end = line.find(kEndOfFile);
+    const std::string text = end == std::string::npos ? line + "\r\n" : line.substr(0, end);
+    s.m.memory().copyIn(s.at(buffer::kIo), text.data(), text.size());
+    if (writeFromBuffer(s, target.value, uint16_t(text.size())) < text.size()) full = true;
+    if (end != std::string::npos || full) break;
+  }
+  closeHandle(s, target.value);
+  // Ctrl+C or a full disk leaves no half-made file.
+  if (s.breakPending || full) {
+    deleteFile(s, to);
+    if (full) printLine(s, "Insufficient disk space");
+    if (s.breakPending) return;
+    return printLine(s, copiedLine(0));
+  }
+  printLine(s, copiedLine(1));
+}
 }  // namespace
 
 void copyCommand(Shell& s, std::string_view arguments) {
@@ -190,6 +218,10 @@ void copyCommand(Shell& s, std::string_view arguments) {
   }
   if (paths.empty()) return printLine(s, "Required parameter missing");
   if (paths.size() > 2) return printLine(s, "Too many parameters - " + paths[2]);
+  if (upper(paths[0]) == "CON" || upper(paths[0]) == "CON:") {
+    if (paths.size() < 2) return printLine(s, "Required parameter missing");
+    return copyFromConsole(s, paths[1]);
+  }
   const std::string source = filesPattern(s, paths[0]);
   const std::string target = paths.size() > 1 ? paths[1] : "";
   const bool wild = hasWildcards(source);

@@ -4,10 +4,11 @@
 
 namespace machine::shell {
 namespace {
-constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kEscape = 0x1B, kCtrlC = 0x03;
+constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kEscape = 0x1B, kCtrlC = 0x03,
+                  kEndOfFile = 0x1A;
 namespace key {
-constexpr uint8_t kF1 = 0x3B, kF3 = 0x3D, kHome = 0x47, kUp = 0x48, kLeft = 0x4B, kRight = 0x4D,
-                  kEnd = 0x4F, kDown = 0x50, kInsert = 0x52, kDelete = 0x53;
+constexpr uint8_t kF1 = 0x3B, kF3 = 0x3D, kF6 = 0x40, kHome = 0x47, kUp = 0x48, kLeft = 0x4B,
+                  kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kInsert = 0x52, kDelete = 0x53;
 }
 
 struct Screen {
@@ -144,6 +145,9 @@ std::string readLine(Shell& s) {
             e.put(s.lastLine[e.cursor]);
           }
           break;
+        case key::kF6:
+          e.put(char(kEndOfFile));
+          break;
         case key::kLeft:
           if (e.cursor > 0) moveCursor(s, screen, e.start + int(--e.cursor));
           break;
@@ -185,6 +189,10 @@ std::string readLine(Shell& s) {
         default:
           break;
       }
+      continue;
+    }
+    if (c == kEndOfFile) {
+      e.put(char(c));  // Ctrl+Z ends what COPY CON reads
       continue;
     }
     if (c < 0x20) continue;  // other control keys do nothing

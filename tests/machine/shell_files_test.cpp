@@ -146,6 +146,22 @@ TEST(ShellFiles, DelRenRdAttribAndTheirMessages) {
   EXPECT_FALSE(fs::exists(again.cDir.path / "GO.BAT")) << "-R made it deletable";
 }
 
+TEST(ShellFiles, CopyConMakesAFileFromTypedLines) {
+  ShellMachine pc;
+  pc.typist.enter("COPY CON GO.BAT");
+  pc.typist.enter("@ECHO OFF");
+  pc.typist.type("VORNA 2");
+  pc.typist.key(0x40, 0);  // F6
+  pc.typist.key(machine::scan::kEnter, 0x0D);
+  pc.typist.enter("COPY CON HALF.TXT");
+  pc.typist.type("never kept");
+  pc.typist.ctrlC();
+  pc.run();
+  EXPECT_EQ(readHostFile(pc.cDir.path / "GO.BAT"), "@ECHO OFF\r\nVORNA 2");
+  EXPECT_FALSE(fs::exists(pc.cDir.path / "HALF.TXT")) << "Ctrl+C keeps nothing";
+  EXPECT_TRUE(contains(pc.screen(), "        1 file(s) copied\n")) << pc.screen();
+}
+
 TEST(ShellFiles, TypeTellsMissingFromUnreadable) {
   ShellMachine pc;
   fs::create_directory(pc.cDir.path / "SUB");
