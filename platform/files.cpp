@@ -47,10 +47,6 @@ void fileError(Process& p, FarPtr name) {
   p.lastScanCode = 0;
 }
 
-Regs dosCall(Process& p, Regs r) {
-  return machine::dosCall(p.m, r);
-}
-
 uint16_t openOrCreate(Process& p, const char* name, bool create) {
   speakerOff(p);
   p.fileErrorFlag = false;
@@ -64,7 +60,7 @@ uint16_t openOrCreate(Process& p, const char* name, bool create) {
   }
   r.ds = at.segment;
   r.dx = at.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) {
     fileError(p, at);
     return kNoHandle;
@@ -82,7 +78,7 @@ uint16_t transfer(Process& p, uint8_t function, uint16_t handle, FarPtr buffer, 
   r.cx = count;
   r.ds = buffer.segment;
   r.dx = buffer.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) {
     fileError(p, putHandleName(p, handle));
     return 0;
@@ -101,7 +97,7 @@ void nameCall(Process& p, uint8_t function, const char* name, const char* second
     r.es = to.segment;
     r.di = to.offset;
   }
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) fileError(p, putName(p, name));
 }
 }  // namespace
@@ -149,7 +145,7 @@ void closeFile(Process& p, uint16_t handle) {
   Regs r;
   r.setAh(0x3E);
   r.bx = handle;
-  dosCall(p, r);  // a failed close is not a file error
+  machine::dosCall(p.m, r);  // a failed close is not a file error
   rememberName(p, handle, "");
 }
 
@@ -160,7 +156,7 @@ uint32_t seekFile(Process& p, uint16_t handle, int32_t position, SeekFrom from) 
   r.bx = handle;
   r.cx = uint16_t(uint32_t(position) >> 16);
   r.dx = uint16_t(position);
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) {
     fileError(p, putHandleName(p, handle));
     return 0;
@@ -175,7 +171,7 @@ uint16_t findFirst(Process& p, const char* pattern) {
   r.cx = 0;  // normal files
   r.ds = at.segment;
   r.dx = at.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   return r.carry() ? r.ax : 0;
 }
 
