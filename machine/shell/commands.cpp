@@ -156,7 +156,7 @@ struct Builtin {
 void callCommand(Shell& s, std::string_view arguments);
 
 // Longer names first, so that "CHDIR.." is not taken for "CD".
-constexpr std::array<Builtin, 13> kBuiltins{{
+constexpr std::array<Builtin, 14> kBuiltins{{
     {"CHDIR", changeDirectoryCommand},
     {"MKDIR", makeDirectoryCommand},
     {"PAUSE", [](Shell& s, std::string_view) { pauseCommand(s); }},
@@ -164,6 +164,7 @@ constexpr std::array<Builtin, 13> kBuiltins{{
     {"ECHO", echoCommand},
     {"EXIT", [](Shell& s, std::string_view) { s.m.powerOffNow(); }},
     {"TYPE", typeCommand},
+    {"MODE", modeCommand},
     {"CLS", [](Shell& s, std::string_view) { clearScreen(s); }},
     {"DIR", listDirectory},
     {"REM", [](Shell&, std::string_view) {}},

@@ -14,5 +14,6 @@ std::string promptText(Shell& s);
 // Built-in commands that live in their own files.
 void listDirectory(Shell& s, std::string_view arguments);
 void runBatch(Shell& s, const std::string& path);
+void modeCommand(Shell& s, std::string_view arguments);
 
 }  // namespace machine::shell

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/programs.h"
-#include "saver/saver_state.h"
+#include "saver/resident.h"
 #include "tests/figures/guest_hooks.h"
 #include "tests/support/test_machine.h"
 
@@ -62,18 +62,18 @@ struct DosStrings {
 };
 
 TEST(VornaTail, KeepsTheLengthByteAndAtMost79Characters) {
-  test::TestProgram<saver::SaverState> t(saver::vornaProgram().imageParagraphs);
+  test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
   writeTail(t.m, t.launch.psp, 100, " 2" + std::string(98, 'x'));
-  saver::startUp(t.p());
+  const saver::ResidentSegments r = saver::startUp(t.p());
   const machine::Memory& mem = t.m.memory();
-  const machine::FarPtr copy = t.p().commandTailCopy;
+  const machine::FarPtr copy = r.inData(saver::ds::commandTailCopy);
   EXPECT_EQ(mem.read8(copy), 100);
   EXPECT_EQ(mem.read8(copy.plus(1)), ' ');
   EXPECT_EQ(mem.read8(copy.plus(2)), '2');
   EXPECT_EQ(mem.read8(copy.plus(79)), 'x');
   // Byte 80 lies beyond the copy: what the load image holds next is untouched.
   EXPECT_NE(mem.read8(copy.plus(80)), 'x');
-  EXPECT_EQ(saver::delayDigitValue(t.p()), 2);
+  EXPECT_EQ(saver::delayDigitValue(mem, r), 2);
 }
 
 struct DelayCase {
@@ -85,12 +85,12 @@ struct DelayCase {
 class VornaDelayDigit : public testing::TestWithParam<DelayCase> {};
 
 TEST_P(VornaDelayDigit, IsTailByteTwoMinusZero) {
-  test::TestProgram<saver::SaverState> t(saver::vornaProgram().imageParagraphs);
+  test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
   writeTail(t.m, t.launch.psp, GetParam().length, GetParam().chars);
-  saver::startUp(t.p());
-  EXPECT_EQ(saver::delayDigitValue(t.p()), GetParam().value);
+  const saver::ResidentSegments r = saver::startUp(t.p());
+  EXPECT_EQ(saver::delayDigitValue(t.m.memory(), r), GetParam().value);
   // Bytes beyond the tail's length stay zero: the animation takes its defaults.
-  const machine::FarPtr copy = t.p().commandTailCopy;
+  const machine::FarPtr copy = r.inData(saver::ds::commandTailCopy);
   for (uint16_t i = uint16_t(GetParam().length + 1); i <= 8; ++i) {
     EXPECT_EQ(t.m.memory().read8(copy.plus(i)), 0) << i;
   }
