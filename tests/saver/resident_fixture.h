@@ -75,13 +75,14 @@ class TickingHost : public machine::HostLink {
  public:
   void onDeadline(Machine&) override {}
   void onKeyWait(Machine& m) override {
-    if (++waits > 200000) throw std::logic_error("the guest waited for a key for ever");
+    if (++waits > maxWaits) throw std::logic_error("the guest waited for a key for ever");
     if (onWait) onWait(m);
     m.waitUntil(m.nextTickAt());
   }
   void sleepUntil(Machine&, uint64_t) override {}
   std::function<void(Machine&)> onWait;
   int waits = 0;
+  int maxWaits = 200000;
 };
 
 inline void writeTail(Machine& m, uint16_t psp, const std::string& chars) {
