@@ -65,6 +65,7 @@ struct KeepAwayCase {
   std::function<void(ResidentSaver&, uint32_t tick)> eachTick;
   std::function<void(ResidentSaver&)> stop;
   uint32_t ticksToTubesAfterStop;
+  friend void PrintTo(const KeepAwayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeepAway : public testing::TestWithParam<KeepAwayCase> {};
