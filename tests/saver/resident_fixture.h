@@ -3,11 +3,11 @@
 // lets ticks pass. The animation is watched through INT 16h: its polls come only in mode 13h,
 // and after a chosen number of polls of a run the ending key is pressed at the controller, so
 // it travels through INT 09h and the BIOS buffer like a real key.
-#include <gtest/gtest.h>
-
-#include <cstring>
+#include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "machine/bios.h"
 #include "machine/machine.h"
@@ -79,7 +79,10 @@ class TickingHost : public machine::HostLink {
     if (onWait) onWait(m);
     m.waitUntil(m.nextTickAt());
   }
-  void sleepUntil(Machine&, uint64_t) override {}
+  void sleepUntil(Machine& m, uint64_t until) override {
+    const int64_t nanos = m.clock().hostNanosUntil(until);
+    if (nanos > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(nanos));
+  }
   std::function<void(Machine&)> onWait;
   int waits = 0;
   int maxWaits = 200000;
@@ -103,8 +106,9 @@ inline bool runVorna(test::TestProgram<platform::Process>& t, const std::string&
 }
 
 struct ResidentSaver {
-  explicit ResidentSaver(const std::string& tail = " 1")
-      : t(saver::vornaProgram().imageParagraphs), watch(t.m) {
+  explicit ResidentSaver(const std::string& tail = " 1",
+                         machine::MachineConfig config = test::virtualClock())
+      : t(saver::vornaProgram().imageParagraphs, config), watch(t.m) {
     t.m.setHost(&host);
     resident = runVorna(t, tail);
     enterProgram();
