@@ -100,6 +100,9 @@ void setVideoMode(Machine& m, uint8_t mode) {
 }
 
 // Entered by the timer interrupt's IRET, on the interrupted program's stack with its flags.
+// There is no stack switch: the show keeps its state in the data segment and in its own call
+// frames, so on the program's stack it takes only these twelve words and the frames of the
+// interrupts it makes and meets: 48 bytes in all below the frame it came in by.
 void activationRoutine(Machine& m, uint16_t cs) {
   Memory& mem = m.memory();
   m.cli();
