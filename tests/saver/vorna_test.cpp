@@ -55,10 +55,18 @@ struct DosStrings {
         }
         printed.push_back(s);
       }
+      if (r.ah() == 0x35) vectorsRead.push_back(r.al());
+      if (r.ah() == 0x25) {
+        vectorsSet.push_back(r.al());
+        // The caller's interrupt flag is in the frame INT 21h pushed.
+        const uint16_t callerFlags = mm.memory().read16({mm.ss, uint16_t(mm.sp + 4)});
+        if (callerFlags & machine::flag::kInterrupt) setWithInterruptsOn.push_back(r.al());
+      }
       mm.farJump(dos);
     }));
   }
   std::vector<std::string> printed;
+  std::vector<uint8_t> vectorsRead, vectorsSet, setWithInterruptsOn;
 };
 
 TEST(VornaTail, KeepsTheLengthByteAndAtMost79Characters) {
@@ -155,6 +163,18 @@ TEST(VornaInstall, MarksVector64AndStaysResidentWithTheDelayTyped) {
   EXPECT_NE(screenText(t.m).find("ScreenSaver loaded.\nScreen blank delay - 5 min.\n"),
             std::string::npos)
       << screenText(t.m);
+  // The mark, then 1Ch, 09h and 13h in that order, each set with interrupts disabled.
+  EXPECT_EQ(dos.vectorsRead, (std::vector<uint8_t>{0x64, 0x1C, 0x09, 0x13}));
+  EXPECT_EQ(dos.vectorsSet, (std::vector<uint8_t>{0x64, 0x1C, 0x09, 0x13}));
+  EXPECT_TRUE(dos.setWithInterruptsOn.empty());
+  // The three handlers sit in one code segment inside the image that stays resident.
+  const uint16_t code = t.m.vector(0x1C).segment;
+  EXPECT_GT(code, t.launch.psp);
+  EXPECT_LT(code, t.launch.endSegment);
+  for (const uint8_t n : {0x1C, 0x09, 0x13}) {
+    EXPECT_EQ(t.m.vector(n).segment, code) << int(n);
+    EXPECT_TRUE(t.m.hasCodeAt(t.m.vector(n))) << int(n);
+  }
 }
 
 TEST(VornaInstall, AnOffsetOf0016InVector64MeansAlreadyLoaded) {
