@@ -41,6 +41,7 @@ class AnimationWatch {
   uint32_t endAtPoll = 1;  // the run's poll after which the ending key is pressed
   uint8_t endScan = 0x39;
   uint8_t endChar = ' ';
+  std::function<void(Machine&)> atEndPoll;  // runs when the ending key is pressed
 
   int started = 0;             // runs whose first poll was seen
   int ended = 0;               // runs that read their key
@@ -58,7 +59,10 @@ class AnimationWatch {
         startedAtTick = m.ticksDelivered();
         polls_ = 0;
       }
-      if (++polls_ == endAtPoll) m.keyboard().pressAndRelease(endScan, endChar);
+      if (++polls_ == endAtPoll) {
+        if (atEndPoll) atEndPoll(m);
+        m.keyboard().pressAndRelease(endScan, endChar);
+      }
     } else if (function == 0x00 && inRun_) {
       inRun_ = false;
       ++ended;

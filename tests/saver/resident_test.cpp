@@ -1,5 +1,7 @@
 // The resident saver's handlers, counted in ticks: when the tubes come, what keeps them away,
 // the tick chain, a BIOS with another stack layout, and a reboot.
+#include "saver/resident.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -138,7 +140,7 @@ struct TickCounter {
   static constexpr FarPtr kPrevious{0x7000, 0x0104};
 };
 
-TEST(TickChain, ATickHookLoadedBeforeTheSaverGetsEveryTickAlsoDuringTheTubes) {
+TEST(TickChain, ATickHookLoadedBeforeGetsEveryTickAndTheSaverCountsNoneDuringTheTubes) {
   test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
   TickCounter counter(t.m);
   AnimationWatch watch(t.m);
@@ -146,6 +148,10 @@ TEST(TickChain, ATickHookLoadedBeforeTheSaverGetsEveryTickAlsoDuringTheTubes) {
   TickingHost host;
   t.m.setHost(&host);
   ASSERT_TRUE(runVorna(t, " 1"));
+  // While the tubes are shown the saver counts no ticks: the count stands where it armed.
+  std::vector<uint16_t> countsAtTheEnd;
+  const FarPtr idleCount{t.m.vector(0x1C).segment, saver::cs::idleTickCount};
+  watch.atEndPoll = [&](Machine& m) { countsAtTheEnd.push_back(m.memory().read16(idleCount)); };
   const uint32_t delivered = t.m.ticksDelivered();
   const uint32_t counted = TickCounter::count(t.m);
   t.m.ss = kProgramSegment;
@@ -154,6 +160,7 @@ TEST(TickChain, ATickHookLoadedBeforeTheSaverGetsEveryTickAlsoDuringTheTubes) {
   while (t.m.ticksDelivered() - delivered < 3000) t.m.waitUntil(t.m.nextTickAt());
   EXPECT_EQ(watch.started, 2);
   EXPECT_GT(watch.endedAtTick, watch.startedAtTick + 10);
+  EXPECT_EQ(countsAtTheEnd, (std::vector<uint16_t>{1080, 1080}));
   EXPECT_EQ(TickCounter::count(t.m) - counted, t.m.ticksDelivered() - delivered);
 }
 
