@@ -189,4 +189,8 @@ void renameFile(Process& p, const char* from, const char* to) {
   nameCall(p, 0x56, from, to);
 }
 
+void reportFileError(Process& p, const char* name) {
+  fileError(p, putName(p, name));
+}
+
 }  // namespace platform

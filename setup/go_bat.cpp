@@ -35,9 +35,13 @@ void writeGoBat(SetupProgram& p) {
   buffer[kGoBatParametersAt + kParameterCount] = 0x0D;
   buffer[kGoBatParametersAt + kParameterCount + 1] = 0x0A;
   const uint16_t handle = platform::createFile(p, "go.bat");
-  platform::writeFile(p, handle, std::span<const uint8_t>(kSaverName));
-  platform::writeFile(p, handle, std::span<const uint8_t>(buffer).subspan(kGoBatParametersAt, 9));
+  uint16_t written = platform::writeFile(p, handle, std::span<const uint8_t>(kSaverName));
+  written += platform::writeFile(p, handle,
+                                 std::span<const uint8_t>(buffer).subspan(kGoBatParametersAt, 9));
   platform::closeFile(p, handle);
+  // DOS tells of a full disk only by writing less; a GO.BAT cut short must not pass for saved.
+  // With the flag set the writes were skipped after an error already shown.
+  if (!p.fileErrorFlag && written < kGoBatBytes) platform::reportFileError(p, "go.bat");
 }
 
 }  // namespace setup
