@@ -31,6 +31,14 @@ constexpr const char* kToMainMenu =
     "wait 2s\n"
     "key Space\n"
     "idle\n";
+// The same with the key typed ahead: the banner ends at its first stamp, whatever the machine's
+// timing, so the picture left behind the menus is always the same.
+constexpr const char* kToMainMenuAtOnce =
+    "idle\n"
+    "type \"SETVORNA\"\n"
+    "key Enter\n"
+    "key Space\n"
+    "idle\n";
 
 struct SetupRun {
   SetupRun() {
