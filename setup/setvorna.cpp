@@ -15,8 +15,9 @@
 namespace setup {
 namespace {
 
-// PSP, then the load image: platform buffers, both fonts, the frame tile and the stack.
-constexpr uint16_t kImageParagraphs = 2048;
+// PSP, then the load image: platform buffers, both fonts, the frame tile, the banner's art and
+// the stack; 64 KB (the fonts and the tile alone take about 15 KB).
+constexpr uint16_t kImageParagraphs = 4096;
 
 constexpr uint16_t kVideoSegment = 0xA000;
 // Room the setup wants free before it starts: enough for its two backing images, the
