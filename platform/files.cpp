@@ -11,6 +11,7 @@ using machine::Regs;
 namespace {
 constexpr uint16_t kNoHandle = 0xFFFF;
 constexpr uint16_t kNameBytes = 128;
+constexpr uint8_t kRead = 0x3F, kWrite = 0x40;
 
 FarPtr putName(Process& p, const char* name, uint16_t slot = 0) {
   const FarPtr at = p.requestArea.plus(uint16_t(slot * kNameBytes));
@@ -90,6 +91,12 @@ uint16_t transfer(Process& p, uint8_t function, uint16_t handle, FarPtr buffer, 
     fileError(p, putHandleName(p, handle));
     return 0;
   }
+  // DOS reports a full disk as a short write, not as an error; the program would go on as if
+  // the file were whole, so it is a failed write like any other.
+  if (function == kWrite && r.ax < count) {
+    fileError(p, putHandleName(p, handle));
+    return r.ax;
+  }
   return r.ax;
 }
 
@@ -117,11 +124,11 @@ uint16_t openFile(Process& p, const char* name) {
 }
 
 uint16_t readFile(Process& p, uint16_t handle, FarPtr buffer, uint16_t count) {
-  return transfer(p, 0x3F, handle, buffer, count);
+  return transfer(p, kRead, handle, buffer, count);
 }
 
 uint16_t writeFile(Process& p, uint16_t handle, FarPtr buffer, uint16_t count) {
-  return transfer(p, 0x40, handle, buffer, count);
+  return transfer(p, kWrite, handle, buffer, count);
 }
 
 uint16_t readFile(Process& p, uint16_t handle, std::span<uint8_t> buffer) {
@@ -187,10 +194,6 @@ void deleteFile(Process& p, const char* name) {
 }
 void renameFile(Process& p, const char* from, const char* to) {
   nameCall(p, 0x56, from, to);
-}
-
-void reportFileError(Process& p, const char* name) {
-  fileError(p, putName(p, name));
 }
 
 }  // namespace platform

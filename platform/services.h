@@ -79,9 +79,6 @@ uint32_t seekFile(Process& p, uint16_t handle, int32_t position, SeekFrom from);
 uint16_t findFirst(Process& p, const char* pattern);  // 0 when a match exists
 void deleteFile(Process& p, const char* name);
 void renameFile(Process& p, const char* from, const char* to);
-// The file error screen for a failure DOS does not report itself (a write cut short by a
-// full disk): Y returns with the file error flag set, any other key ends the program.
-void reportFileError(Process& p, const char* name);
 
 // --- Drives and directories.
 uint8_t currentDrive(Process& p);  // 0 = A:

@@ -35,13 +35,10 @@ void writeGoBat(SetupProgram& p) {
   buffer[kGoBatParametersAt + kParameterCount] = 0x0D;
   buffer[kGoBatParametersAt + kParameterCount + 1] = 0x0A;
   const uint16_t handle = platform::createFile(p, "go.bat");
-  uint16_t written = platform::writeFile(p, handle, std::span<const uint8_t>(kSaverName));
-  written += platform::writeFile(p, handle,
-                                 std::span<const uint8_t>(buffer).subspan(kGoBatParametersAt, 9));
+  // A write cut short by a full disk brings up the file error screen as a refused one does.
+  platform::writeFile(p, handle, std::span<const uint8_t>(kSaverName));
+  platform::writeFile(p, handle, std::span<const uint8_t>(buffer).subspan(kGoBatParametersAt, 9));
   platform::closeFile(p, handle);
-  // DOS tells of a full disk only by writing less; a GO.BAT cut short must not pass for saved.
-  // With the flag set the writes were skipped after an error already shown.
-  if (!p.fileErrorFlag && written < kGoBatBytes) platform::reportFileError(p, "go.bat");
 }
 
 }  // namespace setup

@@ -3,9 +3,9 @@ vpc_room_tests(platform DEPENDS vpc_platform)
 vpc_room_tests(kit DEPENDS vpc_kit)
 vpc_room_tests(data DEPENDS vpc_data vpc_kit)
 vpc_room_tests(figures DEPENDS vpc_figures)
+vpc_room_tests(setup DEPENDS vpc_setup vpc_host)
 vpc_room_tests(saver DEPENDS vpc_saver vpc_host)
 vpc_room_tests(demo DEPENDS vpc_demo vpc_host)
-vpc_room_tests(setup DEPENDS vpc_setup vpc_host)
 vpc_room_tests(host DEPENDS vpc_host)
 if(TARGET test_host)
   add_dependencies(test_host package_disk)  # the tests boot with the package disk on A:
@@ -18,4 +18,7 @@ if(TARGET test_setup)
 endif()
 if(TARGET test_saver)
   add_dependencies(test_saver package_disk)  # VORNA.EXE is run from the package disk on A:
+endif()
+if(TARGET test_data)
+  add_dependencies(test_data artgen)  # the generator's own tests run it
 endif()

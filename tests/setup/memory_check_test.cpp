@@ -33,8 +33,9 @@ Outcome runWithRoom(uint16_t paragraphsBelowVideo) {
   test::TestProgram<setup::SetupProgram> t;
   WatchingFeeder keys;
   t.m.setHost(&keys);
-  keys.add(platform::kScanSpace, ' ');  // ends the banner
-  keys.add(platform::kScanEsc, 0x1B);   // the main menu, or the out-of-memory key
+  // Typed ahead, the key ends the banner at its first poll; the banner never waits for one.
+  t.m.keyboard().pressAndRelease(platform::kScanSpace, ' ');
+  keys.add(platform::kScanEsc, 0x1B);  // the main menu, or the out-of-memory key
   setup::SetupProgram& p = t.p();
   p.savedKeyboardVector = t.m.vector(0x09);
   p.savedTickVector = t.m.vector(0x1C);
@@ -60,8 +61,8 @@ TEST(SetupMemoryCheck, OneParagraphLessStopsBeforeAnythingIsAllocated) {
   const Outcome o = runWithRoom(15999);
   EXPECT_TRUE(o.stopped);
   EXPECT_FALSE(o.backingAllocated);
-  ASSERT_EQ(o.rows.size(), 2u);
-  EXPECT_EQ(o.rows[1], "Not enough memory.");
+  ASSERT_EQ(o.rows.size(), 1u) << "the only key asked for is the message's";
+  EXPECT_EQ(o.rows[0], "Not enough memory.");
 }
 
 }  // namespace

@@ -104,9 +104,8 @@ TEST(SetupSave, YesToRebootBootsIntoTheSaverWithTheSavedDelay) {
 }
 
 // The saver's start line first in C:\AUTOEXEC.BAT: the setup's directory, "VORNA " and the
-// seven characters as saved, speed '6' as a space. Disabled while the insertion is the
-// placeholder that leaves the file alone.
-TEST(SetupSave, DISABLED_YesToInsertPutsTheStartLineFirst) {
+// seven characters as saved, speed '6' as a space.
+TEST(SetupSave, YesToInsertPutsTheStartLineFirst) {
   SetupRun run;
   run.writeC("AUTOEXEC.BAT", kAutoexec);
   run.writeC("VORNA/GO.BAT", "VORNA 46 0\r\n");
