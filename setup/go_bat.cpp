@@ -8,6 +8,7 @@ namespace setup {
 namespace {
 constexpr uint8_t kDefaultSpeed = '6';
 constexpr uint8_t kSaverName[] = {'V', 'O', 'R', 'N', 'A', ' '};
+static_assert(sizeof kSaverName + kParameterCount + 2 == kGoBatBytes);
 }  // namespace
 
 void readGoBat(SetupProgram& p) {
@@ -37,7 +38,8 @@ void writeGoBat(SetupProgram& p) {
   const uint16_t handle = platform::createFile(p, "go.bat");
   // A write cut short by a full disk brings up the file error screen as a refused one does.
   platform::writeFile(p, handle, std::span<const uint8_t>(kSaverName));
-  platform::writeFile(p, handle, std::span<const uint8_t>(buffer).subspan(kGoBatParametersAt, 9));
+  platform::writeFile(
+      p, handle, std::span<const uint8_t>(buffer).subspan(kGoBatParametersAt, kParameterCount + 2));
   platform::closeFile(p, handle);
 }
 
