@@ -3,6 +3,7 @@
 #include "demo/demo.h"
 #include "install/install.h"
 #include "saver/vorna.h"
+#include "setup/setvorna.h"
 
 namespace host {
 
@@ -11,6 +12,7 @@ std::vector<machine::ProgramInfo> packagePrograms() {
   return {
       saver::vornaProgram(),
       demo::demoProgram(),
+      setup::setvornaProgram(),
       install::installProgram(),
   };
 }

@@ -284,10 +284,10 @@ void installMain(kit::Program& p, const std::string& programPath) {
 
 machine::ProgramInfo installProgram() {
   return {"INSTALL", imageParagraphs, [](machine::ProgramLaunch& launch) {
-            kit::Program p{launch};
-            p.largeFontBlock = data::installLargeFontBlock();
-            platform::runOrdinaryProgram(p,
-                                         [&](platform::Process&) { installMain(p, launch.path); });
+            platform::runOrdinaryProgram<kit::Program>(launch, [&launch](kit::Program& p) {
+              p.largeFontBlock = data::installLargeFontBlock();  // before the first selection
+              installMain(p, launch.path);
+            });
           }};
 }
 
