@@ -180,13 +180,15 @@ TEST(InstallRun, EscAtTheRebootQuestionLeadsToTheFarewellAndEscOnYesEnds) {
   }
 }
 
-// Yes and Yes: the machine boots again and AUTOEXEC.BAT loads the saver from C:\VORNA.
+// Yes and Yes: the machine boots again, AUTOEXEC.BAT loads the saver from C:\VORNA, and two
+// idle minutes (2160 ticks, 118.6 s) later the tubes come.
 TEST(InstallRun, YesToTheRebootBootsWithTheSaverLoaded) {
   Pc pc;
   pc.cOptions(":free=100");
   writeFile(pc.c() / "AUTOEXEC.BAT", "ECHO booted\r\n");
   ASSERT_EQ(pc.run("idle\ntype \"A:\\INSTALL\"\nkey Enter\n" + kToSummary +
-                       "key Enter\nidle\nkey Enter\nidle\ntext boot.txt\nquit\n",
+                       "key Enter\nidle\nkey Enter\nidle\ntext boot.txt\nwait 100s\n"
+                       "expect-mode 3\nwait 30s\nexpect-mode 13\nquit\n",
                    ""),
             0);
   const std::string boot = pc.dir.read("boot.txt");
