@@ -15,3 +15,7 @@ endif()
 if(TARGET test_saver)
   add_dependencies(test_saver package_disk)  # VORNA.EXE is run from the package disk on A:
 endif()
+if(TARGET test_host)
+  find_package(ZLIB REQUIRED)  # the golden dumps are stored gzipped
+  target_link_libraries(test_host PRIVATE ZLIB::ZLIB)
+endif()
