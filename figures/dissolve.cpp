@@ -4,6 +4,7 @@
 #include <array>
 
 #include "figures/scene.h"
+#include "machine/cost.h"
 #include "platform/services.h"
 
 namespace figures {
@@ -35,6 +36,7 @@ bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
       uint8_t* screenRow = screen + row * kit::kScreenCols;
       for (int col = cell.col; col < kit::kScreenCols; col += 5) screenRow[col] = tiled[col];
     }
+    p.m.spend(kit::dissolvePassNanos);
     platform::pollKey(p);
     if (p.lastScanCode != 0) return true;
   }

@@ -3,6 +3,7 @@
 
 #include "kit/lines.h"
 #include "kit/surface.h"
+#include "machine/cost.h"
 
 namespace kit {
 
@@ -21,6 +22,7 @@ void shadeImage(Process& p, FarPtr target, FarPtr lightMap) {
       pixel[j] = uint8_t(std::clamp(e + f % 8 - 4, base, base + 7));
     }
   }
+  p.m.spend(machine::cost::drawing(uint64_t(rows > 0 && cols > 0 ? rows * cols : 0)));
 }
 
 }  // namespace kit
