@@ -2,6 +2,7 @@
 #include "data/dissolve.h"
 
 #include "kit/image.h"
+#include "kit/rows.h"
 #include "machine/cost.h"
 
 namespace kit {
@@ -18,7 +19,7 @@ void dissolveToScreen(Process& p, FarPtr image) {
   for (const data::CellOffset& offset : data::dissolveOrder) {
     for (int32_t r = offset.row; r < kScreenRows; r += 5) {
       const int32_t rowStart = r * kScreenCols;
-      for (int32_t c = offset.col; c < kScreenCols; c += 5) to[rowStart + c] = from[rowStart + c];
+      dissolveRow(to + rowStart, from + rowStart, offset.col);
     }
     p.m.spend(dissolvePassNanos);
   }
