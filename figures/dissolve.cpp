@@ -4,7 +4,6 @@
 #include <array>
 
 #include "figures/scene.h"
-#include "kit/rows.h"
 #include "machine/cost.h"
 #include "platform/services.h"
 
@@ -34,7 +33,8 @@ bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
   for (const data::CellOffset& cell : data::dissolveOrder) {
     for (int row = cell.row; row < kit::kScreenRows; row += 5) {
       const uint8_t* tiled = tiledRows[size_t(row % patternRows)].data();
-      kit::dissolveRow(screen + row * kit::kScreenCols, tiled, cell.col);
+      uint8_t* screenRow = screen + row * kit::kScreenCols;
+      for (int col = cell.col; col < kit::kScreenCols; col += 5) screenRow[col] = tiled[col];
     }
     p.m.spend(kit::dissolvePassNanos);
     platform::pollKey(p);

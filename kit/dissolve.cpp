@@ -2,7 +2,6 @@
 #include "data/dissolve.h"
 
 #include "kit/image.h"
-#include "kit/rows.h"
 #include "machine/cost.h"
 
 namespace kit {
@@ -19,7 +18,7 @@ void dissolveToScreen(Process& p, FarPtr image) {
   for (const data::CellOffset& offset : data::dissolveOrder) {
     for (int32_t r = offset.row; r < kScreenRows; r += 5) {
       const int32_t rowStart = r * kScreenCols;
-      dissolveRow(to + rowStart, from + rowStart, offset.col);
+      for (int32_t c = offset.col; c < kScreenCols; c += 5) to[rowStart + c] = from[rowStart + c];
     }
     p.m.spend(dissolvePassNanos);
   }

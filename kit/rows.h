@@ -4,7 +4,6 @@
 // block that overlaps the one before; it is blended from the bytes as they were before the row
 // was touched (the overlap comes out the same either way) and stored last, so no load has to
 // wait for a store it partly overlaps. Rows shorter than 8 bytes go byte by byte.
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -37,36 +36,6 @@ inline void store16(uint8_t* target, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(target), v);
 }
 #endif
-
-// One row of a dissolve pass over a 320-byte screen row: the bytes at columns firstCol,
-// firstCol + 5, ... are taken from `from`. 80 bytes hold five 16-byte blocks and sixteen
-// 5-column cells, so five masks a column class cover the row.
-inline void dissolveRow(uint8_t* to, const uint8_t* from, int firstCol) {
-#ifdef __SSE2__
-  struct Masks {
-    alignas(16) uint8_t bytes[5][5][16];
-  };
-  static constexpr Masks masks = [] {
-    Masks m{};
-    for (int cls = 0; cls < 5; ++cls) {
-      for (int block = 0; block < 5; ++block) {
-        for (int j = 0; j < 16; ++j)
-          m.bytes[cls][block][j] = (block * 16 + j) % 5 == cls ? 0xFF : 0;
-      }
-    }
-    return m;
-  }();
-  for (int block = 0; block < 20; ++block) {
-    const __m128i mask =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(masks.bytes[firstCol][block % 5]));
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + block * 16));
-    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + block * 16));
-    store16(to + block * 16, _mm_or_si128(_mm_and_si128(mask, s), _mm_andnot_si128(mask, t)));
-  }
-#else
-  for (int c = firstCol; c < 320; c += 5) to[c] = from[c];
-#endif
-}
 
 inline void blendRow(uint8_t* target, const uint8_t* source, int32_t n) {
 #ifdef __SSE2__
