@@ -1,5 +1,7 @@
 #include "figures/path.h"
 
+#include <array>
+
 #include "kit/arith.h"
 
 namespace figures {
@@ -46,6 +48,23 @@ int16_t termAngle(int16_t t, int16_t frequency) {
   return int16_t((t * frequency) % 360);
 }
 
+// sinDeg and cosDeg of every angle a term can reach, -359 to 359, taken from them once: a
+// point is then six lookups and six rounded products, the same values by construction.
+struct TermTables {
+  static constexpr int32_t kLowest = -359;
+  std::array<int16_t, 719> sine{}, cosine{};
+  TermTables() {
+    for (int32_t a = kLowest; a <= 359; ++a) {
+      sine[size_t(a - kLowest)] = kit::sinDeg(int16_t(a));
+      cosine[size_t(a - kLowest)] = kit::cosDeg(int16_t(a));
+    }
+  }
+};
+const TermTables& termTables() {
+  static const TermTables tables;
+  return tables;
+}
+
 }  // namespace
 
 void choosePath(platform::Process& p, FigurePath& path, const Settings& settings,
@@ -63,13 +82,17 @@ void choosePath(platform::Process& p, FigurePath& path, const Settings& settings
 }
 
 PathPoint pathPoint(const FigurePath& path, int16_t t) {
+  const TermTables& tables = termTables();
   int16_t row = centreRow;
   int16_t column = centreColumn;
   for (size_t k = 0; k < 3; ++k) {
-    row = int16_t(
-        row + kit::mulDiv(kit::cosDeg(termAngle(t, path.yFrequency[k])), path.yAmplitude[k], 100));
-    column = int16_t(column + kit::mulDiv(kit::sinDeg(termAngle(t, path.xFrequency[k])),
-                                          path.xAmplitude[k], 100));
+    // A term's angle always lies within -359 to 359 (a remainder of a division by 360).
+    const int16_t cosine =
+        tables.cosine[size_t(termAngle(t, path.yFrequency[k]) - TermTables::kLowest)];
+    const int16_t sine =
+        tables.sine[size_t(termAngle(t, path.xFrequency[k]) - TermTables::kLowest)];
+    row = int16_t(row + kit::mulDiv(cosine, path.yAmplitude[k], 100));
+    column = int16_t(column + kit::mulDiv(sine, path.xAmplitude[k], 100));
   }
   return {row, column};
 }
