@@ -165,6 +165,25 @@ void Machine::invoke(uint8_t n, FarPtr resume, bool hardware) {
   returnTo(resume, hardware);
 }
 
+void Machine::interruptKeyStatus() {
+  spend(cost::serviceNanos(0x16, regs_.ah()));
+  servicePoint();
+  lastWasStatusRead_ = false;
+  const FarPtr resume = nextResumePoint();
+  if (vector(0x16) != bios::kKeyboardService || vector(0x09) != bios::kKeyboardHandler) {
+    invoke(0x16, resume, /*hardware=*/false);
+    return;
+  }
+  // What invoke and returnTo do, with nothing between them that could bend the frame.
+  const uint16_t flags = regs_.flags;
+  sp = uint16_t(sp - 6);
+  writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, flags);
+  regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
+  biosKeyStatus(*this);
+  sp = uint16_t(sp + 6);
+  regs_.flags = uint16_t((flags & ~flag::kReturned) | (regs_.flags & flag::kReturned));
+}
+
 void Machine::farJump(FarPtr target) {
   codeAt(target)(*this);
 }

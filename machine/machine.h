@@ -108,6 +108,11 @@ class Machine {
   void interrupt(uint8_t n);
   // Convenience for callers: run INT n with `in` and return the registers after it.
   Regs interrupt(uint8_t n, Regs in);
+  // INT 16h function 01h (AH set by the caller) from C++ code, exactly as interrupt(0x16)
+  // makes it: its cost and service point, the frame written below SS:SP, the flags. While
+  // INT 09h and INT 16h hold the BIOS's own handlers the status is read here, without the call
+  // through the vector; a resident hook on either gets the real call.
+  void interruptKeyStatus();
   // A far jump into code (chaining to a previous handler): runs the code at `target` in place
   // of the rest of the caller; the caller's own return is then the target's return.
   void farJump(FarPtr target);
