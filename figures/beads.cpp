@@ -3,6 +3,8 @@
 #include "data/patterns.h"
 #include "kit/arith.h"
 #include "kit/lines.h"
+#include "kit/shapes.h"
+#include "machine/cost.h"
 #include "platform/services.h"
 
 namespace figures {
@@ -52,6 +54,38 @@ void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
   }
 }
 
+BandMap bandMap(int16_t bandCount, const BeadRim& rim) {
+  BandMap map;
+  const kit::Surface surface{map.band.data(), beadSize, beadSize};
+  map.beadNanos = machine::cost::drawing(uint64_t(beadSize) * beadSize);  // the fill with 0
+  int16_t band = -1;
+  for (int16_t k = 0; k < rim.count; ++k) {
+    band = int16_t((band + 1) % bandCount);
+    const RimPoint point = rim.point[size_t(k)];
+    const auto left = int16_t(beadCentre + point.columnOffset);
+    const auto right = int16_t(beadCentre - point.columnOffset);
+    kit::traceLine(surface, uint8_t(band + 1), point.row, left, beadCentre, beadCentre);
+    kit::traceLine(surface, uint8_t(band + 1), point.row, right, beadCentre, beadCentre);
+    map.beadNanos += machine::cost::spots(1) +  // the colour's getPixel
+                     kit::lineNanos(point.row, left, beadCentre, beadCentre) +
+                     kit::lineNanos(point.row, right, beadCentre, beadCentre);
+  }
+  return map;
+}
+
+void fillBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t column,
+              const BandMap& map) {
+  const kit::Surface pattern = kit::surfaceOf(p, workPattern);
+  std::array<uint8_t, 19> colourOfBand{};  // band + 1 -> colour; 0 stays 0
+  for (int32_t band = 0; band < 18; ++band) {
+    const bool inside = band < pattern.rows && column >= 0 && column < pattern.cols;
+    colourOfBand[size_t(band + 1)] = inside ? pattern.row(band)[column] : 0;
+  }
+  uint8_t* pixel = kit::pixelsOf(p, bead);
+  for (size_t i = 0; i < map.band.size(); ++i) pixel[i] = colourOfBand[map.band[i]];
+  p.m.spend(map.beadNanos);
+}
+
 // Every angle is drawn, with no previous-point test; later spokes overwrite earlier ones.
 void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
   kit::fillImage(p, lightMap, 0);
@@ -89,12 +123,18 @@ bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
   // 4. Radius.
   set.radius = kit::randomIn(p, settings.radiusMin, settings.radiusMax);
 
-  // 5. Beads.
+  // 5. Beads: the spokes are the same lines for every bead of the set, traced once.
   const BeadRim rim = beadRim(set.radius);
+  const BandMap map = bandMap(bandCount, rim);
   for (int16_t i = 0; i < set.beadCount; ++i) {
     if (keyRead(p)) return true;
-    kit::fillImage(p, set.bead[size_t(i)], 0);
-    drawBead(p, set.bead[size_t(i)], work.workPattern, i, bandCount, rim);
+    const FarPtr bead = set.bead[size_t(i)];
+    if (kit::imageRows(p, bead) == beadSize && kit::imageCols(p, bead) == beadSize) {
+      fillBead(p, bead, work.workPattern, i, map);
+    } else {
+      kit::fillImage(p, bead, 0);
+      drawBead(p, bead, work.workPattern, i, bandCount, rim);
+    }
   }
 
   // 6. Light map with the same radius.
