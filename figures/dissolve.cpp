@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "figures/scene.h"
 #include "machine/cost.h"
@@ -24,9 +25,11 @@ bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
   // (row mod patternRows, column mod patternCols) without dividing per pixel.
   std::array<std::array<uint8_t, kit::kScreenCols>, maxRows> tiledRows;
   for (int r = 0; r < patternRows; ++r) {
-    for (int col = 0, patternCol = 0; col < kit::kScreenCols; ++col) {
-      tiledRows[size_t(r)][size_t(col)] = pattern[r * patternCols + patternCol];
-      if (++patternCol == patternCols) patternCol = 0;
+    uint8_t* tiled = tiledRows[size_t(r)].data();
+    const int first = std::min<int>(patternCols, kit::kScreenCols);
+    std::memcpy(tiled, pattern + r * patternCols, size_t(first));
+    for (int done = first; done < kit::kScreenCols; done *= 2) {
+      std::memcpy(tiled + done, tiled, size_t(std::min(done, kit::kScreenCols - done)));
     }
   }
 
