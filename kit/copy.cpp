@@ -51,9 +51,37 @@ int32_t copyClipped(const Surface& source, const Surface& target, int32_t row, i
   return n * m;
 }
 
+#ifdef __SSE2__
+// A 15 x 15 transparent stamp wholly on the Screen, as the figures stamp their beads: fixed
+// strides and no clipping. Each row is two overlapping 8-byte halves (0..7, 7..14) blended as
+// one 16-byte block, so nothing is read or written outside the rows.
+void stamp15(const uint8_t* from, uint8_t* to) {
+  for (int r = 0; r < 15; ++r, from += 15, to += kScreenCols) {
+    const __m128i s =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 7)));
+    const __m128i t = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(to)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(to + 7)));
+    const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
+    const __m128i v = _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
+  }
+}
+#endif
+
 }  // namespace
 
 void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode) {
+#ifdef __SSE2__
+  if (mode == transparent && isScreen(target) && !isScreen(source) && row >= 0 &&
+      row <= kScreenRows - 15 && col >= 0 && col <= kScreenCols - 15 &&
+      imageRows(p, source) == 15 && imageCols(p, source) == 15) {
+    stamp15(pixelsOf(p, source), pixelsOf(p, kScreen) + row * kScreenCols + col);
+    p.m.spend(machine::cost::drawing(15 * 15));
+    return;
+  }
+#endif
   p.m.spend(machine::cost::drawing(
       uint64_t(copyClipped(surfaceOf(p, source), surfaceOf(p, target), row, col, mode))));
 }
