@@ -53,19 +53,19 @@ int32_t copyClipped(const Surface& source, const Surface& target, int32_t row, i
 
 #ifdef __SSE2__
 // A 15 x 15 transparent stamp wholly on the Screen, as the figures stamp their beads: fixed
-// strides and no clipping. Each row is two overlapping 8-byte halves (0..7, 7..14) blended as
-// one 16-byte block, so nothing is read or written outside the rows.
+// strides and no clipping. A source row is read as the 16 bytes ending with it (the byte
+// before it is the row above, or the Image header) and moved down one lane, so its 16th lane
+// is 0 and keeps the target's byte; the result is written as two 8-byte halves (0..7 and
+// 7..14), so no byte outside the row is written.
 void stamp15(const uint8_t* from, uint8_t* to) {
   for (int r = 0; r < 15; ++r, from += 15, to += kScreenCols) {
     const __m128i s =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 7)));
-    const __m128i t = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(to)),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(to + 7)));
+        _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from - 1)), 1);
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
     const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
     const __m128i v = _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_unpackhi_epi64(v, v));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_srli_si128(v, 7));
   }
 }
 #endif
