@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "figures/scene.h"
+#include "kit/rows.h"
 #include "machine/cost.h"
 #include "platform/services.h"
 
@@ -34,10 +35,9 @@ bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
   }
 
   for (const data::CellOffset& cell : data::dissolveOrder) {
+    const kit::DissolveColumns columns(cell.col);
     for (int row = cell.row; row < kit::kScreenRows; row += 5) {
-      const uint8_t* tiled = tiledRows[size_t(row % patternRows)].data();
-      uint8_t* screenRow = screen + row * kit::kScreenCols;
-      for (int col = cell.col; col < kit::kScreenCols; col += 5) screenRow[col] = tiled[col];
+      columns.copyRow(screen + row * kit::kScreenCols, tiledRows[size_t(row % patternRows)].data());
     }
     p.m.spend(kit::dissolvePassNanos);
     platform::pollKey(p);

@@ -2,6 +2,7 @@
 #include "data/dissolve.h"
 
 #include "kit/image.h"
+#include "kit/rows.h"
 #include "machine/cost.h"
 
 namespace kit {
@@ -16,9 +17,9 @@ void dissolveToScreen(Process& p, FarPtr image) {
   const uint8_t* from = p.m.memory().at(image.plus(4));
   uint8_t* to = p.m.memory().at(kScreen);
   for (const data::CellOffset& offset : data::dissolveOrder) {
+    const DissolveColumns columns(offset.col);
     for (int32_t r = offset.row; r < kScreenRows; r += 5) {
-      const int32_t rowStart = r * kScreenCols;
-      for (int32_t c = offset.col; c < kScreenCols; c += 5) to[rowStart + c] = from[rowStart + c];
+      columns.copyRow(to + r * kScreenCols, from + r * kScreenCols);
     }
     p.m.spend(dissolvePassNanos);
   }
