@@ -1,5 +1,7 @@
 #include "figures/beads.h"
 
+#include <cstring>
+
 #include "data/patterns.h"
 #include "kit/arith.h"
 #include "kit/lines.h"
@@ -86,9 +88,12 @@ void fillBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
   p.m.spend(map.beadNanos);
 }
 
+namespace {
+
 // Every angle is drawn, with no previous-point test; later spokes overwrite earlier ones.
-void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
-  kit::fillImage(p, lightMap, 0);
+// Traced on a cleared surface; gives the machine time drawLine would spend on the spokes.
+uint64_t traceLightMap(const kit::Surface& surface, int16_t radius) {
+  uint64_t nanos = 0;
   RimPoint previous{};
   int16_t previousValue = 0;
   for (int16_t angle = 90; angle <= 270; ++angle) {
@@ -96,10 +101,54 @@ void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
     const int16_t value = int16_t((angle - 90) / 23 + 8);
     // The same two spokes in the same value as the angle before change no pixel: skipped.
     if (value == previousValue && rim == previous) continue;
-    drawSpokes(p, value, rim, lightMap);
+    for (const auto column :
+         {int16_t(beadCentre + rim.columnOffset), int16_t(beadCentre - rim.columnOffset)}) {
+      kit::traceLine(surface, uint8_t(value), rim.row, column, beadCentre, beadCentre);
+      nanos += kit::lineNanos(rim.row, column, beadCentre, beadCentre);
+    }
     previous = rim;
     previousValue = value;
   }
+  return nanos;
+}
+
+// What every bead set of a radius from 1 to 7 shares, made once: its rim, and its 15 x 15
+// light map with the time its spokes take.
+struct RadiusShapes {
+  BeadRim rim;
+  std::array<uint8_t, beadSize * beadSize> lightMap{};
+  uint64_t lightMapNanos = 0;
+};
+
+const RadiusShapes* shapesFor(int16_t radius) {
+  static const auto shapes = [] {
+    std::array<RadiusShapes, beadSize / 2 + 1> all{};
+    for (int16_t r = 1; r <= beadSize / 2; ++r) {
+      all[size_t(r)].rim = beadRim(r);
+      const kit::Surface surface{all[size_t(r)].lightMap.data(), beadSize, beadSize};
+      all[size_t(r)].lightMapNanos = traceLightMap(surface, r);
+    }
+    return all;
+  }();
+  return radius >= 1 && radius <= beadSize / 2 ? &shapes[size_t(radius)] : nullptr;
+}
+
+}  // namespace
+
+void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
+  const kit::Surface surface = kit::shapeSurface(p, lightMap);
+  const uint64_t cleared = uint64_t(surface.rows) * uint64_t(surface.cols);
+  std::memset(surface.pixels, 0, size_t(cleared));
+  const RadiusShapes* shapes = shapesFor(radius);
+  uint64_t spokes;
+  if (shapes != nullptr && surface.rows == beadSize && surface.cols == beadSize) {
+    std::memcpy(surface.pixels, shapes->lightMap.data(), shapes->lightMap.size());
+    spokes = shapes->lightMapNanos;
+  } else {
+    spokes = traceLightMap(surface, radius);
+  }
+  // What fillImage and drawLine spend on the same work.
+  p.m.spend(machine::cost::drawing(cleared) + spokes);
 }
 
 bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
@@ -124,7 +173,8 @@ bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
   set.radius = kit::randomIn(p, settings.radiusMin, settings.radiusMax);
 
   // 5. Beads: the spokes are the same lines for every bead of the set, traced once.
-  const BeadRim rim = beadRim(set.radius);
+  const RadiusShapes* shapes = shapesFor(set.radius);
+  const BeadRim rim = shapes != nullptr ? shapes->rim : beadRim(set.radius);
   const BandMap map = bandMap(bandCount, rim);
   for (int16_t i = 0; i < set.beadCount; ++i) {
     if (keyRead(p)) return true;

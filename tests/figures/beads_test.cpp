@@ -72,6 +72,28 @@ TEST_F(BeadFixture, TheBandMapGivesTheDrawnBeadAndItsTime) {
   t.m.sti();
 }
 
+// The light maps kept for each radius are those drawn afresh (on a wider map, which takes
+// the drawing way), in pixels and in machine time beyond the clearing.
+TEST_F(BeadFixture, KeptLightMapsAreTheDrawnOnes) {
+  const FarPtr wide = kit::allocImage(p, beadSize, beadSize + 1);
+  t.m.cli();  // no tick handler's time within the measurements
+  for (int16_t radius = 1; radius <= 7; ++radius) {
+    const uint64_t start = t.m.now();
+    figures::drawLightMap(p, lightMap, radius);
+    const uint64_t kept = t.m.now() - start;
+    figures::drawLightMap(p, wide, radius);
+    const uint64_t drawn = t.m.now() - start - kept;
+    for (int16_t r = 0; r < beadSize; ++r) {
+      for (int16_t c = 0; c < beadSize; ++c) {
+        ASSERT_EQ(at(lightMap, r, c), at(wide, r, c)) << radius << ": " << r << "," << c;
+      }
+    }
+    // 15 more pixels cleared, 1.1 us each; whole counts may fall one either way.
+    EXPECT_NEAR(double(drawn) - double(kept), 15 * 1.1 * 1.193182, 1.5) << radius;
+  }
+  t.m.sti();
+}
+
 TEST_F(BeadFixture, RadiusOneCoversOnlyTheThreeByThreeAroundTheCentre) {
   const FarPtr pattern = bandedPattern(6, 8);
   kit::fillImage(p, bead, 0);
