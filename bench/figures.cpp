@@ -90,7 +90,6 @@ void BM_DissolveIntoPattern(benchmark::State& state) {
   }
 }
 
-
 // --- The stamp limit: a plain 15 x 15 transparent stamp loop with 16-byte masks, no project
 // code, over the same screen. Measured once a run so that every sweep line can be set beside it.
 double stampLimitNanos() {
@@ -177,17 +176,19 @@ void BM_SceneSweep(benchmark::State& state) {
     scenes += kSweepScenes;
   }
   state.SetLabel(std::string(figuresDigit == '1' ? "one" : "two") + " figure(s), " +
-                 (size == '0' ? "small" : size == '1' ? "large" : "middle") + ", " +
-                 (tubes == '0' ? "thin" : "thick") + ", " + (clear == '0' ? "kept" : "cleared"));
+                 (size == '0'   ? "small"
+                  : size == '1' ? "large"
+                                : "middle") +
+                 ", " + (tubes == '0' ? "thin" : "thick") + ", " +
+                 (clear == '0' ? "kept" : "cleared"));
   state.counters["stamps/scene"] = stamps;
-  state.counters["us/scene"] = benchmark::Counter(scenes * 1e-6, benchmark::Counter::kIsRate |
-                                                                     benchmark::Counter::kInvert);
-  state.counters["ns/stamp"] = benchmark::Counter(scenes * stamps * 1e-9,
-                                                  benchmark::Counter::kIsRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["us/scene"] =
+      benchmark::Counter(scenes * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/stamp"] = benchmark::Counter(
+      scenes * stamps * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   // The share of the scene's time that the stamps alone would take at the limit.
-  state.counters["of limit"] = benchmark::Counter(
-      scenes * stamps * stampLimitNanos() * 1e-9, benchmark::Counter::kIsRate);
+  state.counters["of limit"] =
+      benchmark::Counter(scenes * stamps * stampLimitNanos() * 1e-9, benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_StampLimit)->Iterations(1);
