@@ -54,7 +54,9 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.run) m.dos().setBootCommand(*options.run);
 
   Session session(*frontend.frontend, frontend.presentsFrames, std::move(script), err);
-  const int status = session.run(m);
+  int status = session.run(m);
+  // Ended by a signal: the conventional status of a process it ends.
+  if (const int signal = frontend.frontend->stopSignal(); signal != 0) status = 128 + signal;
   // A headless run showed nothing; where it stopped for want of a key, show the screen.
   if (session.endedWaitingForKey() && frontend.kind == FrontendKind::kHeadless) {
     out << screenText(m);

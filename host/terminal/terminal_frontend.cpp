@@ -26,7 +26,10 @@ TerminalFrontend::TerminalFrontend(TerminalOptions options)
 
 void TerminalFrontend::handleEvents() {
   const TerminalEvents events = mode_.takeEvents();
-  if (events.stop) throw machine::PowerOff{};
+  if (events.stop) {
+    stopSignal_ = events.signal;
+    throw machine::PowerOff{};
+  }
   if (events.continued) mode_.enter();
   if (events.resized || events.continued) {
     size_ = mode_.size();
@@ -93,8 +96,21 @@ void TerminalFrontend::readInput() {
 bool TerminalFrontend::feedKey(machine::Machine& m) {
   std::deque<TerminalKey>& keys = decoder_.keys();
   if (keys.empty() || !m.keyBufferEmpty() || m.keyboard().hasPending()) return false;
-  queueTerminalKey(m.keyboard(), keys.front());
+  const TerminalKey key = keys.front();
   keys.pop_front();
+  switch (hostKeyFor(key)) {
+    case HostKey::kPowerOff:
+      throw machine::PowerOff{};
+    case HostKey::kCtrlAltDel: {
+      KeyStroke del{machine::scan::kDelete};
+      del.ctrl = del.alt = del.extended = true;
+      queueKeyStroke(m.keyboard(), del);
+      return true;
+    }
+    case HostKey::kNone:
+      break;
+  }
+  queueTerminalKey(m.keyboard(), key);
   return true;
 }
 

@@ -28,6 +28,7 @@ class TerminalFrontend : public Frontend {
   void present(machine::Machine& m) override;
   void pollInput(machine::Machine& m) override;
   void sleepUntil(machine::Machine& m, uint64_t until) override;
+  int stopSignal() const override { return stopSignal_; }
 
   // Bytes and frames sent so far.
   uint64_t bytesSent() const { return bytesSent_; }
@@ -51,6 +52,7 @@ class TerminalFrontend : public Frontend {
   CellGrid grid_;
   TerminalPainter painter_;
   std::string out_;
+  int stopSignal_ = 0;
   bool relayout_ = true;
   bool seenFrame_ = false;
   uint64_t bytesSent_ = 0;

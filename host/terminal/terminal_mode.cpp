@@ -28,6 +28,7 @@ struct TerminalState {
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t stop = 0;
+  volatile sig_atomic_t stopSignal = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t restored = 1;
@@ -111,6 +112,7 @@ void onStopSignal(int sig) {
     _exit(128 + sig);
   }
   state.stop = 1;
+  state.stopSignal = sig;
   wake();
 }
 
@@ -167,8 +169,10 @@ termios rawMode(const termios& original) {
   termios raw = original;
   raw.c_iflag &= tcflag_t(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
   raw.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | IEXTEN));
-  // Ctrl+C stays the way out of a terminal program; Ctrl+Z and Ctrl+\ go to the guest.
+  // Ctrl+C, Ctrl+Z and Ctrl+\ go to the guest (DOS has its own ^C); signals sent by other
+  // means still reach us.
   raw.c_lflag |= ISIG;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
@@ -195,6 +199,7 @@ TerminalMode::TerminalMode() {
   state.wakeRead = pipeEnds[0];
   state.wakeWrite = pipeEnds[1];
   state.stop = 0;
+  state.stopSignal = 0;
   state.resized = 0;
   state.continued = 0;
   state.active = true;
@@ -247,6 +252,7 @@ TerminalEvents TerminalMode::takeEvents() {
   }
   TerminalEvents events;
   events.stop = state.stop;
+  events.signal = state.stopSignal;
   events.resized = state.resized;
   events.continued = state.continued;
   state.resized = 0;

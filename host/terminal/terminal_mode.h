@@ -13,6 +13,7 @@ namespace host::terminal {
 // What signals told since the last look.
 struct TerminalEvents {
   bool stop = false;       // SIGINT, SIGTERM, SIGHUP, or the terminal went away
+  int signal = 0;          // the signal that asked to stop, 0 when the terminal went away
   bool resized = false;    // SIGWINCH
   bool continued = false;  // back from a suspend: the terminal must be set up again
 };

@@ -4,7 +4,7 @@
 
 namespace machine::shell {
 namespace {
-constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kEscape = 0x1B;
+constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kEscape = 0x1B, kCtrlC = 0x03;
 
 // Takes the last character off the screen, also when it sits at the end of the line above.
 void eraseLastCharacter(Shell& s) {
@@ -45,6 +45,11 @@ std::string readLine(Shell& s) {
     if (c == kEnter) {
       print(s, "\r\n");
       return line;
+    }
+    // Ctrl+C and Ctrl+Break (its 0000h word) cancel the line, as DOS shows it.
+    if (c == kCtrlC || key == 0x0000) {
+      print(s, "^C\r\n");
+      return {};
     }
     if (c == kBackspace) {
       if (!line.empty()) {

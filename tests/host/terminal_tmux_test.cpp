@@ -127,24 +127,42 @@ TEST_F(TerminalInTmux, ResizingLaysThePictureOutAgain) {
   expectTerminalRestored();
 }
 
-// How the run is ended from outside: a signal to the process, Ctrl+C in the terminal, or a
-// crash signal (the terminal is put back before the crash takes its course).
+TEST_F(TerminalInTmux, CtrlCGoesToTheGuestAndCtrlBracketSwitchesOff) {
+  ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
+  type("ECHO not run");
+  press("C-c");
+  EXPECT_TRUE(shows("C:\\>ECHO not run^C")) << screen();
+  type("ECHO after");
+  press("Enter");
+  EXPECT_TRUE(shows("after")) << screen();
+  // Esc right before Enter in one read is Esc (the line cleared) and Enter, not Alt+Enter.
+  type("ECHO gone");
+  press("Escape Enter");
+  type("ECHO kept");
+  press("Enter");
+  EXPECT_TRUE(shows("kept")) << screen();
+  EXPECT_EQ(screen().find("\ngone\n"), std::string::npos) << screen();
+  press("C-]");
+  expectTerminalRestored();
+  EXPECT_EQ(home.read("status"), "0\n");
+}
+
+// How the run is ended from outside: a signal to the process, or a crash signal (the
+// terminal is put back before the crash takes its course). Either way the status is
+// 128 + the signal's number.
 class TerminalEndedFromOutside : public TerminalInTmux,
                                  public ::testing::WithParamInterface<int> {};
 
 TEST_P(TerminalEndedFromOutside, RestoresTheTerminal) {
   ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
-  if (GetParam() == SIGINT) {
-    press("C-c");
-  } else {
-    const std::string pane = format("#{pane_pid}");
-    std::ifstream children("/proc/" + pane + "/task/" + pane + "/children");
-    int vornapc = 0;
-    children >> vornapc;
-    ASSERT_GT(vornapc, 0);
-    kill(vornapc, GetParam());
-  }
+  const std::string pane = format("#{pane_pid}");
+  std::ifstream children("/proc/" + pane + "/task/" + pane + "/children");
+  int vornapc = 0;
+  children >> vornapc;
+  ASSERT_GT(vornapc, 0);
+  kill(vornapc, GetParam());
   expectTerminalRestored();
+  EXPECT_EQ(home.read("status"), std::to_string(128 + GetParam()) + "\n");
 }
 
 TEST_F(TerminalInTmux, MessagesDuringTheRunAreShownAfterIt) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/keyboard.h"
+#include "machine/keyboard_layout.h"
 #include "tests/machine/dos_fixture.h"
 
 namespace shelltest {
@@ -14,37 +15,35 @@ using namespace dostest;
 
 class Typist : public machine::HostLink {
  public:
+  // Each character with the key (and Shift) the US layout gives it with.
   void type(const std::string& text) {
-    for (const char c : text) key(scanOf(c), uint8_t(c));
+    for (const char c : text) key(*machine::keyForCharacter(uint8_t(c)));
   }
   void enter(const std::string& line) {
     type(line);
-    key(machine::scan::kEnter, 0x0D);
+    key(machine::scan::kEnter);
   }
-  void key(uint8_t scan, uint8_t character) { keys_.push_back({scan, character}); }
+  void key(uint8_t make) { keys_.push_back(machine::KeyPress{make}); }
+  void key(const machine::KeyPress& press) { keys_.push_back(press); }
+  // Ctrl held around the key (Ctrl+C: ctrl(0x2E)).
+  void ctrl(uint8_t make) {
+    machine::KeyPress press{make};
+    press.ctrl = true;
+    keys_.push_back(press);
+  }
   int waits = 0;
 
   void onDeadline(machine::Machine&) override {}
   void onKeyWait(machine::Machine& m) override {
     ++waits;
     if (keys_.empty()) m.powerOffNow();
-    m.keyboard().pressAndRelease(keys_.front().first, keys_.front().second);
+    machine::queueKeyPress(m.keyboard(), keys_.front());
     keys_.pop_front();
   }
   void sleepUntil(machine::Machine&, uint64_t) override {}
 
  private:
-  static uint8_t scanOf(char c) {
-    static const std::string rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint8_t starts[] = {0x02, 0x10, 0x1E, 0x2C};
-    const char lower = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-    for (int r = 0; r < 4; ++r) {
-      const size_t at = rows[r].find(lower);
-      if (at != std::string::npos) return uint8_t(starts[r] + at);
-    }
-    return c == ' ' ? machine::scan::kSpace : 0x35;
-  }
-  std::deque<std::pair<uint8_t, uint8_t>> keys_;
+  std::deque<machine::KeyPress> keys_;
 };
 
 struct ShellMachine {
