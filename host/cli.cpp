@@ -68,6 +68,7 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
 int vornapcMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
     const Options options = parseOptions(args);
+    for (const std::string& warning : options.warnings) err << "vornapc: " << warning << "\n";
     if (options.help) {
       out << helpText();
       return kExitOk;

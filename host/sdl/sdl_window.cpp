@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -10,11 +11,18 @@
 
 namespace host::sdl {
 namespace {
+std::string displayName() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') return std::string("WAYLAND_DISPLAY=") + wayland;
+  return std::string("DISPLAY=") + (display != nullptr ? display : "");
+}
+
 // The window first opens at a whole multiple of the text screen that fits nine tenths of the
 // desktop, so both modes start sharp.
-SDL_Point initialSize(bool aspect43) {
+SDL_Point initialSize(render::ScaleLook look) {
   const int width = render::kTextWidth;
-  const int height = aspect43 ? width * 3 / 4 : render::kTextHeight;
+  const int height = look == render::ScaleLook::kSquare ? render::kTextHeight : width * 3 / 4;
   SDL_Rect usable{0, 0, width, height};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {width, height};
   const int scale = std::max(1, std::min(usable.w * 9 / 10 / width, usable.h * 9 / 10 / height));
@@ -30,10 +38,24 @@ SdlWindow::SdlWindow(WindowOptions options) : options_(options) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // vornapc is no reason to keep the desktop from blanking or locking.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  // With only DISPLAY named, ask X alone: SDL would otherwise go on to Wayland (a warning
+  // about XDG_RUNTIME_DIR) and to drivers that show nothing.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
-  const SDL_Point size = initialSize(options.aspect43);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw std::runtime_error("cannot open a window: no display answers at " + displayName() +
+                             " (SDL: " + SDL_GetError() + ")");
+  }
+  // A driver that draws into memory is no window: nobody would see the machine.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("cannot open a window: no display answers at " + displayName() +
+                             " (SDL found only its " + driver + " driver)");
+  }
+  const SDL_Point size = initialSize(options.look);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("vornapc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
@@ -101,8 +123,8 @@ bool SdlWindow::prepareSurface() {
         SDL_MapRGB(format, render::redOf(rgb[i]), render::greenOf(rgb[i]), render::blueOf(rgb[i]));
   }
   if (frame_ != nullptr) {
-    layout_ = render::scaleLayout(surface_->w, surface_->h, frame_->width, frame_->height,
-                                  options_.aspect43);
+    layout_ =
+        render::scaleLayout(surface_->w, surface_->h, frame_->width, frame_->height, options_.look);
   }
   return true;
 }

@@ -44,6 +44,29 @@ TEST(FrontendChoice, WithoutDisplayOrTerminalAsksForHeadlessWithAScript) {
   }
 }
 
+TEST(FrontendChoice, AStaleDisplayWithoutATerminalSaysBothWhyNots) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) GTEST_SKIP() << "run from a terminal";
+  WithoutVariable wayland("WAYLAND_DISPLAY");
+  const std::optional<std::string> saved =
+      std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY")) : std::nullopt;
+  setenv("DISPLAY", ":9932", 1);
+  host::Options options;
+  std::ostringstream notes;
+  try {
+    host::makeFrontend(options, notes);
+    ADD_FAILURE() << "a front-end was made";
+  } catch (const host::OptionError& e) {
+    EXPECT_NE(e.message.find("--frontend headless"), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find("no display answers at DISPLAY=:9932"), std::string::npos)
+        << e.message;
+  }
+  if (saved) {
+    setenv("DISPLAY", saved->c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+}
+
 TEST(FrontendChoice, AskedForTerminalWithoutOneSaysWhy) {
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) GTEST_SKIP() << "run from a terminal";
   host::Options options;

@@ -52,11 +52,13 @@ class TerminalInTmux : public ::testing::Test {
     launch("", true);
   }
   // vornapc on a fresh default C: (so the first boot greets), then what the terminal is like.
-  void launch(const std::string& options, bool stderrToFile) {
+  void launch(const std::string& options, bool stderrToFile,
+              const std::string& frontend = "--frontend terminal ") {
     // The shell outlives a Ctrl+C meant for vornapc (a trap, unlike an ignore, is not inherited).
     const std::string script =
-        "trap true INT; ulimit -c 0; XDG_DATA_HOME=" + shellQuoted(home.path().string()) + " " +
-        shellQuoted(test_frontend::vornapcPath().string()) + " --frontend terminal " + options +
+        "trap true INT; ulimit -c 0; DISPLAY=:9931 XDG_DATA_HOME=" +
+        shellQuoted(home.path().string()) + " " +
+        shellQuoted(test_frontend::vornapcPath().string()) + " " + frontend + options +
         (stderrToFile ? " 2>" + shellQuoted((home / "err.txt").string()) : std::string()) +
         "; echo $? > " + shellQuoted((home / "status").string()) + "; stty -a > " +
         shellQuoted((home / "stty.txt").string()) + "; echo AFTER-VORNAPC; exec sleep 600";
@@ -163,6 +165,20 @@ TEST_P(TerminalEndedFromOutside, RestoresTheTerminal) {
   kill(vornapc, GetParam());
   expectTerminalRestored();
   EXPECT_EQ(home.read("status"), std::to_string(128 + GetParam()) + "\n");
+}
+
+// DISPLAY names a display that does not answer (common over SSH): the terminal it is.
+TEST_F(TerminalInTmux, AStaleDisplayFallsBackToTheTerminalWithANotice) {
+  launch("--verbose", true, "");
+  ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
+  type("EXIT");
+  press("Enter");
+  expectTerminalRestored();
+  const std::string err = home.read("err.txt");
+  EXPECT_NE(err.find("no display answers at DISPLAY=:9931"), std::string::npos) << err;
+  EXPECT_NE(err.find("showing the machine in this terminal instead"), std::string::npos) << err;
+  EXPECT_NE(err.find("front-end: terminal"), std::string::npos) << err;
+  EXPECT_EQ(home.read("status"), "0\n");
 }
 
 TEST_F(TerminalInTmux, MessagesDuringTheRunAreShownAfterIt) {
