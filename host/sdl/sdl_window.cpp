@@ -1,9 +1,14 @@
 #include "host/sdl/sdl_window.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#if VPC_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 #include "host/render/display.h"
 #include "host/render/palette.h"
@@ -16,6 +21,34 @@ std::string displayName() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (wayland != nullptr && *wayland != '\0') return std::string("WAYLAND_DISPLAY=") + wayland;
   return std::string("DISPLAY=") + (display != nullptr ? display : "");
+}
+
+#if VPC_HAVE_X11
+// Xlib's own handler ends the process on any error, such as the BadWindow a window manager's
+// restart brings (its frame window goes while requests about it are on their way). None of
+// them is a reason to switch the machine off.
+int keepRunningOnXError(Display*, XErrorEvent*) {
+  return 0;
+}
+#endif
+
+// What the display server says the window's drawable is: SDL's own idea can be wrong, as
+// after a full-screen request that no window manager carried out.
+SDL_Point realWindowSize(SDL_Window* window, SDL_Point fallback) {
+#if VPC_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) != 0 && a.width > 0 &&
+        a.height > 0) {
+      return {a.width, a.height};
+    }
+  }
+#else
+  (void)window;
+#endif
+  return fallback;
 }
 
 // The window first opens at a whole multiple of the text screen that fits nine tenths of the
@@ -66,6 +99,9 @@ SdlWindow::SdlWindow(WindowOptions options) : options_(options) {
     throw std::runtime_error("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, render::kGraphicsWidth, render::kGraphicsHeight);
+#if VPC_HAVE_X11
+  XSetErrorHandler(keepRunningOnXError);
+#endif
   // Keys come as scan codes; no input method should compose text from them.
   SDL_StopTextInput();
 }
@@ -123,8 +159,10 @@ bool SdlWindow::prepareSurface() {
         SDL_MapRGB(format, render::redOf(rgb[i]), render::greenOf(rgb[i]), render::blueOf(rgb[i]));
   }
   if (frame_ != nullptr) {
-    layout_ =
-        render::scaleLayout(surface_->w, surface_->h, frame_->width, frame_->height, options_.look);
+    // Only the part of the surface that the window really shows holds the picture.
+    const SDL_Point real = realWindowSize(window_, {surface_->w, surface_->h});
+    layout_ = render::scaleLayout(std::min(surface_->w, real.x), std::min(surface_->h, real.y),
+                                  frame_->width, frame_->height, options_.look);
   }
   return true;
 }

@@ -277,6 +277,85 @@ TEST_F(VornapcWindow, GraphicsModeShowsWhatTheSnapShows) {
   closeWindowAndExpectPowerOff();
 }
 
+// Without a window manager nobody grants full screen; whatever becomes of the window, the
+// picture fills what it has, after one Alt+Enter and after the second.
+TEST_F(VornapcWindow, AltEnterWithoutAWindowManagerKeepsThePictureFillingTheWindow) {
+  start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
+            "\nwait 60s\n",
+        {"--run", "A:\\DEMO"});
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
+      << work.read("log.txt");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(capture());
+  const host::RgbImage snap = readPng("snap.png");
+  for (int toggle = 1; toggle <= 2; ++toggle) {
+    press(XK_Return, {XK_Alt_L});
+    std::optional<Shot> shot;
+    EXPECT_TRUE(test_frontend::eventually(
+        [&] {
+          std::this_thread::sleep_for(200ms);
+          shot = capture();
+          return shot && differences(*shot, snap, {}) == 0;
+        },
+        10s))
+        << "after Alt+Enter " << toggle << ": " << (shot ? shot->width : 0) << "x"
+        << (shot ? shot->height : 0) << ", " << (shot ? differences(*shot, snap, {}) : -1)
+        << " pixels differ";
+  }
+  ASSERT_FALSE(vornapc->waitFor(0ms)) << work.read("log.txt");
+  closeWindowAndExpectPowerOff();
+}
+
+// twm grants no full screen either, and a window manager's restart takes the window's frame
+// away under it: the run goes on and the picture still fills the window.
+TEST_F(VornapcWindow, UnderTwmAltEnterAndAWindowManagerRestartKeepThePicture) {
+  if (!test_frontend::haveTool("twm")) GTEST_SKIP() << "twm is not installed";
+  // Windows placed at once, not by a click.
+  work.write("twmrc", "RandomPlacement\nUsePPosition \"on\"\n");
+  const std::vector<std::string> twmCommand = {"twm", "-f", (work / "twmrc").string()};
+  std::optional<ChildProcess> twm;
+  twm.emplace(twmCommand, std::vector<std::string>{"DISPLAY=" + xvfb.display()});
+  std::this_thread::sleep_for(300ms);
+  start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
+            "\nwait 60s\n",
+        {"--run", "A:\\DEMO"});
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
+      << work.read("log.txt");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(capture());
+  const host::RgbImage snap = readPng("snap.png");
+  auto picturesMatch = [&](const std::string& after) {
+    std::optional<Shot> shot;
+    EXPECT_TRUE(test_frontend::eventually(
+        [&] {
+          std::this_thread::sleep_for(200ms);
+          shot = capture();
+          return shot && differences(*shot, snap, {}) == 0;
+        },
+        10s))
+        << after << ": " << (shot ? differences(*shot, snap, {}) : -1) << " pixels differ";
+  };
+  for (int toggle = 1; toggle <= 3; ++toggle) {
+    press(XK_Return, {XK_Alt_L});
+    picturesMatch("Alt+Enter " + std::to_string(toggle));
+  }
+  for (int restart = 1; restart <= 2; ++restart) {
+    // A window manager that ends in order gives its windows back to the root first.
+    kill(twm->pid(), SIGTERM);
+    twm->waitFor(5s);
+    twm.reset();
+    twm.emplace(twmCommand, std::vector<std::string>{"DISPLAY=" + xvfb.display()});
+    std::this_thread::sleep_for(500ms);
+    ASSERT_FALSE(vornapc->waitFor(0ms)) << "restart " << restart << ": " << work.read("log.txt");
+    picturesMatch("window manager restart " + std::to_string(restart));
+    press(XK_Return, {XK_Alt_L});
+    picturesMatch("Alt+Enter after restart " + std::to_string(restart));
+  }
+  closeWindowAndExpectPowerOff();
+}
+
 TEST_F(VornapcWindow, KeysReachTheGuestAndCtrlF5SavesWhatTheDisplayShows) {
   start("idle\nsnap " + (work / "snap.png").string() + "\ndump " + (work / "dump.bin").string() +
             "\nwait 60s\n",
