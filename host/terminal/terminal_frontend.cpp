@@ -19,9 +19,27 @@ int64_t hostNanos() {
 }
 }  // namespace
 
+// How long the host keys are named at the start.
+constexpr int64_t kHintNanos = 5'000'000'000;
+constexpr uint32_t kStatusForeground = 0x000000, kStatusBackground = 0xAAAAAA;
+
 TerminalFrontend::TerminalFrontend(TerminalOptions options)
-    : options_(options), size_(mode_.size()) {
+    : options_(options), size_(mode_.size()), hintUntil_(hostNanos() + kHintNanos) {
   render::requestPreciseWakeups();
+}
+
+std::string TerminalFrontend::statusLine() const {
+  if (size_.rows < 2) return {};
+  if (hostNanos() < hintUntil_) {
+    return " vornapc: Ctrl+F9 or Ctrl+] switches the machine off, Ctrl+F12 is Ctrl+Alt+Del";
+  }
+  if (seenFrame_ && !tracker_.showsGraphics() && size_.rows - 1 < render::kTextRows) {
+    const TextViewport view = textViewport(tracker_.textPage(), {size_.columns, size_.rows - 1});
+    return " vornapc: " + std::to_string(size_.rows) + " rows show screen rows " +
+           std::to_string(view.firstRow + 1) + "-" + std::to_string(view.firstRow + view.rows) +
+           " of 25; a taller terminal shows them all";
+  }
+  return {};
 }
 
 void TerminalFrontend::handleEvents() {
@@ -47,12 +65,18 @@ void TerminalFrontend::present(machine::Machine& m) {
 }
 
 void TerminalFrontend::repaint(const render::DisplayChange& change) {
+  if (const std::string status = statusLine(); status != status_) {
+    status_ = status;
+    relayout_ = true;  // the machine's part grows or shrinks by the row
+  }
+  TerminalSize size = size_;
+  if (!status_.empty()) size.rows -= 1;
   if (change.paletteChanged || relayout_) palette_ = render::rgbPalette(tracker_.dac());
   const bool whole = relayout_ || change.pictureResized || change.paletteChanged;
   TerminalCursor cursor;
   if (tracker_.showsGraphics()) {
     if (relayout_ || change.pictureResized) {
-      graphics_.layout(size_, render::kGraphicsWidth, render::kGraphicsHeight, options_.aspect43,
+      graphics_.layout(size, render::kGraphicsWidth, render::kGraphicsHeight, options_.aspect43,
                        grid_);
     }
     const render::PixelRect all{0, 0, render::kGraphicsWidth, render::kGraphicsHeight};
@@ -61,15 +85,27 @@ void TerminalFrontend::repaint(const render::DisplayChange& change) {
   } else {
     if (!whole && change.changed.empty()) return;
     const render::TextPage& page = tracker_.textPage();
-    const TextViewport view = textViewport(page, size_);
+    const TextViewport view = textViewport(page, size);
     if (relayout_ || change.pictureResized || !(view == view_))
-      grid_.resize(size_.columns, size_.rows);
+      grid_.resize(size.columns, size.rows);
     view_ = view;
-    cursor = textCells(page, palette_, size_, view_, grid_);
+    cursor = textCells(page, palette_, size, view_, grid_);
   }
   relayout_ = false;
   out_.clear();
-  painter_.paint(grid_, cursor, out_);
+  if (status_.empty()) {
+    painter_.paint(grid_, cursor, out_);
+  } else {
+    composed_.resize(size_.columns, size_.rows);
+    std::copy(grid_.cells.begin(), grid_.cells.end(), composed_.cells.begin());
+    for (int col = 0; col < size_.columns; ++col) {
+      TerminalCell& cell = composed_.at(col, size_.rows - 1);
+      cell.glyph = size_t(col) < status_.size() ? char32_t(status_[size_t(col)]) : U' ';
+      cell.foreground = kStatusForeground;
+      cell.background = kStatusBackground;
+    }
+    painter_.paint(composed_, cursor, out_);
+  }
   if (out_.empty()) return;
   mode_.write(out_);
   bytesSent_ += out_.size();

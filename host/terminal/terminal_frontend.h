@@ -1,6 +1,7 @@
 #pragma once
 // vornapc in the terminal it was started from: mode 13h as truecolor half blocks, text modes
-// as text, keys read raw. Only what changed is sent.
+// as text, keys read raw. Only what changed is sent. For the first seconds the last row
+// names the power-off keys; in text mode a terminal of fewer than 25 rows says so there.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -37,6 +38,8 @@ class TerminalFrontend : public Frontend {
  private:
   void handleEvents();
   void repaint(const render::DisplayChange& change);
+  // The line the last terminal row shows instead of the machine's, or nothing.
+  std::string statusLine() const;
   void readInput();
   // Hands the next key to the keyboard once the guest has taken the last one; true if it did.
   bool feedKey(machine::Machine& m);
@@ -49,7 +52,10 @@ class TerminalFrontend : public Frontend {
   render::RgbPalette palette_{};
   GraphicsCells graphics_;
   TextViewport view_;
-  CellGrid grid_;
+  CellGrid grid_;      // the machine's part of the terminal
+  CellGrid composed_;  // with the status line below it
+  std::string status_;
+  int64_t hintUntil_ = 0;
   TerminalPainter painter_;
   std::string out_;
   int stopSignal_ = 0;

@@ -115,6 +115,22 @@ TEST_F(TerminalInTmux, BootsToThePromptTakesKeysAndRestoresTheTerminalAfterExit)
   EXPECT_EQ(home.read("status"), "0\n");
 }
 
+TEST_F(TerminalInTmux, TheLastRowNamesThePowerOffKeysAtFirstAndThenTheHiddenRows) {
+  ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
+  EXPECT_NE(screen().find("vornapc: Ctrl+F9 or Ctrl+] switches the machine off"), std::string::npos)
+      << screen();
+  // 24 rows for the 25 of the text screen: the last one says which are shown.
+  tmux("resize-window -x 80 -y 24");
+  EXPECT_TRUE(test_frontend::eventually(
+      [&] { return screen().find("24 rows show screen rows 1-23 of 25") != std::string::npos; },
+      10s))
+      << screen();
+  EXPECT_EQ(screen().find("Ctrl+F9"), std::string::npos) << "the hint is gone after a while";
+  type("EXIT");
+  press("Enter");
+  expectTerminalRestored();
+}
+
 TEST_F(TerminalInTmux, ResizingLaysThePictureOutAgain) {
   ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
   // A smaller window: the prompt line stays in view.
