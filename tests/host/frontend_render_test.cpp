@@ -149,6 +149,32 @@ TEST(RenderTextPage, FortyColumnsDoubleEachDot) {
   EXPECT_EQ(frame.at(18, 5), 0x00);
 }
 
+// The text font looks like the VGA's: letters people misread in lesser fonts stay apart.
+TEST(TextFont, LookAlikesDifferAndVClosesToAPoint) {
+  const uint8_t* font = textFont8x16();
+  auto dotsApart = [&](uint8_t a, uint8_t b) {
+    int n = 0;
+    for (int row = 0; row < 16; ++row)
+      n += __builtin_popcount(font[a * 16 + row] ^ font[b * 16 + row]);
+    return n;
+  };
+  for (const auto& [a, b] : {std::pair{'v', 'u'}, {'V', 'U'}, {'0', 'O'}, {'1', 'l'}}) {
+    EXPECT_GE(dotsApart(uint8_t(a), uint8_t(b)), 4) << a << " and " << b;
+  }
+  // The lowest row with ink: v's is its point, u's its bowl.
+  auto lowestInk = [&](uint8_t c) {
+    for (int row = 15; row >= 0; --row) {
+      if (font[c * 16 + row] != 0) return __builtin_popcount(font[c * 16 + row]);
+    }
+    return 0;
+  };
+  EXPECT_LE(lowestInk('v'), 2);
+  EXPECT_LE(lowestInk('V'), 2);
+  EXPECT_GE(lowestInk('u'), 4);
+  // Box drawing and Cyrillic letters are there too.
+  for (const uint8_t c : {0xC9, 0xCD, 0xB0, 0x80, 0xA0, 0xEF}) EXPECT_GT(lowestInk(c), 0) << int(c);
+}
+
 TEST(ScaleLayout, FourThirdsSharpWholeMultiplesOrSquarePixelsCentred) {
   struct Case {
     int windowW, windowH, pictureW, pictureH;
