@@ -32,7 +32,7 @@ std::unique_ptr<Frontend> makeWindow(const Options& options) {
 }
 
 std::unique_ptr<Frontend> makeTerminal(const Options& options) {
-  return std::make_unique<terminal::TerminalFrontend>(terminal::TerminalOptions{options.aspect});
+  return std::make_unique<terminal::TerminalFrontend>(terminal::TerminalOptions{options.aspect, options.verbose});
 }
 
 const char* kNoFrontend =

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "host/render/display.h"
@@ -26,6 +27,15 @@ constexpr uint32_t kStatusForeground = 0x000000, kStatusBackground = 0xAAAAAA;
 TerminalFrontend::TerminalFrontend(TerminalOptions options)
     : options_(options), size_(mode_.size()), hintUntil_(hostNanos() + kHintNanos) {
   render::requestPreciseWakeups();
+}
+
+TerminalFrontend::~TerminalFrontend() {
+  if (!options_.verbose) return;
+  // Goes to standard error, which the terminal mode shows once the normal screen is back.
+  std::fprintf(stderr, "vornapc: terminal %dx%d: %llu bytes in %llu frames (%llu a frame)\n",
+               size_.columns, size_.rows, static_cast<unsigned long long>(bytesSent_),
+               static_cast<unsigned long long>(framesSent_),
+               static_cast<unsigned long long>(framesSent_ ? bytesSent_ / framesSent_ : 0));
 }
 
 std::string TerminalFrontend::statusLine() const {

@@ -19,12 +19,14 @@ namespace host::terminal {
 
 struct TerminalOptions {
   bool aspect43 = false;
+  bool verbose = false;  // at the end, say how much was sent
 };
 
 class TerminalFrontend : public Frontend {
  public:
   // Throws std::runtime_error when standard input and output are not a terminal.
   explicit TerminalFrontend(TerminalOptions options);
+  ~TerminalFrontend() override;
 
   void present(machine::Machine& m) override;
   void pollInput(machine::Machine& m) override;
