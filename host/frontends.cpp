@@ -31,8 +31,23 @@ std::unique_ptr<Frontend> makeWindow(const Options& options) {
 #endif
 }
 
+std::optional<terminal::PictureMode> terminalPictures(const Options& options) {
+  switch (options.terminalPictures) {
+    case TerminalPictures::kAuto:
+      return std::nullopt;
+    case TerminalPictures::kSymbols:
+      return terminal::PictureMode::kSymbols;
+    case TerminalPictures::kSixel:
+      return terminal::PictureMode::kSixel;
+    case TerminalPictures::kKitty:
+      return terminal::PictureMode::kKitty;
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<Frontend> makeTerminal(const Options& options) {
-  return std::make_unique<terminal::TerminalFrontend>(terminal::TerminalOptions{options.aspect, options.verbose});
+  return std::make_unique<terminal::TerminalFrontend>(
+      terminal::TerminalOptions{options.aspect, terminalPictures(options), options.verbose});
 }
 
 const char* kNoFrontend =

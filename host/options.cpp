@@ -148,7 +148,21 @@ void setPixels(Options& o, const std::string& v) {
   }
 }
 
-constexpr std::array<OptionSpec, 14> kOptions = {{
+void setTerminalPictures(Options& o, const std::string& v) {
+  if (v == "auto") {
+    o.terminalPictures = TerminalPictures::kAuto;
+  } else if (v == "symbols") {
+    o.terminalPictures = TerminalPictures::kSymbols;
+  } else if (v == "sixel") {
+    o.terminalPictures = TerminalPictures::kSixel;
+  } else if (v == "kitty") {
+    o.terminalPictures = TerminalPictures::kKitty;
+  } else {
+    throw error("--terminal-pictures " + v + ": use auto, symbols, sixel or kitty");
+  }
+}
+
+constexpr std::array<OptionSpec, 15> kOptions = {{
     {"--frontend", "", "window|terminal|headless",
      "where the screen is shown; headless shows nothing (for scripts and tests)",
      "--frontend terminal", setFrontend},
@@ -181,6 +195,10 @@ constexpr std::array<OptionSpec, 14> kOptions = {{
      "VGA monitor by whole multiples, then one smooth step to the exact size; integer:\n"
      "by whole multiples only, as near 4:3 as they come; square: square pixels (16:10)",
      "--pixels integer", setPixels},
+    {"--terminal-pictures", "", "auto|symbols|sixel|kitty",
+     "terminal: how the graphics screen is drawn: block symbols, sixel or kitty graphics.\n"
+     "Default (auto): pictures where the terminal is known to show them (not inside tmux)",
+     "--frontend terminal --terminal-pictures sixel", setTerminalPictures},
     {"--aspect", "", "", "terminal: shape the picture 4:3 as a VGA monitor does", "--aspect",
      [](Options& o, const std::string&) { o.aspect = true; }},
     {"--fullscreen", "", "", "window: start in full screen (Alt+Enter switches)", "--fullscreen",

@@ -15,6 +15,9 @@ namespace host {
 
 enum class FrontendKind { kAuto, kWindow, kTerminal, kHeadless };
 
+// How the terminal shows mode 13h: as its environment says, or as asked.
+enum class TerminalPictures { kAuto, kSymbols, kSixel, kKitty };
+
 // How the window scales the picture (render/scaling.h).
 using PixelLook = render::ScaleLook;
 
@@ -37,6 +40,7 @@ struct Options {
   bool aspect = false;  // the terminal's picture in the 4:3 shape
   PixelLook pixels = PixelLook::kSharp;
   bool fullscreen = false;
+  TerminalPictures terminalPictures = TerminalPictures::kAuto;
   bool verbose = false;  // say which front-end was chosen and why
   bool help = false;
   bool version = false;

@@ -24,9 +24,28 @@ int64_t hostNanos() {
 constexpr int64_t kHintNanos = 5'000'000'000;
 constexpr uint32_t kStatusForeground = 0x000000, kStatusBackground = 0xAAAAAA;
 
+// Pictures (sixel, kitty) are whole frames: at most this many a second.
+constexpr int64_t kPictureIntervalNanos = 1'000'000'000 / 30;
+
 TerminalFrontend::TerminalFrontend(TerminalOptions options)
     : options_(options), size_(mode_.size()), hintUntil_(hostNanos() + kHintNanos) {
   render::requestPreciseWakeups();
+  TerminalCaps caps = detectTerminalCaps();
+  if (options.pictures) caps.pictures = *options.pictures;
+  graphics_.setCaps(caps);
+  painter_.setColourMode(caps.colours);
+}
+
+uint32_t TerminalFrontend::cellColour(uint32_t rgb) const {
+  switch (graphics_.caps().colours) {
+    case ColourMode::kTrueColour:
+      return rgb;
+    case ColourMode::k256:
+      return uint32_t(nearest256(rgb));
+    case ColourMode::k16:
+      return uint32_t(nearest16(rgb));
+  }
+  return rgb;
 }
 
 TerminalFrontend::~TerminalFrontend() {
@@ -81,9 +100,36 @@ void TerminalFrontend::repaint(const render::DisplayChange& change) {
   }
   TerminalSize size = size_;
   if (!status_.empty()) size.rows -= 1;
-  if (change.paletteChanged || relayout_) palette_ = render::rgbPalette(tracker_.dac());
+  if (change.paletteChanged || relayout_) {
+    palette_ = render::rgbPalette(tracker_.dac());
+    for (size_t i = 0; i < palette_.size(); ++i) cellPalette_[i] = cellColour(palette_[i]);
+  }
   const bool whole = relayout_ || change.pictureResized || change.paletteChanged;
   TerminalCursor cursor;
+  const bool pictures = graphics_.caps().pictures != PictureMode::kSymbols;
+  if (tracker_.showsGraphics() && pictures) {
+    if (relayout_ || change.pictureResized) {
+      graphics_.layout(size_, render::kGraphicsWidth, render::kGraphicsHeight, options_.aspect43,
+                       grid_);
+    }
+    picturePending_ = picturePending_ || whole || !change.changed.empty();
+    if (!picturePending_ || hostNanos() < nextPictureAt_) return;
+    out_ = "\x1b[?2026h";
+    if (!pictureShown_ || relayout_) out_ += "\x1b[0m\x1b[?25l\x1b[2J";
+    const TerminalSize cell = mode_.cellPixels();
+    graphics_.picture(tracker_.frame(), palette_, cell.columns, cell.rows, out_);
+    out_ += "\x1b[?2026l";
+    relayout_ = false;
+    pictureShown_ = true;
+    picturePending_ = false;
+    nextPictureAt_ = hostNanos() + kPictureIntervalNanos;
+    painter_.forget();  // the cells under the picture are unknown to it now
+    mode_.write(out_);
+    bytesSent_ += out_.size();
+    ++framesSent_;
+    return;
+  }
+  pictureShown_ = false;
   if (tracker_.showsGraphics()) {
     if (relayout_ || change.pictureResized) {
       graphics_.layout(size, render::kGraphicsWidth, render::kGraphicsHeight, options_.aspect43,
@@ -99,7 +145,7 @@ void TerminalFrontend::repaint(const render::DisplayChange& change) {
     if (relayout_ || change.pictureResized || !(view == view_))
       grid_.resize(size.columns, size.rows);
     view_ = view;
-    cursor = textCells(page, palette_, size, view_, grid_);
+    cursor = textCells(page, cellPalette_, size, view_, grid_);
   }
   relayout_ = false;
   out_.clear();
@@ -111,8 +157,8 @@ void TerminalFrontend::repaint(const render::DisplayChange& change) {
     for (int col = 0; col < size_.columns; ++col) {
       TerminalCell& cell = composed_.at(col, size_.rows - 1);
       cell.glyph = size_t(col) < status_.size() ? char32_t(status_[size_t(col)]) : U' ';
-      cell.foreground = kStatusForeground;
-      cell.background = kStatusBackground;
+      cell.foreground = cellColour(kStatusForeground);
+      cell.background = cellColour(kStatusBackground);
     }
     painter_.paint(composed_, cursor, out_);
   }

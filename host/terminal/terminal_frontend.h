@@ -4,6 +4,7 @@
 // names the power-off keys; in text mode a terminal of fewer than 25 rows says so there.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "host/frontend.h"
@@ -19,7 +20,8 @@ namespace host::terminal {
 
 struct TerminalOptions {
   bool aspect43 = false;
-  bool verbose = false;  // at the end, say how much was sent
+  std::optional<PictureMode> pictures;  // unset: what the terminal is known to show
+  bool verbose = false;                 // at the end, say how much was sent
 };
 
 class TerminalFrontend : public Frontend {
@@ -42,6 +44,8 @@ class TerminalFrontend : public Frontend {
   void repaint(const render::DisplayChange& change);
   // The line the last terminal row shows instead of the machine's, or nothing.
   std::string statusLine() const;
+  // A colour as the cells hold it in the terminal's colour mode.
+  uint32_t cellColour(uint32_t rgb) const;
   void readInput();
   // Hands the next key to the keyboard once the guest has taken the last one; true if it did.
   bool feedKey(machine::Machine& m);
@@ -52,6 +56,10 @@ class TerminalFrontend : public Frontend {
   KeyDecoder decoder_;
   render::DisplayTracker tracker_;
   render::RgbPalette palette_{};
+  render::RgbPalette cellPalette_{};  // palette_ in the terminal's colour mode
+  bool pictureShown_ = false;
+  bool picturePending_ = false;
+  int64_t nextPictureAt_ = 0;
   GraphicsCells graphics_;
   TextViewport view_;
   CellGrid grid_;      // the machine's part of the terminal

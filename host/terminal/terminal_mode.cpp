@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -240,6 +241,15 @@ TerminalSize TerminalMode::size() const {
     return {80, 24};
   }
   return {ws.ws_col, ws.ws_row};
+}
+
+TerminalSize TerminalMode::cellPixels() const {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0 ||
+      ws.ws_xpixel == 0 || ws.ws_ypixel == 0) {
+    return {10, 20};
+  }
+  return {std::max(1, ws.ws_xpixel / ws.ws_col), std::max(1, ws.ws_ypixel / ws.ws_row)};
 }
 
 int TerminalMode::wakeDescriptor() const {
