@@ -10,6 +10,8 @@
 namespace host::terminal {
 namespace {
 constexpr int kTileColumns = 16, kTileRows = 8;
+// A picture is sent whole for every change: three times 320 x 200 is about 120 KB of sixels.
+constexpr int kMaxPictureMultiple = 3;
 }  // namespace
 
 struct GraphicsCells::Chafa {
@@ -42,6 +44,7 @@ void GraphicsCells::layout(TerminalSize size, int width, int height, bool aspect
   // The shape on screen in half cells (square): 4:3 stretches the height to 3/4 width.
   const int shapeHeight = aspect43 ? width * 3 / 4 : height;
   const int room = size.rows * 2;
+  aspect43_ = aspect43;
   width_ = std::max(1, std::min({width, size.columns, room * width / shapeHeight}));
   height_ = std::max(1, std::min(size.rows, (width_ * shapeHeight / width + 1) / 2));
   left_ = (size.columns - width_) / 2;
@@ -62,10 +65,12 @@ void GraphicsCells::makeCanvas(bool pictures, int cellWidth, int cellHeight) {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, width_, height_);
   if (pictures) {
+    // A picture of exactly cellWidth x cellHeight pixels: "cells" of one pixel each.
+    chafa_canvas_config_set_geometry(config, cellWidth, cellHeight);
     chafa_canvas_config_set_pixel_mode(config, caps_.pictures == PictureMode::kKitty
                                                    ? CHAFA_PIXEL_MODE_KITTY
                                                    : CHAFA_PIXEL_MODE_SIXELS);
-    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+    chafa_canvas_config_set_cell_geometry(config, 1, 1);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
   } else {
     chafa_canvas_config_set_canvas_mode(
@@ -170,14 +175,23 @@ ChafaCanvas* GraphicsCells::tileCanvas(int columns, int rows) {
 void GraphicsCells::picture(const render::IndexedFrame& frame, const render::RgbPalette& palette,
                             int cellWidth, int cellHeight, std::string& out) {
   if (width_ == 0) return;
-  makeCanvas(true, cellWidth, cellHeight);
+  // The picture at a whole multiple of its own size that fits its cells (as the window's
+  // integer look): sharp, and no bigger than it has to be, for a picture is sent whole.
+  const int shapeHeight = aspect43_ ? frame.width * 3 / 4 : frame.height;
+  const int multiple =
+      std::clamp(std::min(width_ * cellWidth / frame.width, height_ * cellHeight / shapeHeight), 1,
+                 kMaxPictureMultiple);
+  const int pixelsWide = frame.width * multiple, pixelsHigh = shapeHeight * multiple;
+  makeCanvas(true, pixelsWide, pixelsHigh);
   toRgba(frame, palette);
+  const int left = left_ + std::max(0, (width_ - (pixelsWide + cellWidth - 1) / cellWidth) / 2);
+  const int top = top_ + std::max(0, (height_ - (pixelsHigh + cellHeight - 1) / cellHeight) / 2);
   chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
                                frame.width, frame.height, frame.width * 4);
   ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   GString* image = chafa_canvas_print(chafa_->canvas, info);
   chafa_term_info_unref(info);
-  out += "\x1b[" + std::to_string(top_ + 1) + ";" + std::to_string(left_ + 1) + "H";
+  out += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(left + 1) + "H";
   if (caps_.pictures == PictureMode::kKitty) out += "\x1b_Ga=d,d=a\x1b\\";  // the last one goes
   out.append(image->str, image->len);
   g_string_free(image, TRUE);

@@ -40,8 +40,9 @@ class GraphicsCells {
   // colours are 0xRRGGBB, or palette indices in the 256- and 16-colour modes.
   void update(const render::IndexedFrame& frame, const render::RgbPalette& palette,
               const render::PixelRect& changed, CellGrid& grid);
-  // Pictures: appends what draws the frame in its place, cursor movement included; the
-  // terminal's cells are `cellWidth` x `cellHeight` pixels.
+  // Pictures: appends what draws the frame in its place, cursor movement included, at the
+  // largest whole multiple of its size that its cells hold; the terminal's cells are
+  // `cellWidth` x `cellHeight` pixels.
   void picture(const render::IndexedFrame& frame, const render::RgbPalette& palette, int cellWidth,
                int cellHeight, std::string& out);
 
@@ -54,6 +55,7 @@ class GraphicsCells {
   TerminalCaps caps_;
   int left_ = 0, top_ = 0;      // first cell of the picture
   int width_ = 0, height_ = 0;  // the picture, in cells
+  bool aspect43_ = false;
   struct Chafa;
   std::unique_ptr<Chafa> chafa_;
   std::vector<uint8_t> rgba_;

@@ -25,7 +25,7 @@ constexpr int64_t kHintNanos = 5'000'000'000;
 constexpr uint32_t kStatusForeground = 0x000000, kStatusBackground = 0xAAAAAA;
 
 // Pictures (sixel, kitty) are whole frames: at most this many a second.
-constexpr int64_t kPictureIntervalNanos = 1'000'000'000 / 30;
+constexpr int64_t kPictureIntervalNanos = 1'000'000'000 / 25;
 
 TerminalFrontend::TerminalFrontend(TerminalOptions options)
     : options_(options), size_(mode_.size()), hintUntil_(hostNanos() + kHintNanos) {

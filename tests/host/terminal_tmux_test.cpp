@@ -197,6 +197,25 @@ TEST_F(TerminalInTmux, AStaleDisplayFallsBackToTheTerminalWithANotice) {
   EXPECT_EQ(home.read("status"), "0\n");
 }
 
+// Sixels, asked for: the graphics screen goes out as whole sixel pictures.
+TEST_F(TerminalInTmux, SixelPicturesForTheGraphicsScreen) {
+  home.write("s.vpc", "wait 2s\nkey Space\nidle\nexpect-mode 13\nwait 1s\nquit\n");
+  launch(
+      "--terminal-pictures sixel --run A:\\DEMO --script " + shellQuoted((home / "s.vpc").string()),
+      true);
+  tmux("pipe-pane -O " + shellQuoted("cat > " + shellQuoted((home / "raw.bin").string())));
+  expectTerminalRestored();
+  const std::string raw = home.read("raw.bin");
+  const size_t start = raw.find("\x1bP");
+  ASSERT_NE(start, std::string::npos) << home.read("err.txt");
+  const size_t data = raw.find('q', start);
+  ASSERT_NE(data, std::string::npos);
+  EXPECT_LT(data - start, 12u) << "a sixel introducer";
+  EXPECT_NE(raw.find("\x1b\\", data), std::string::npos) << "and its end";
+  EXPECT_NE(raw.find("#1;2;", data), std::string::npos) << "with its colours";
+  EXPECT_EQ(home.read("status"), "0\n") << home.read("err.txt");
+}
+
 TEST_F(TerminalInTmux, MessagesDuringTheRunAreShownAfterIt) {
   home.write("s.vpc", "idle\nexpect-mode 13\n");
   launch("--script " + shellQuoted((home / "s.vpc").string()), false);
