@@ -288,8 +288,9 @@ Host keys (the window; the terminal where it passes them on):
 
 Exit status: 0 when the machine was switched off (EXIT, a power-off key, the end of the
 script or its quit), 1 when a script's expect-mode failed or its idle timed out, 2 for a
-bad option or script line, 3 when the guest crashed the machine, 128 + N when signal N
-ended the run.
+bad option or script line, 3 when the guest crashed the machine, 4 when a file it was to
+write (snap, text, dump, --record, the default C:) could not be written, 128 + N when
+signal N ended the run.
 )";
   return text;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/guest_dos.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -11,14 +12,11 @@ using machine::Regs;
 namespace {
 constexpr uint16_t kNoHandle = 0xFFFF;
 constexpr uint16_t kNameBytes = 128;
+constexpr uint8_t kRead = 0x3F, kWrite = 0x40;
 
 FarPtr putName(Process& p, const char* name, uint16_t slot = 0) {
-  const FarPtr at = p.requestArea.plus(uint16_t(slot * kNameBytes));
-  uint8_t* bytes = p.m.memory().at(at);
-  std::fill_n(bytes, kNameBytes, uint8_t{0});
-  const size_t n = strnlen(name, kNameBytes - 1);
-  std::memcpy(bytes, name, n);
-  return at;
+  return machine::putAsciiz(p.m.memory(), p.requestArea.plus(uint16_t(slot * kNameBytes)),
+                            std::string_view(name, strnlen(name, kNameBytes)), kNameBytes);
 }
 
 // Requests on a handle carry no file name; the screen shows the name the handle was opened
@@ -50,10 +48,6 @@ void fileError(Process& p, FarPtr name) {
   p.lastScanCode = 0;
 }
 
-Regs dosCall(Process& p, Regs r) {
-  return p.m.interrupt(0x21, r);
-}
-
 uint16_t openOrCreate(Process& p, const char* name, bool create) {
   speakerOff(p);
   p.fileErrorFlag = false;
@@ -67,7 +61,7 @@ uint16_t openOrCreate(Process& p, const char* name, bool create) {
   }
   r.ds = at.segment;
   r.dx = at.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) {
     fileError(p, at);
     return kNoHandle;
@@ -85,10 +79,16 @@ uint16_t transfer(Process& p, uint8_t function, uint16_t handle, FarPtr buffer, 
   r.cx = count;
   r.ds = buffer.segment;
   r.dx = buffer.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) {
     fileError(p, putHandleName(p, handle));
     return 0;
+  }
+  // DOS reports a full disk as a short write, not as an error; the program would go on as if
+  // the file were whole, so it is a failed write like any other.
+  if (function == kWrite && r.ax < count) {
+    fileError(p, putHandleName(p, handle));
+    return r.ax;
   }
   return r.ax;
 }
@@ -104,7 +104,7 @@ void nameCall(Process& p, uint8_t function, const char* name, const char* second
     r.es = to.segment;
     r.di = to.offset;
   }
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) fileError(p, putName(p, name));
 }
 }  // namespace
@@ -117,11 +117,11 @@ uint16_t openFile(Process& p, const char* name) {
 }
 
 uint16_t readFile(Process& p, uint16_t handle, FarPtr buffer, uint16_t count) {
-  return transfer(p, 0x3F, handle, buffer, count);
+  return transfer(p, kRead, handle, buffer, count);
 }
 
 uint16_t writeFile(Process& p, uint16_t handle, FarPtr buffer, uint16_t count) {
-  return transfer(p, 0x40, handle, buffer, count);
+  return transfer(p, kWrite, handle, buffer, count);
 }
 
 uint16_t readFile(Process& p, uint16_t handle, std::span<uint8_t> buffer) {
@@ -152,7 +152,7 @@ void closeFile(Process& p, uint16_t handle) {
   Regs r;
   r.setAh(0x3E);
   r.bx = handle;
-  dosCall(p, r);  // a failed close is not a file error
+  machine::dosCall(p.m, r);  // a failed close is not a file error
   rememberName(p, handle, "");
 }
 
@@ -163,7 +163,7 @@ uint32_t seekFile(Process& p, uint16_t handle, int32_t position, SeekFrom from) 
   r.bx = handle;
   r.cx = uint16_t(uint32_t(position) >> 16);
   r.dx = uint16_t(position);
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) {
     fileError(p, putHandleName(p, handle));
     return 0;
@@ -178,7 +178,7 @@ uint16_t findFirst(Process& p, const char* pattern) {
   r.cx = 0;  // normal files
   r.ds = at.segment;
   r.dx = at.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   return r.carry() ? r.ax : 0;
 }
 

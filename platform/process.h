@@ -19,8 +19,14 @@ constexpr uint8_t kScanEsc = machine::scan::kEsc, kScanEnter = machine::scan::kE
                   kScanDown = machine::scan::kDown, kScanLeft = machine::scan::kLeft,
                   kScanRight = machine::scan::kRight, kScanY = machine::scan::kY;
 
+// Names the constructor for code that runs later inside a program's resident image.
+struct OverResidentImage {};
+
 struct Process {
   explicit Process(machine::ProgramLaunch& launch);
+  // Interrupt-time code of a program that stayed resident: the image is kept as start-up left
+  // it, so the buffers are where start-up put them and nothing is reserved or cleared again.
+  Process(machine::Machine& machine, uint16_t psp, uint16_t endSegment, OverResidentImage);
 
   machine::Machine& m;
   uint16_t psp;         // program segment prefix

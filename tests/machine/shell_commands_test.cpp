@@ -37,7 +37,7 @@ TEST(ShellPrompt, CtrlCAndCtrlBreakCancelTheLine) {
   pc.typist.key(ctrlBreak);
   pc.typist.enter("ECHO three");
   pc.run();
-  EXPECT_EQ(pc.screen(), "C:\\>ECHO one^C\nC:\\>ECHO two^C\nC:\\>ECHO three\nthree\n\nC:\\>");
+  EXPECT_EQ(pc.screen(), "C:\\>ECHO one^C\n\nC:\\>ECHO two^C\n\nC:\\>ECHO three\nthree\n\nC:\\>");
 }
 
 TEST(ShellPrompt, BackspaceAtTheStartOfAWrappedLineErasesOnTheLineAbove) {
@@ -75,7 +75,7 @@ TEST(ShellCommands, BuiltInsPrintWhatDosPrints) {
       {"MD", "Required parameter missing"},
       {"FROBNICATE now", "Bad command or file name"},
       {"NOTE.TXT", "Bad command or file name"},
-      {"Q:", "Invalid drive"},
+      {"Q:", "Invalid drive specification"},
   };
   for (const Case& c : cases) pc.typist.enter(c.line);
   pc.run();
@@ -153,7 +153,7 @@ TEST(ShellCommands, PauseWaitsForAKeyAndClsClearsTheScreen) {
   cleared.typist.enter("ECHO before");
   cleared.typist.enter("CLS");
   cleared.run();
-  EXPECT_EQ(cleared.screen(), "\nC:\\>");
+  EXPECT_EQ(cleared.screen(), "C:\\>") << "the prompt on the top row, as DOS leaves it";
 }
 
 TEST(ShellCommands, ExitPowersTheMachineOff) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "machine/keyboard.h"
@@ -27,6 +28,15 @@ class KeyFeeder : public machine::HostLink {
   // A key by its make code; the BIOS makes its character with the shift state of the moment.
   void add(uint8_t make) { keys_.push_back(machine::KeyPress{make}); }
   void add(const machine::KeyPress& key) { keys_.push_back(key); }
+  // A key by its make code with the character the BIOS gives it unshifted, said for the
+  // reader; a character it does not give is a mistake in the test.
+  void add(uint8_t make, uint8_t character) {
+    const uint16_t plain = machine::layout::wordsOf(make).plain;
+    if ((plain == machine::layout::kNone ? 0 : uint8_t(plain)) != character) {
+      throw std::logic_error("that key does not give that character");
+    }
+    add(make);
+  }
   size_t left() const { return keys_.size(); }
   void onDeadline(machine::Machine&) override {}
   void onKeyWait(machine::Machine& m) override {

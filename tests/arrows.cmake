@@ -1,0 +1,27 @@
+# The arrows between rooms, enforced by the build: a room compiles against the rooms below it,
+# and an include of a room above it is not found. Each probe is built by its test, not by `all`.
+set(vpc_arrow_probes
+  "kit_sees_platform|vpc_kit|platform/services.h|builds"
+  "kit_does_not_see_saver|vpc_kit|saver/vorna.h|fails"
+  "platform_does_not_see_kit|vpc_platform|kit/image.h|fails"
+  "machine_does_not_see_platform|vpc_machine|platform/services.h|fails"
+  "figures_does_not_see_host|vpc_figures|host/session.h|fails")
+foreach(probe ${vpc_arrow_probes})
+  string(REPLACE "|" ";" fields "${probe}")
+  list(GET fields 0 name)
+  list(GET fields 1 room)
+  list(GET fields 2 header)
+  list(GET fields 3 outcome)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/arrows/${name}.cpp)
+  file(WRITE ${source} "#include \"${header}\"\n")
+  add_library(arrow_${name} OBJECT EXCLUDE_FROM_ALL ${source})
+  target_link_libraries(arrow_${name} PRIVATE ${room})
+  add_test(NAME Arrows.${name}
+           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target arrow_${name})
+  # One build of the tree at a time.
+  set_tests_properties(Arrows.${name} PROPERTIES RESOURCE_LOCK build_tree)
+  if(outcome STREQUAL "fails")
+    set_tests_properties(Arrows.${name} PROPERTIES
+                         PASS_REGULAR_EXPRESSION "${header}: No such file or directory")
+  endif()
+endforeach()
