@@ -72,6 +72,9 @@ void GraphicsCells::makeCanvas(bool pictures, int cellWidth, int cellHeight) {
                                                    : CHAFA_PIXEL_MODE_SIXELS);
     chafa_canvas_config_set_cell_geometry(config, 1, 1);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    // The screen has 256 colours at most and no gradients to smooth: dithering would only
+    // add noise, and bytes.
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   } else {
     chafa_canvas_config_set_canvas_mode(
         config, caps_.colours == ColourMode::kTrueColour ? CHAFA_CANVAS_MODE_TRUECOLOR
@@ -183,11 +186,24 @@ void GraphicsCells::picture(const render::IndexedFrame& frame, const render::Rgb
                  kMaxPictureMultiple);
   const int pixelsWide = frame.width * multiple, pixelsHigh = shapeHeight * multiple;
   makeCanvas(true, pixelsWide, pixelsHigh);
-  toRgba(frame, palette);
+  // Scaled here by repeating pixels, so that chafa gets the picture at its size and has no
+  // in-between colours to invent.
+  rgba_.resize(size_t(pixelsWide) * size_t(pixelsHigh) * 4);
+  for (int y = 0; y < pixelsHigh; ++y) {
+    const uint8_t* source = &frame.pixels[size_t(y * frame.height / pixelsHigh) * frame.width];
+    uint8_t* line = &rgba_[size_t(y) * size_t(pixelsWide) * 4];
+    for (int x = 0; x < pixelsWide; ++x) {
+      const uint32_t c = palette[source[x / multiple]];
+      line[x * 4] = uint8_t(c >> 16);
+      line[x * 4 + 1] = uint8_t(c >> 8);
+      line[x * 4 + 2] = uint8_t(c);
+      line[x * 4 + 3] = 0xFF;
+    }
+  }
   const int left = left_ + std::max(0, (width_ - (pixelsWide + cellWidth - 1) / cellWidth) / 2);
   const int top = top_ + std::max(0, (height_ - (pixelsHigh + cellHeight - 1) / cellHeight) / 2);
   chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
-                               frame.width, frame.height, frame.width * 4);
+                               pixelsWide, pixelsHigh, pixelsWide * 4);
   ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   GString* image = chafa_canvas_print(chafa_->canvas, info);
   chafa_term_info_unref(info);
