@@ -51,6 +51,11 @@ SDL_Point realWindowSize(SDL_Window* window, SDL_Point fallback) {
   return fallback;
 }
 
+// The last user of SDL lets it go whole, with the D-Bus connection it opened for itself.
+void releaseSdl() {
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 // The window first opens at a whole multiple of the text screen that fits nine tenths of the
 // desktop, so both modes start sharp.
 SDL_Point initialSize(render::ScaleLook look) {
@@ -78,6 +83,7 @@ SdlWindow::SdlWindow(WindowOptions options) : options_(options) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    releaseSdl();
     throw std::runtime_error("cannot open a window: no display answers at " + displayName() +
                              " (SDL: " + SDL_GetError() + ")");
   }
@@ -85,6 +91,7 @@ SdlWindow::SdlWindow(WindowOptions options) : options_(options) {
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    releaseSdl();
     throw std::runtime_error("cannot open a window: no display answers at " + displayName() +
                              " (SDL found only its " + driver + " driver)");
   }
@@ -96,6 +103,7 @@ SdlWindow::SdlWindow(WindowOptions options) : options_(options) {
   if (window_ == nullptr) {
     const std::string reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    releaseSdl();
     throw std::runtime_error("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, render::kGraphicsWidth, render::kGraphicsHeight);
@@ -110,8 +118,7 @@ SdlWindow::~SdlWindow() {
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  // The last user of SDL lets it go whole, with the D-Bus connection it opened for itself.
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  releaseSdl();
 }
 
 void SdlWindow::onWindowEvent(const SDL_WindowEvent& event) {

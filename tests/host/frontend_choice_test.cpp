@@ -12,6 +12,12 @@
 #include "host/gif/recording_frontend.h"
 #include "temp_dir.h"
 
+// Under the sanitizers: SDL, tried here for a window, opens a D-Bus connection that libdbus
+// keeps for itself after SDL has quit; that is not our leak.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 // Takes a variable out of the environment for the test's length.

@@ -56,8 +56,9 @@ class TerminalInTmux : public ::testing::Test {
               const std::string& frontend = "--frontend terminal ") {
     // The shell outlives a Ctrl+C meant for vornapc (a trap, unlike an ignore, is not inherited).
     const std::string script =
-        "trap true INT; ulimit -c 0; DISPLAY=:9931 XDG_DATA_HOME=" +
-        shellQuoted(home.path().string()) + " " +
+        "trap true INT; ulimit -c 0; DISPLAY=:9931 LSAN_OPTIONS=suppressions=" +
+        shellQuoted(std::string(VPC_SOURCE_DIR) + "/tests/host/frontend_lsan.supp") +
+        " XDG_DATA_HOME=" + shellQuoted(home.path().string()) + " " +
         shellQuoted(test_frontend::vornapcPath().string()) + " " + frontend + options +
         (stderrToFile ? " 2>" + shellQuoted((home / "err.txt").string()) : std::string()) +
         "; echo $? > " + shellQuoted((home / "status").string()) + "; stty -a > " +
@@ -180,7 +181,10 @@ TEST_P(TerminalEndedFromOutside, RestoresTheTerminal) {
   ASSERT_GT(vornapc, 0);
   kill(vornapc, GetParam());
   expectTerminalRestored();
-  EXPECT_EQ(home.read("status"), std::to_string(128 + GetParam()) + "\n");
+  // A crash signal takes its own course (a sanitizer's report, say).
+  if (GetParam() != SIGSEGV) {
+    EXPECT_EQ(home.read("status"), std::to_string(128 + GetParam()) + "\n");
+  }
 }
 
 // DISPLAY names a display that does not answer (common over SSH): the terminal it is.
