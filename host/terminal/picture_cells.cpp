@@ -185,10 +185,14 @@ void GraphicsCells::picture(const render::IndexedFrame& frame, const render::Rgb
       std::clamp(std::min(width_ * cellWidth / frame.width, height_ * cellHeight / shapeHeight), 1,
                  kMaxPictureMultiple);
   const int pixelsWide = frame.width * multiple, pixelsHigh = shapeHeight * multiple;
-  makeCanvas(true, pixelsWide, pixelsHigh);
+  // Sixels come in bands of six rows: below the picture, black rows fill the last band, so
+  // that no row is lost and nothing is scaled again.
+  const int canvasHigh =
+      caps_.pictures == PictureMode::kSixel ? (pixelsHigh + 5) / 6 * 6 : pixelsHigh;
+  makeCanvas(true, pixelsWide, canvasHigh);
   // Scaled here by repeating pixels, so that chafa gets the picture at its size and has no
   // in-between colours to invent.
-  rgba_.resize(size_t(pixelsWide) * size_t(pixelsHigh) * 4);
+  rgba_.assign(size_t(pixelsWide) * size_t(canvasHigh) * 4, 0);
   for (int y = 0; y < pixelsHigh; ++y) {
     const uint8_t* source = &frame.pixels[size_t(y * frame.height / pixelsHigh) * frame.width];
     uint8_t* line = &rgba_[size_t(y) * size_t(pixelsWide) * 4];
@@ -203,7 +207,7 @@ void GraphicsCells::picture(const render::IndexedFrame& frame, const render::Rgb
   const int left = left_ + std::max(0, (width_ - (pixelsWide + cellWidth - 1) / cellWidth) / 2);
   const int top = top_ + std::max(0, (height_ - (pixelsHigh + cellHeight - 1) / cellHeight) / 2);
   chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
-                               pixelsWide, pixelsHigh, pixelsWide * 4);
+                               pixelsWide, canvasHigh, pixelsWide * 4);
   ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   GString* image = chafa_canvas_print(chafa_->canvas, info);
   chafa_term_info_unref(info);

@@ -256,6 +256,36 @@ TEST(GraphicsCells, FinePatternsUseSextantsWhereTheFontHasThem) {
   }
 }
 
+TEST(GraphicsCells, PicturesAreSixelsOrKittyImagesAtAWholeMultipleCentred) {
+  host::render::IndexedFrame frame;
+  frame.resize(320, 200);
+  host::render::RgbPalette palette{};
+  palette[1] = 0xFF8000;
+  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = uint8_t(i % 7 == 0);
+  for (const PictureMode mode : {PictureMode::kSixel, PictureMode::kKitty}) {
+    GraphicsCells cells;
+    TerminalCaps caps;
+    caps.pictures = mode;
+    cells.setCaps(caps);
+    CellGrid grid;
+    // 76 x 24 cells of 10 x 20 pixels hold twice 320 x 200; 640 x 400 take 64 x 20 cells.
+    cells.layout({80, 24}, 320, 200, false, grid);
+    std::string out;
+    cells.picture(frame, palette, 10, 20, out);
+    EXPECT_EQ(out.rfind("\x1b[3;9H", 0), 0u) << "moved to the centred place first";
+    if (mode == PictureMode::kSixel) {
+      const size_t start = out.find("\x1bP");
+      ASSERT_NE(start, std::string::npos);
+      // 400 rows and two of black to end the last band of six, in the picture's own colours.
+      EXPECT_NE(out.find("\"1;1;640;402", start), std::string::npos) << out.substr(start, 40);
+      EXPECT_NE(out.find(";2;100;50;0", start), std::string::npos) << out.substr(start, 60);
+    } else {
+      EXPECT_NE(out.find("\x1b_G"), std::string::npos);
+      EXPECT_NE(out.find("s=640,v=400"), std::string::npos) << out.substr(0, 120);
+    }
+  }
+}
+
 TEST(TextCells, ViewportFollowsTheCursorWhenTheTerminalIsShort) {
   host::render::TextPage page;
   for (size_t i = 0; i < page.cells.size(); i += 2) {
