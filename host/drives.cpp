@@ -70,7 +70,7 @@ std::string greetingAutoexec(const machine::ProgramRegistry& programs) {
   // lines about the programs may go then, the welcome must not, so it spells the name "Vorna".
   std::string text =
       "@ECHO OFF\r\n"
-      "ECHO Welcome! This is a small PC made for the Vorna screen saver.\r\n"
+      "ECHO Welcome to a small PC made for the Vorna screen saver.\r\n"
       "ECHO This is drive C:, a directory of your own; A: holds the package.\r\n"
       "ECHO.\r\n"
       "ECHO Type one of these and press Enter:\r\n";

@@ -109,7 +109,7 @@ class TerminalInTmux : public ::testing::Test {
 };
 
 TEST_F(TerminalInTmux, BootsToThePromptTakesKeysAndRestoresTheTerminalAfterExit) {
-  ASSERT_TRUE(shows("Welcome! This is a small PC made for the Vorna screen saver."))
+  ASSERT_TRUE(shows("Welcome to a small PC made for the Vorna screen saver."))
       << screen() << home.read("err.txt");
   ASSERT_TRUE(shows("C:\\>")) << screen();
   EXPECT_EQ(format("#{alternate_on}"), "1");
