@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,10 @@ struct MachineConfig {
   double speed = 1.0;             // real clock: machine seconds per host second
   uint16_t memoryKb = 640;        // conventional memory
   uint32_t servicePointCost = 1;  // virtual clock: PIT counts each service point costs
+  // The BIOS tick count at power-on (time of day, reduced modulo a day); when unset, 09:00
+  // under the virtual clock and the host's local time under the real one. The programs'
+  // random numbers draw on it, so it is what seeds a run.
+  std::optional<uint32_t> bootTickCount;
 };
 
 class Machine {
