@@ -1,0 +1,83 @@
+#pragma once
+// Xvfb on a display number of its own choosing, and the Xlib helpers the display-mode tests
+// need: a window of the test's own, and a window's pixels read back.
+#include <poll.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend_process.h"
+// Xlib last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace test_x {
+
+class Xvfb {
+ public:
+  explicit Xvfb(const std::string& screen = "1024x768x24") {
+    if (!test_frontend::haveTool("Xvfb")) return;
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", screen,
+                                             "-nolisten", "tcp"},
+                    std::vector<std::string>{}, ends[1]);
+    close(ends[1]);
+    std::string number;
+    pollfd in{ends[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&in, 1, 10000) > 0 && read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ends[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  std::optional<test_frontend::ChildProcess> server_;
+  std::string display_;
+};
+
+// A window's pixels as 0xRRGGBB (a 24-bit true-colour screen, as Xvfb's is).
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+  uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+inline std::optional<Shot> capture(Display* d, Window w) {
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(d, w, &a) == 0) return std::nullopt;
+  XImage* image = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  Shot shot;
+  shot.width = a.width;
+  shot.height = a.height;
+  shot.rgb.reserve(size_t(a.width) * size_t(a.height));
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x)
+      shot.rgb.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+  }
+  XDestroyImage(image);
+  return shot;
+}
+
+// A plain mapped window, white until someone draws into it.
+inline Window openWindow(Display* d, int width, int height) {
+  const int screen = DefaultScreen(d);
+  const Window w =
+      XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, unsigned(width), unsigned(height), 0,
+                          BlackPixel(d, screen), WhitePixel(d, screen));
+  XMapWindow(d, w);
+  XSync(d, False);
+  return w;
+}
+
+// A window being resized may refuse to be read for a moment; that is no reason to end the
+// test process, as Xlib's own error handler would.
+inline int ignoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace test_x
