@@ -7,10 +7,12 @@
 #include "host/capture.h"
 #include "host/drives.h"
 #include "host/frontends.h"
+#include "host/host_files.h"
 #include "host/options.h"
 #include "host/package.h"
 #include "host/script.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
 
@@ -38,6 +40,10 @@ std::string screenText(const machine::Machine& m) {
 }
 
 int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
+  // The window and the terminal take these signals themselves; a headless run ends cleanly,
+  // from its start on.
+  std::optional<StopSignals> stopSignals;
+  if (options.frontend == FrontendKind::kHeadless) stopSignals.emplace();
   std::optional<Script> script;
   if (options.script) script = loadScript(*options.script);
   FrontendChoice frontend = makeFrontend(options, err);
@@ -54,7 +60,11 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.run) m.dos().setBootCommand(*options.run);
 
   Session session(*frontend.frontend, frontend.presentsFrames, std::move(script), err);
-  const int status = session.run(m);
+  if (stopSignals) session.watchStop(&StopSignals::received);
+  int status = session.run(m);
+  // A recording that could not be written changes nothing else the run did; it shows in the
+  // status only when that would have been success.
+  if (!frontend.frontend->finishOutputs() && status == kExitOk) status = kExitHostOutput;
   // A headless run showed nothing; where it stopped for want of a key, show the screen.
   if (session.endedWaitingForKey() && frontend.kind == FrontendKind::kHeadless) {
     out << screenText(m);
@@ -81,6 +91,9 @@ int vornapcMain(const std::vector<std::string>& args, std::ostream& out, std::os
   } catch (const ScriptError& e) {
     err << "vornapc: " << e.message << "\n";
     return kExitUsage;
+  } catch (const HostOutputError& e) {
+    err << "vornapc: " << e.what() << "\n";
+    return kExitHostOutput;
   } catch (const std::exception& e) {
     err << "vornapc: " << e.what() << "\n";
     return kExitUsage;

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -81,11 +84,27 @@ std::string greetingAutoexec(const machine::ProgramRegistry& programs) {
 
 void prepareDefaultC(const fs::path& dir, const machine::ProgramRegistry& programs) {
   if (isDirectory(dir)) return;
+  const std::string failed = "cannot create drive C: at " + dir.string() + ": ";
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec)
-    throw std::runtime_error("cannot create drive C: at " + dir.string() + ": " + ec.message());
-  writeHostFile(dir / "AUTOEXEC.BAT", greetingAutoexec(programs));
+  fs::create_directories(dir.parent_path(), ec);
+  if (ec) throw HostOutputError(failed + ec.message());
+  // The drive is made whole beside its place and then renamed into it: a run that fails half
+  // way (a full disk) leaves no drive, so the next one makes it again with its greeting.
+  const fs::path building =
+      dir.parent_path() / ("." + dir.filename().string() + ".vornapc-" + std::to_string(getpid()));
+  fs::remove_all(building, ec);
+  if (!fs::create_directory(building, ec)) throw HostOutputError(failed + ec.message());
+  if (const int error = createHostFile(building / "AUTOEXEC.BAT", greetingAutoexec(programs))) {
+    fs::remove_all(building, ec);
+    throw HostOutputError(failed + "AUTOEXEC.BAT: " + std::strerror(error));
+  }
+  if (::rename(building.c_str(), dir.c_str()) != 0) {
+    const int error = errno;
+    fs::remove_all(building, ec);
+    // Another vornapc made it meanwhile: that one is whole too.
+    if (isDirectory(dir)) return;
+    throw HostOutputError(failed + std::strerror(error));
+  }
 }
 
 std::vector<machine::DriveConfig> runDrives(const Options& options,

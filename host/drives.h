@@ -21,7 +21,8 @@ std::optional<std::filesystem::path> packageDiskDirectory();
 std::filesystem::path defaultCDirectory();
 // The AUTOEXEC.BAT a new C: starts with: a greeting and what to type for each program.
 std::string greetingAutoexec(const machine::ProgramRegistry& programs);
-// Creates `dir` with the greeting AUTOEXEC.BAT unless it exists. Throws std::runtime_error.
+// Creates `dir` with the greeting AUTOEXEC.BAT unless it exists, all or nothing. Throws
+// HostOutputError saying what failed.
 void prepareDefaultC(const std::filesystem::path& dir, const machine::ProgramRegistry& programs);
 // Defaults first, each --drive replacing the default of its letter. Throws std::runtime_error.
 std::vector<machine::DriveConfig> runDrives(const Options& options,

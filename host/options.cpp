@@ -187,7 +187,8 @@ usage: vornapc [OPTION]...
 
 Exit status: 0 when the machine was switched off (EXIT, the end of the script or its quit),
 1 when a script's expect-mode failed or its idle timed out, 2 for a bad option or script
-line, 3 when the guest crashed the machine.
+line, 3 when the guest crashed the machine, 4 when a file it was to write (snap, text, dump,
+--record, the default C:) could not be written, 128 + n when signal n stopped a headless run.
 )";
 }
 

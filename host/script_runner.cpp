@@ -93,6 +93,8 @@ void ScriptRunner::execute(machine::Machine& m, const Command& c) {
       case CommandKind::kQuit:
         stop(kExitOk, nullptr, "");
     }
+  } catch (const HostOutputError& e) {
+    stop(kExitHostOutput, &c, e.what());
   } catch (const std::runtime_error& e) {
     stop(kExitUsage, &c, e.what());
   }

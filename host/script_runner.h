@@ -18,6 +18,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitScriptFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitMachineFault = 3;
+// A file vornapc was asked to write (snap, text, dump, the recording, the default C:) could
+// not be written.
+constexpr int kExitHostOutput = 4;
 
 class ScriptRunner {
  public:

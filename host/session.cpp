@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "host/host_files.h"
 #include "machine/bios.h"
 
 namespace host {
@@ -21,6 +22,14 @@ bool onlyTheBiosCountsTicks(const machine::Machine& m) {
          m.vector(0x1C) == machine::bios::kDummyReturn;
 }
 
+// Between host callbacks a stop signal is looked at every so much machine time, tuned so that
+// the looks come this often in host time: a fast virtual clock gets long steps, so a long
+// jump ahead costs few looks.
+constexpr auto kStopCheckShortest = std::chrono::milliseconds(10);
+constexpr auto kStopCheckLongest = std::chrono::milliseconds(50);
+constexpr uint64_t kStopCheckFewestCounts = 1000;
+constexpr uint64_t kStopCheckMostCounts = uint64_t{1} << 52;
+
 uint64_t frameTime(uint64_t frame) {
   return (frame * machine::kPitHz + machine::kRetraceHz - 1) / machine::kRetraceHz;
 }
@@ -38,13 +47,28 @@ Session::Session(Frontend& frontend, bool presentFrames, std::optional<Script> s
 
 void Session::attach(machine::Machine& m) {
   m.setHost(this);
+  otherDeadline_ = m.now();
+  if (stopSignal_) {
+    stopCheckCounts_ = machine::kPitHz / machine::kRetraceHz;
+    stopCheckAt_ = m.now() + stopCheckCounts_;
+    lastStopCheck_ = std::chrono::steady_clock::now();
+  }
   m.setHostDeadline(m.now());
+}
+
+int Session::exitStatus() const {
+  if (stoppedBy_ != 0) return 128 + stoppedBy_;
+  return runner_ ? runner_->exitStatus() : kExitOk;
 }
 
 int Session::run(machine::Machine& m) {
   attach(m);  // the deadline outlives power-on, so the script starts at the first service point
   try {
     m.run();
+  } catch (const HostOutputError& e) {
+    diagnostics_ << "vornapc: " << e.what() << "\n";
+    m.setHost(nullptr);
+    return kExitHostOutput;
   } catch (const machine::MachineFault& fault) {
     diagnostics_ << "vornapc: the machine stopped: " << fault.message << "\n";
     m.setHost(nullptr);
@@ -68,16 +92,45 @@ void Session::scheduleDeadline(machine::Machine& m) {
   uint64_t at = UINT64_MAX;
   if (presentFrames_) at = nextFrameAt_;
   if (runner_) at = std::min(at, runner_->nextDeadline(m));
-  m.setHostDeadline(at);
+  otherDeadline_ = at;
+  m.setHostDeadline(std::min(at, stopCheckAt_));
+}
+
+void Session::checkStop() {
+  if (!stopSignal_ || stoppedBy_ != 0) return;
+  if (const int sig = stopSignal_()) {
+    stoppedBy_ = sig;
+    throw machine::PowerOff{};
+  }
+}
+
+void Session::retuneStopCheck(machine::Machine& m) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto took = now - lastStopCheck_;
+  lastStopCheck_ = now;
+  if (took < kStopCheckShortest) {
+    stopCheckCounts_ = std::min(stopCheckCounts_ * 2, kStopCheckMostCounts);
+  } else if (took > kStopCheckLongest) {
+    stopCheckCounts_ = std::max(stopCheckCounts_ / 2, kStopCheckFewestCounts);
+  }
+  stopCheckAt_ = m.now() + stopCheckCounts_;
 }
 
 void Session::onDeadline(machine::Machine& m) {
+  checkStop();
+  if (stopSignal_ && m.now() >= stopCheckAt_) retuneStopCheck(m);
+  if (m.now() < otherDeadline_) {
+    // Only the look for a stop signal was due: frames and the script go on as they were.
+    m.setHostDeadline(std::min(otherDeadline_, stopCheckAt_));
+    return;
+  }
   if (presentFrames_ && m.now() >= nextFrameAt_) presentFrame(m);
   if (runner_) runner_->advance(m, HostCallback::kDeadline);
   scheduleDeadline(m);
 }
 
 void Session::onKeyWait(machine::Machine& m) {
+  checkStop();
   // Keys still in the controller since the last key wait could not be delivered (interrupts
   // off): after a few such waits time passes instead, so the host cannot spin on them.
   const size_t pending = m.keyboard().pendingCount();
@@ -126,6 +179,7 @@ uint64_t Session::wakeAtKeyWait(machine::Machine& m) const {
 
 void Session::sleepUntil(machine::Machine& m, uint64_t until) {
   frontend_.sleepUntil(m, until);
+  checkStop();
 }
 
 }  // namespace host

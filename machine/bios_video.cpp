@@ -11,6 +11,7 @@ namespace {
 constexpr uint8_t kGraphicsMode = 0x13;
 constexpr uint8_t kMonoMode = 0x07;
 constexpr uint8_t kRows = 25;
+constexpr uint8_t kGraphicsColumns = 40;  // mode 13h: 320 pixels of 8-pixel characters
 
 bool isTextMode(uint8_t mode) {
   return mode <= 3 || mode == kMonoMode;
@@ -35,7 +36,10 @@ FarPtr textCell(const Memory& mem, uint8_t page, uint8_t row, uint8_t col) {
   return {textSegment(mode), offset};
 }
 
+// Cells off the 40 x 25 screen are not drawn: the cursor may be set anywhere, but no
+// register value may reach past the frame buffer.
 void drawGlyph(Memory& mem, uint8_t row, uint8_t col, uint8_t character, uint8_t colour) {
+  if (row >= kRows || col >= kGraphicsColumns) return;
   const uint8_t* glyph = romFont8x8() + character * 8;
   uint8_t* screen = mem.at(addr::kScreen);
   for (int y = 0; y < 8; ++y) {
@@ -307,7 +311,7 @@ void setVideoMode(Machine& m, uint8_t modeByte) {
   mem.write8(bda::kScreenRowsMinusOne, kRows - 1);
   for (uint8_t page = 0; page < 8; ++page) setCursor(mem, page, 0, 0);
   if (mode == kGraphicsMode) {
-    mem.write8(bda::kScreenColumns, 40);
+    mem.write8(bda::kScreenColumns, kGraphicsColumns);
     mem.write16(bda::kPageSize, 0);
     mem.write16(bda::kCursorShape, 0);
     if (!keepMemory) std::memset(mem.at(addr::kScreen), 0, 65536);

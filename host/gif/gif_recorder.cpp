@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/host_files.h"
 #include "host/render/display.h"
 #include "host/render/palette.h"
 #include "host/render/text_page.h"
@@ -46,19 +47,46 @@ render::PixelRect difference(const render::IndexedFrame& a, const render::Indexe
 }  // namespace
 
 GifRecorder::GifRecorder(const std::filesystem::path& file) : file_(file) {
-  // Opened here rather than by giflib, which would make the file readable by its owner alone.
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    throw std::runtime_error("--record: cannot create " + file.string() + ": " +
-                             std::strerror(errno));
+  // Recorded beside the file and renamed over it when finished, so that a run which cannot
+  // finish (a full disk, a kill) leaves the old file and never half a GIF. Written here rather
+  // than by giflib, which would make the file readable by its owner alone and lose the
+  // system's reason for a failed write.
+  try {
+    temporary_ = createTemporaryBeside(file);
+  } catch (const HostOutputError& e) {
+    throw std::runtime_error(std::string("--record: ") + e.what());
   }
   int error = 0;
-  gif_ = EGifOpenFileHandle(fd, &error);
+  gif_ = EGifOpen(this, &GifRecorder::output, &error);
   if (gif_ == nullptr) {
-    close(fd);
-    fail("cannot create", error);
+    discardTemporary(temporary_);
+    throw std::runtime_error("--record: cannot create " + file.string() + ": " +
+                             GifErrorString(error));
   }
   EGifSetGifVersion(gif_, true);
+}
+
+int GifRecorder::output(GifFileType* gif, const unsigned char* bytes, int length) {
+  GifRecorder& self = *static_cast<GifRecorder*>(gif->UserData);
+  if (self.writeError_ != 0) return 0;
+  self.buffer_.insert(self.buffer_.end(), bytes, bytes + length);
+  if (self.buffer_.size() >= kFlushBytes && !self.flush()) return 0;
+  return length;
+}
+
+bool GifRecorder::flush() {
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(temporary_.fd, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      writeError_ = n < 0 ? errno : EIO;
+      return false;
+    }
+    done += size_t(n);
+  }
+  buffer_.clear();
+  return true;
 }
 
 GifRecorder::~GifRecorder() {
@@ -76,8 +104,10 @@ void GifRecorder::fail(const char* what, int error) {
     EGifCloseFile(gif_, &ignored);
     gif_ = nullptr;
   }
-  throw std::runtime_error(std::string("--record: ") + what + " " + file_.string() + ": " +
-                           GifErrorString(error));
+  discardTemporary(temporary_);
+  // giflib reports a failed write as its own error; the system's reason is more telling.
+  const std::string reason = writeError_ != 0 ? std::strerror(writeError_) : GifErrorString(error);
+  throw HostOutputError(std::string("--record: ") + what + " " + file_.string() + ": " + reason);
 }
 
 uint64_t GifRecorder::recordedCs(uint64_t at) const {
@@ -224,9 +254,15 @@ void GifRecorder::finish(uint64_t at) {
   int error = 0;
   GifFileType* gif = gif_;
   gif_ = nullptr;
-  if (EGifCloseFile(gif, &error) != GIF_OK) {
-    throw std::runtime_error("--record: cannot finish " + file_.string() + ": " +
-                             GifErrorString(error));
+  if (EGifCloseFile(gif, &error) != GIF_OK || !flush()) {
+    discardTemporary(temporary_);
+    throw HostOutputError("--record: cannot finish " + file_.string() + ": " +
+                          (writeError_ != 0 ? std::strerror(writeError_) : GifErrorString(error)));
+  }
+  try {
+    replaceWithTemporary(temporary_);
+  } catch (const HostOutputError& e) {
+    throw HostOutputError(std::string("--record: ") + e.what());
   }
 }
 

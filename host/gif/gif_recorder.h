@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/host_files.h"
 #include "host/render/indexed_frame.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
@@ -20,7 +21,7 @@ constexpr uint32_t kShortestFrameCs = 2;
 
 class GifRecorder {
  public:
-  // Creates the file; throws std::runtime_error naming it when that fails.
+  // Starts the recording beside the file; throws std::runtime_error naming it when that fails.
   explicit GifRecorder(const std::filesystem::path& file);
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
@@ -29,7 +30,8 @@ class GifRecorder {
   // What the display shows at machine time `at`. Text modes are not recorded: the frame before
   // ends there and the next graphics frame follows it directly.
   void capture(const machine::Machine& m, uint64_t at);
-  // Writes the last frame, shown until `at`, and closes the file. Throws std::runtime_error.
+  // Writes the last frame, shown until `at`, and puts the finished file in place. A failed
+  // write here or in capture() throws HostOutputError; the old file then stays.
   void finish(uint64_t at);
   uint32_t framesWritten() const { return framesWritten_; }
 
@@ -48,8 +50,14 @@ class GifRecorder {
   static bool isBlank(const render::IndexedFrame& frame);
   void writeScreen(const machine::Vga::Dac& dac);
   [[noreturn]] void fail(const char* what, int error);
+  static int output(GifFileType* gif, const unsigned char* bytes, int length);
+  bool flush();
+  static constexpr size_t kFlushBytes = 16 * 1024;
 
   std::filesystem::path file_;
+  TemporaryFile temporary_;
+  std::vector<uint8_t> buffer_;  // written out in pieces of kFlushBytes
+  int writeError_ = 0;           // errno of the write that failed
   GifFileType* gif_ = nullptr;
   bool screenWritten_ = false;
   machine::Vga::Dac globalDac_{};

@@ -10,19 +10,36 @@ RecordingFrontend::RecordingFrontend(std::unique_ptr<Frontend> inner,
     : inner_(std::move(inner)), recorder_(file) {}
 
 RecordingFrontend::~RecordingFrontend() {
-  // Frames come at the retrace, so the last one seen is shown one frame period more.
-  const uint64_t end = lastFrameAt_ + machine::kPitHz / machine::kRetraceHz;
-  try {
-    recorder_.finish(end);
-  } catch (const std::exception& e) {
-    std::cerr << "vornapc: " << e.what() << "\n";
-  }
+  finishOutputs();
 }
 
 void RecordingFrontend::present(machine::Machine& m) {
   lastFrameAt_ = m.now();
-  recorder_.capture(m, lastFrameAt_);
+  if (!failed_) {
+    try {
+      recorder_.capture(m, lastFrameAt_);
+    } catch (const HostOutputError& e) {
+      // The machine goes on without its recording; the run's status tells it at the end.
+      std::cerr << "vornapc: " << e.what() << "; the recording stops here\n";
+      failed_ = true;
+    }
+  }
   inner_->present(m);
+}
+
+bool RecordingFrontend::finishOutputs() {
+  if (!failed_ && !finished_) {
+    // Frames come at the retrace, so the last one seen is shown one frame period more.
+    const uint64_t end = lastFrameAt_ + machine::kPitHz / machine::kRetraceHz;
+    try {
+      recorder_.finish(end);
+    } catch (const std::exception& e) {
+      std::cerr << "vornapc: " << e.what() << "\n";
+      failed_ = true;
+    }
+  }
+  finished_ = true;
+  return !failed_ && inner_->finishOutputs();
 }
 
 }  // namespace host::gif

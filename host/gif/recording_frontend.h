@@ -18,6 +18,8 @@ class RecordingFrontend : public Frontend {
   void present(machine::Machine& m) override;
   void pollInput(machine::Machine& m) override { inner_->pollInput(m); }
   void sleepUntil(machine::Machine& m, uint64_t until) override { inner_->sleepUntil(m, until); }
+  // Finishes the file once; false when the recording could not be written (said on stderr).
+  bool finishOutputs() override;
 
   const GifRecorder& recorder() const { return recorder_; }
 
@@ -25,6 +27,8 @@ class RecordingFrontend : public Frontend {
   std::unique_ptr<Frontend> inner_;
   GifRecorder recorder_;
   uint64_t lastFrameAt_ = 0;
+  bool failed_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace host::gif

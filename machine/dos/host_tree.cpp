@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace machine::dos {
 namespace {
@@ -16,26 +17,27 @@ bool spelledAsShown(const std::string& hostName, const FcbName& name) {
 }
 }  // namespace
 
+// O_PATH: a directory that may be searched but not read (no read permission) is still walked
+// through, so the files in it can be reached by name. O_NOFOLLOW with O_DIRECTORY refuses a
+// link as before.
 UniqueFd HostTree::openDirectory(const HostLocation& location) const {
-  UniqueFd fd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (const std::string& name : location) {
     if (!fd) break;
-    fd =
-        UniqueFd(::openat(fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    fd = UniqueFd(::openat(fd.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
   return fd;
 }
 
-std::vector<HostTree::Candidate> HostTree::candidates(int directoryFd) const {
-  std::vector<Candidate> found;
-  const int listFd = ::dup(directoryFd);
-  if (listFd < 0) return found;
+std::optional<std::vector<HostTree::Candidate>> HostTree::candidates(int directoryFd) const {
+  const int listFd = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return std::nullopt;
   DIR* dir = ::fdopendir(listFd);
   if (dir == nullptr) {
     ::close(listFd);
-    return found;
+    return std::nullopt;
   }
-  ::rewinddir(dir);
+  std::vector<Candidate> found;
   while (const dirent* e = ::readdir(dir)) {
     if (auto name = dosNameOfHostEntry(e->d_name)) found.push_back({*name, e->d_name});
   }
@@ -94,7 +96,9 @@ std::vector<HostEntry> HostTree::list(const HostLocation& directory) const {
   std::vector<HostEntry> entries;
   const UniqueFd fd = openDirectory(directory);
   if (!fd) return entries;
-  for (const Candidate& c : candidates(fd.get())) {
+  const auto found = candidates(fd.get());
+  if (!found) return entries;  // not readable: nothing to show, though names may be opened
+  for (const Candidate& c : *found) {
     if (!entries.empty() && entries.back().name == c.name) continue;
     if (auto e = describe(fd.get(), directory, c)) entries.push_back(std::move(*e));
   }
@@ -104,7 +108,18 @@ std::vector<HostEntry> HostTree::list(const HostLocation& directory) const {
 std::optional<HostEntry> HostTree::find(const HostLocation& directory, const FcbName& name) const {
   const UniqueFd fd = openDirectory(directory);
   if (!fd) return std::nullopt;
-  for (const Candidate& c : candidates(fd.get())) {
+  auto found = candidates(fd.get());
+  if (!found) {
+    // A directory that cannot be read cannot be searched for other spellings: the name as
+    // DOS shows it and in lower case are tried, as a host user would type them.
+    const std::string shown = displayName(name);
+    std::string lower = shown;
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    found.emplace();
+    found->push_back({name, shown});
+    if (lower != shown) found->push_back({name, lower});
+  }
+  for (const Candidate& c : *found) {
     if (c.name != name) continue;
     if (auto e = describe(fd.get(), directory, c)) return e;
   }

@@ -32,7 +32,8 @@ class HostTree {
   explicit HostTree(std::filesystem::path root) : root_(std::move(root)) {}
   const std::filesystem::path& root() const { return root_; }
 
-  // The directory at `location`, opened for reading (an invalid fd when it is not there).
+  // The directory at `location`, opened as a path to work in (an invalid fd when it is not
+  // there): good for the *at calls and fstat, not for reading its entries.
   UniqueFd openDirectory(const HostLocation& location) const;
   // The visible entries of a directory, sorted by DOS name; one entry for each DOS name.
   // Entries that are not 8.3 names, that are neither files nor directories, or links leading
@@ -47,7 +48,8 @@ class HostTree {
     FcbName name;
     std::string hostName;
   };
-  std::vector<Candidate> candidates(int directoryFd) const;
+  // The 8.3 names of a directory; nothing when it cannot be read.
+  std::optional<std::vector<Candidate>> candidates(int directoryFd) const;
   std::optional<HostEntry> describe(int directoryFd, const HostLocation& directory,
                                     const Candidate& candidate) const;
 

@@ -160,7 +160,7 @@ TEST(ScriptRun, IdleTimesOutAfterTenVirtualMinutesWithStatus1) {
   EXPECT_LT(m.now(), 603 * machine::kPitHz);
 }
 
-TEST(ScriptRun, OutputsGoWhereTheScriptSaysAndAnUnwritableOneStopsWithStatus2) {
+TEST(ScriptRun, OutputsGoWhereTheScriptSaysAndAnUnwritableOneStopsWithStatus4) {
   test::TempDir dir;
   Machine m;
   const RunResult r = runScript(m,
@@ -174,8 +174,9 @@ TEST(ScriptRun, OutputsGoWhereTheScriptSaysAndAnUnwritableOneStopsWithStatus2) {
 
   Machine m2;
   const RunResult bad = runScript(m2, "idle\ndump /no/such/dir/d.bin\n", echoGuest);
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.diagnostics.find("t.vpc:2: cannot write /no/such/dir/d.bin"), std::string::npos)
+  EXPECT_EQ(bad.status, host::kExitHostOutput);
+  EXPECT_NE(bad.diagnostics.find("t.vpc:2: cannot write /no/such/dir/d.bin: No such file"),
+            std::string::npos)
       << bad.diagnostics;
 }
 

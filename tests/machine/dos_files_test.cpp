@@ -1,5 +1,11 @@
 // Files through INT 21h: create, open, read, write, seek, close, attributes, error codes.
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "tests/machine/dos_fixture.h"
 
@@ -223,3 +229,64 @@ TEST(DosFiles, DevicesAreNotHostFiles) {
 }
 
 }  // namespace
+
+// Past the host's file-size limit (vornapc ignores SIGXFSZ, as this test does) a write puts
+// what fits and reports the short count, as on a full disk; the next writes put nothing.
+TEST(DosFiles, AWritePastTheHostsFileSizeLimitReturnsAShortCount) {
+  DosMachine d;
+  const Regs created = d.create("C:\\BIG.DAT");
+  ASSERT_FALSE(created.carry());
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &before);
+  rlimit limit{}, saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  limit = saved;
+  limit.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const Regs first = d.write(created.ax, std::string(4000, 'x'));
+  const Regs second = d.write(created.ax, "more");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &before, nullptr);
+  EXPECT_FALSE(first.carry());
+  EXPECT_EQ(first.ax, 1000);
+  EXPECT_FALSE(second.carry());
+  EXPECT_EQ(second.ax, 0);
+  d.close(created.ax);
+  EXPECT_EQ(fs::file_size(d.cDir.path / "BIG.DAT"), 1000u);
+}
+
+// A directory that may be searched but not read (mode 311): DIR shows nothing in it, but a
+// file in it opens by name, spelt as DOS shows it or in lower case; a link in it that leads
+// out stays refused. Root reads every directory, so the check runs as nobody then.
+void reachByNameInAnUnreadableDirectory() {
+  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+  DosMachine d;
+  const fs::path secret = d.cDir.path / "SECRET";
+  writeHostFile(secret / "FILE.TXT", "by name");
+  writeHostFile(secret / "lower.txt", "lower");
+  writeHostFile(d.cDir.path / "OUTSIDE.TXT", "outside");
+  fs::create_symlink("/etc/passwd", secret / "PASSWD");
+  fs::permissions(secret, fs::perms(0311));
+  auto fail = [](const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+  };
+  if (::opendir(secret.c_str()) != nullptr) fail("the directory can still be read");
+  const Regs file = d.open("C:\\SECRET\\FILE.TXT", 0);
+  if (file.carry() || d.readAll(file.ax, 100) != "by name") fail("FILE.TXT not opened");
+  const Regs lower = d.open("C:\\SECRET\\LOWER.TXT", 0);
+  if (lower.carry() || d.readAll(lower.ax, 100) != "lower") fail("lower.txt not opened");
+  if (DosMachine::err(d.open("C:\\SECRET\\PASSWD", 0)) != 2) fail("a link out was opened");
+  if (DosMachine::err(d.open("C:\\SECRET\\NONE.TXT", 0)) != 2) fail("a missing file opened");
+  if (DosMachine::err(d.pathCall(0x4E, "C:\\SECRET\\*.TXT")) == 0) fail("listed");
+  d.create("C:\\SECRET\\NEW.TXT");
+  fs::permissions(secret, fs::perms(0755));
+  if (!fs::exists(secret / "NEW.TXT")) fail("NEW.TXT not created");
+  std::exit(0);
+}
+
+TEST(DosFilesDeathTest, AFileInADirectoryThatCannotBeReadIsReachedByName) {
+  EXPECT_EXIT(reachByNameInAnUnreadableDirectory(), ::testing::ExitedWithCode(0), "");
+}

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "machine/bios.h"
 #include "machine/machine.h"
@@ -132,6 +133,62 @@ TEST_F(VideoTest, WriteStringInGraphicsModeDrawsCharactersInTheAttributeColour) 
       EXPECT_TRUE(v == 0 || v == 2);
       lit += v == 2;
     }
+  }
+  EXPECT_GT(lit, 10);
+}
+
+// The address space from the end of the mode-13h screen on.
+std::vector<uint8_t> pastTheScreen(const machine::Memory& mem) {
+  return {mem.at(0xA0000 + 64000), mem.at(0) + machine::kAddressSpace};
+}
+
+TEST_F(VideoTest, GraphicsTextOffTheScreenIsClippedAndTheLastCellStillDrawn) {
+  struct Case {
+    uint8_t ah, row, col;
+    uint16_t count;
+  };
+  const Case cases[] = {
+      {0x13, 205, 0, 3},  {0x13, 255, 255, 3}, {0x13, 24, 38, 200}, {0x0E, 255, 255, 1},
+      {0x0E, 24, 200, 1}, {0x09, 30, 0, 100},  {0x0A, 0, 200, 500},
+  };
+  for (const Case& c : cases) {
+    setMode(0x13);
+    const std::vector<uint8_t> before = pastTheScreen(m.memory());
+    m.memory().copyIn({0x3000, 0}, std::string(200, 'W').data(), 200);
+    Regs r;
+    r.setAh(c.ah);
+    r.setAl(c.ah == 0x13 ? 1 : 'W');
+    r.setBl(15);
+    r.cx = c.count;
+    r.setDh(c.row);
+    r.setDl(c.col);
+    r.es = 0x3000;
+    if (c.ah != 0x13) {
+      Regs at;
+      at.setAh(0x02);
+      at.setDh(c.row);
+      at.setDl(c.col);
+      video(at);
+    }
+    video(r);
+    EXPECT_TRUE(pastTheScreen(m.memory()) == before)
+        << "AH=" << int(c.ah) << " at " << int(c.row) << "," << int(c.col);
+  }
+  // The last cell, written without moving the cursor (which would scroll).
+  setMode(0x13);
+  Regs at;
+  at.setAh(0x02);
+  at.setDh(24);
+  at.setDl(39);
+  video(at);
+  Regs put;
+  put.ax = 0x0900 | 'W';
+  put.setBl(15);
+  put.cx = 1;
+  video(put);
+  int lit = 0;
+  for (int y = 192; y < 200; ++y) {
+    for (int x = 312; x < 320; ++x) lit += m.memory().read8({0xA000, uint16_t(y * 320 + x)}) == 15;
   }
   EXPECT_GT(lit, 10);
 }
