@@ -15,7 +15,7 @@
 #include "host/render/palette.h"
 #include "host/render/precise_sleep.h"
 #include "host/tubes/letterbox.h"
-#include "host/tubes/stop_signals.h"
+#include "host/tubes/signal_watch.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -65,7 +65,7 @@ struct XFrontend::State {
   Visual* visual = nullptr;
   int depth = 0;
   Atom wmDelete = 0;
-  StopSignals signals;
+  SignalWatch signals;
 
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // the window's picture, row by row

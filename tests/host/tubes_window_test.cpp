@@ -16,12 +16,14 @@
 #include "host/session.h"
 #include "host/tubes/letterbox.h"
 #include "host/tubes/tubes_machine.h"
+#include "still_frame.h"
 #include "temp_dir.h"
 #include "x_test_server.h"
 
 namespace {
 using namespace std::chrono_literals;
 using test_frontend::ChildProcess;
+using test_tubes::StillFrame;
 using test_x::Shot;
 
 constexpr uint32_t kSeed = 4242;
@@ -32,23 +34,6 @@ const std::string kParameterText(kParameters.begin(), kParameters.end());
 std::filesystem::path tubesPath() {
   return std::filesystem::path(VPC_BINARY_DIR) / "host" / "vornatubes";
 }
-
-// The frame of the first 70 Hz present at or after `at`, as the still picture is taken.
-class StillFrame : public host::Frontend {
- public:
-  explicit StillFrame(uint64_t at) : at_(at) {}
-  void present(machine::Machine& m) override {
-    if (m.now() < at_) return;
-    tracker.update(m);
-    throw machine::PowerOff{};
-  }
-  void pollInput(machine::Machine&) override {}
-  void sleepUntil(machine::Machine&, uint64_t) override {}
-  host::render::DisplayTracker tracker;
-
- private:
-  uint64_t at_;
-};
 
 // What a window of this size must show: the headless frame through the DAC, letterboxed.
 Shot expectedShot(const StillFrame& still, int width, int height) {
@@ -77,13 +62,9 @@ class TubesWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     host::tubes::TubesSetup setup;
     setup.parameters = kParameters;
-    setup.clock = machine::ClockKind::kVirtual;
     setup.seed = kSeed;
-    host::tubes::TubesMachine tubes(setup);
-    still_ = new StillFrame(uint64_t(kStillSeconds * double(machine::kPitHz)));
-    std::ostringstream diagnostics;
-    host::Session session(*still_, true, std::nullopt, diagnostics);
-    session.run(tubes.machine());
+    still_ = new StillFrame(test_tubes::countsAt(kStillSeconds));
+    test_tubes::runTubesTo(setup, *still_);
   }
   static void TearDownTestSuite() {
     delete still_;
@@ -150,11 +131,10 @@ class TubesWindow : public ::testing::Test {
     ASSERT_FALSE(tubes->waitFor(0ms)) << work.read("log.txt");
     kill(tubes->pid(), SIGTERM);
     EXPECT_EQ(tubes->waitFor(5s), std::optional<int>(0)) << work.read("log.txt");
-    // The private drive A: went with it.
-    EXPECT_TRUE(std::filesystem::is_empty(work.path()) ||
-                (std::filesystem::exists(work / "log.txt") &&
-                 std::distance(std::filesystem::directory_iterator(work.path()),
-                               std::filesystem::directory_iterator()) == 1));
+    // The machine's private drive went with it.
+    for (const auto& e : std::filesystem::directory_iterator(work.path())) {
+      EXPECT_EQ(e.path().filename(), "log.txt");
+    }
   }
 
   static StillFrame* still_;

@@ -1,4 +1,4 @@
-#include "host/tubes/stop_signals.h"
+#include "host/tubes/signal_watch.h"
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -21,7 +21,7 @@ sigset_t stopSet() {
 }
 }  // namespace
 
-StopSignals::StopSignals() {
+SignalWatch::SignalWatch() {
   const sigset_t set = stopSet();
   if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0 ||
       (fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC)) < 0) {
@@ -33,11 +33,11 @@ StopSignals::StopSignals() {
 
 // The signals stay blocked: the process ends after the run, and a second SIGTERM on the way
 // out must not turn a clean end into death by signal.
-StopSignals::~StopSignals() {
+SignalWatch::~SignalWatch() {
   close(fd_);
 }
 
-bool StopSignals::arrived() {
+bool SignalWatch::arrived() {
   signalfd_siginfo info{};
   bool any = false;
   while (read(fd_, &info, sizeof info) == ssize_t(sizeof info)) any = true;

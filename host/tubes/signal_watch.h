@@ -4,13 +4,13 @@
 // frames, never inside Xlib.
 namespace host::tubes {
 
-class StopSignals {
+class SignalWatch {
  public:
   // Throws std::runtime_error when the descriptor cannot be made.
-  StopSignals();
-  ~StopSignals();
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
+  SignalWatch();
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
 
   int descriptor() const { return fd_; }
   // Whether one of the signals has come (it is taken).

@@ -1,0 +1,93 @@
+// vornatubes --terminal in tmux: the tubes fill the pane in half blocks, and the first key or
+// a hang-up ends the run with the terminal as it was (main screen, cursor, echo and line
+// editing).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+
+#include "frontend_process.h"
+#include "temp_dir.h"
+#include "tmux_pane.h"
+
+namespace {
+using namespace std::chrono_literals;
+using test_tmux::shellQuoted;
+
+class TubesInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_frontend::haveTool("tmux")) GTEST_SKIP() << "tmux is not installed";
+    pane.emplace("vpc-tubes-test-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::string tubes = std::string(VPC_BINARY_DIR) + "/host/vornatubes";
+    const std::string script =
+        "trap true INT; ulimit -c 0; unset DISPLAY XSCREENSAVER_WINDOW; TMPDIR=" +
+        shellQuoted(home.path().string()) + " " + shellQuoted(tubes) + " --terminal 2>" +
+        shellQuoted((home / "err.txt").string()) + "; echo $? > " +
+        shellQuoted((home / "status").string()) + "; stty -a > " +
+        shellQuoted((home / "stty.txt").string()) + "; echo AFTER-TUBES; exec sleep 600";
+    pane->start(script, 80, 25);
+  }
+
+  // Half blocks in the truecolor picture, over most of the pane.
+  bool showsTubes() {
+    return test_frontend::eventually(
+        [&] {
+          const std::string s = pane->screen();
+          size_t blocks = 0;
+          for (size_t at = s.find("\u2580"); at != std::string::npos; at = s.find("\u2580", at + 1))
+            ++blocks;
+          for (size_t at = s.find("\u2584"); at != std::string::npos; at = s.find("\u2584", at + 1))
+            ++blocks;
+          return blocks > 200;
+        },
+        20s);
+  }
+  int tubesPid() {
+    const std::string shell = pane->format("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    children >> pid;
+    return pid;
+  }
+  void expectTerminalRestored() {
+    ASSERT_TRUE(test_frontend::eventually(
+        [&] { return test_tmux::hasLine(pane->screen(), "AFTER-TUBES"); }, 10s))
+        << pane->screen() << home.read("err.txt");
+    EXPECT_EQ(pane->format("#{alternate_on}"), "0");
+    EXPECT_EQ(pane->format("#{cursor_flag}"), "1");
+    const std::string stty = home.read("stty.txt");
+    EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+    EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+    EXPECT_EQ(home.read("status"), "0\n") << home.read("err.txt");
+    EXPECT_EQ(home.read("err.txt"), "");
+    // The machine's private drive went with it.
+    for (const auto& e : std::filesystem::directory_iterator(home.path())) {
+      EXPECT_EQ(e.path().filename().string().rfind("vornatubes-", 0), std::string::npos)
+          << e.path();
+    }
+  }
+
+  test::TempDir home;
+  std::optional<test_tmux::TmuxPane> pane;
+};
+
+TEST_F(TubesInTmux, ShowsTheTubesUntilAKey) {
+  ASSERT_TRUE(showsTubes()) << pane->screen() << home.read("err.txt");
+  EXPECT_EQ(pane->format("#{alternate_on}"), "1");
+  EXPECT_EQ(pane->format("#{cursor_flag}"), "0");
+  pane->press("x");
+  expectTerminalRestored();
+}
+
+TEST_F(TubesInTmux, AHangUpEndsItAndRestoresTheTerminal) {
+  ASSERT_TRUE(showsTubes()) << pane->screen() << home.read("err.txt");
+  const int pid = tubesPid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGHUP);
+  expectTerminalRestored();
+}
+
+}  // namespace
