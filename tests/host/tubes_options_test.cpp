@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "host/tubes/letterbox.h"
@@ -196,4 +199,38 @@ TEST(TubesLayout, FillsTheWindowAtFourToThreeOnBlackBars) {
   }
 }
 
+}  // namespace
+
+namespace {
+// Every argument the settings dialog can pass (the sliders at both ends) is one vornatubes
+// takes.
+TEST(TubesSettingsFile, EveryArgumentItPassesIsAccepted) {
+  std::ifstream in(std::string(VPC_SOURCE_DIR) + "/hacks/config/vornatubes.xml");
+  const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(xml.empty());
+  const std::regex attribute(R"re(\s(arg|arg-set|low|high)="([^"]*)")re");
+  std::vector<std::string> lines;
+  std::string low, high;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), attribute);
+       it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1], value = (*it)[2];
+    if (name == "low") low = value;
+    if (name == "high") high = value;
+    if (name == "arg" || name == "arg-set") lines.push_back(value);
+  }
+  ASSERT_GE(lines.size(), 10u);
+  for (std::string line : lines) {
+    std::vector<std::string> variants;
+    if (const size_t at = line.find('%'); at != std::string::npos) {
+      for (const std::string& v : {low, high}) variants.push_back(line.substr(0, at) + v);
+    } else {
+      variants.push_back(line);
+    }
+    for (const std::string& v : variants) {
+      std::istringstream words(v);
+      std::vector<std::string> args{std::istream_iterator<std::string>(words), {}};
+      EXPECT_NO_THROW(parseTubesOptions(args)) << v;
+    }
+  }
+}
 }  // namespace
