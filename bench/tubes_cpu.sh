@@ -2,8 +2,9 @@
 # CPU seconds vornatubes uses per second of running, under Xvfb, drawing into the root window
 # at the default speed (and at the other speeds given on the command line).
 #   bench/tubes_cpu.sh [BUILD_DIR] [SECONDS] [SPEED]...
-# Prints one line a speed: the speed, the seconds measured, user + system CPU seconds, and
-# CPU seconds per second. The first second (boot, logo) is left out of the measurement.
+# Prints one line a speed: the speed, the seconds measured, user + system CPU seconds, CPU
+# seconds per second, and how long after SIGTERM the process was gone. The first second
+# (boot, logo) is left out of the measurement.
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-20}
@@ -33,9 +34,16 @@ for speed in "${speeds[@]}"; do
   sleep "$seconds"
   after=$(cpu_ticks $pid)
   end=$(date +%s.%N)
+  signalled=$(date +%s.%N)
   kill -TERM $pid
-  wait $pid
+  while kill -0 $pid 2>/dev/null && [ -e "/proc/$pid/stat" ] &&
+        [ "$(awk '{ print $3 }' "/proc/$pid/stat")" != Z ]; do sleep 0.001; done
+  gone=$(date +%s.%N)
+  status=0
+  wait $pid || status=$?
   awk -v s="$speed" -v a="$after" -v b="$before" -v t="$ticks" -v t0="$start" -v t1="$end" \
+      -v k0="$signalled" -v k1="$gone" -v st="$status" \
     'BEGIN { d = t1 - t0; c = (a - b) / t;
-             printf "speed %s: %.1f s, %.2f CPU s, %.4f CPU s per s\n", s, d, c, c / d }'
+             printf "speed %s: %.1f s, %.2f CPU s, %.4f CPU s per s; ended %.1f ms after SIGTERM, status %d\n",
+                    s, d, c, c / d, (k1 - k0) * 1000, st }'
 done

@@ -20,7 +20,7 @@ constexpr int kExitCannotDraw = 1;
 constexpr int kExitUsage = 2;
 
 std::unique_ptr<Frontend> makeFrontend(const TubesOptions& o, Target target, unsigned long windowId,
-                                       std::ostream& out) {
+                                       std::ostream& err) {
   if (target == Target::kTerminal) {
     if (o.stillSeconds) throw TubesOptionError{"-still draws into an X window, not a terminal"};
     if (!terminal::TerminalMode::available()) {
@@ -39,11 +39,12 @@ std::unique_ptr<Frontend> makeFrontend(const TubesOptions& o, Target target, uns
   place.display = o.display;
   XOptions x;
   if (o.stillSeconds) x.holdAt = uint64_t(*o.stillSeconds * double(machine::kPitHz));
-  if (o.fps) x.fpsOut = &out;
+  // Standard error: what XScreenSaver keeps of a display mode's output.
+  if (o.fps) x.fpsOut = &err;
   return std::make_unique<XFrontend>(place, x);
 }
 
-int run(const TubesOptions& o, std::ostream& out, std::ostream& err) {
+int run(const TubesOptions& o, std::ostream& err) {
   unsigned long windowId = 0;
   const char* display = std::getenv("DISPLAY");
   const Target target =
@@ -56,7 +57,7 @@ int run(const TubesOptions& o, std::ostream& out, std::ostream& err) {
   setup.clock = o.stillSeconds ? machine::ClockKind::kVirtual : machine::ClockKind::kReal;
   std::unique_ptr<Frontend> frontend;
   try {
-    frontend = makeFrontend(o, target, windowId, out);
+    frontend = makeFrontend(o, target, windowId, err);
   } catch (const std::runtime_error& e) {
     err << "vornatubes: " << e.what() << "\n";
     return kExitCannotDraw;
@@ -79,7 +80,7 @@ int tubesMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
       out << tubesVersionText();
       return kExitOk;
     }
-    return run(options, out, err);
+    return run(options, err);
   } catch (const TubesOptionError& e) {
     err << "vornatubes: " << e.message << "\n";
     return kExitUsage;

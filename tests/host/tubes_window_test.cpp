@@ -184,7 +184,7 @@ TEST_F(TubesWindow, RootDrawsOverTheWholeScreen) {
 // run with status 0 (under the sanitizers: with nothing leaked).
 TEST_F(TubesWindow, RunsUntilSigtermAndEndsCleanly) {
   const Window w = test_x::openWindow(display, 200, 150);
-  start({"-window-id", std::to_string(w)});
+  start({"-window-id", std::to_string(w), "-fps"});
   std::optional<Shot> first;
   ASSERT_TRUE(test_frontend::eventually(
       [&] {
@@ -201,7 +201,24 @@ TEST_F(TubesWindow, RunsUntilSigtermAndEndsCleanly) {
       },
       20s))
       << work.read("log.txt");
+  // -fps: the 70 Hz of the machine's retrace, once a second.
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return work.read("log.txt").find(" frames a second") != std::string::npos; }, 20s));
+  EXPECT_EQ(work.read("log.txt").rfind("vornatubes: ", 0), 0u) << work.read("log.txt");
   endWithSigterm();
+}
+
+TEST_F(TubesWindow, AWindowOfItsOwnClosesWhenAsked) {
+  std::vector<std::string> options = {"-window"};
+  for (const std::string& o : stillOptions()) options.push_back(o);
+  start(options);
+  Window w = 0;
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return (w = test_x::findWindow(display, "vornatubes")) != 0; }, 20s))
+      << work.read("log.txt");
+  ASSERT_TRUE(showsTheStill(w));
+  test_x::askToClose(display, w);
+  EXPECT_EQ(tubes->waitFor(5s), std::optional<int>(0)) << work.read("log.txt");
 }
 
 TEST_F(TubesWindow, AWindowThatIsNotThereIsReported) {
