@@ -73,6 +73,9 @@ struct XFrontend::State {
   render::ScaleLayout layout;
   render::DisplayTracker tracker;
   std::vector<uint32_t> colours = std::vector<uint32_t>(256, 0);
+  // Bits of a 32-deep pixel outside red, green and blue: alpha, set so that a compositor shows
+  // the picture opaque. Black bars are this value too.
+  uint32_t opaque = 0;
   bool seenFrame = false;
   bool wholeNeeded = true;
 
@@ -114,8 +117,8 @@ struct XFrontend::State {
     const render::RgbPalette rgb = render::rgbPalette(tracker.dac());
     const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
     for (size_t i = 0; i < 256; ++i) {
-      colours[i] = red.place(render::redOf(rgb[i])) | green.place(render::greenOf(rgb[i])) |
-                   blue.place(render::blueOf(rgb[i]));
+      colours[i] = opaque | red.place(render::redOf(rgb[i])) |
+                   green.place(render::greenOf(rgb[i])) | blue.place(render::blueOf(rgb[i]));
     }
   }
 
@@ -126,7 +129,7 @@ struct XFrontend::State {
 
   // Black bars and, once the machine shows mode 13h, the picture.
   void drawWhole() {
-    std::fill(pixels.begin(), pixels.end(), 0u);
+    std::fill(pixels.begin(), pixels.end(), opaque);
     if (seenFrame && tracker.showsGraphics()) {
       const render::PixelRect all{0, 0, render::kGraphicsWidth, render::kGraphicsHeight};
       render::scaleInto(tracker.frame(), all, layout, colours.data(),
@@ -250,6 +253,9 @@ XFrontend::XFrontend(const XPlace& place, XOptions options) : s_(std::make_uniqu
   }
   s.visual = a.visual;
   s.depth = a.depth;
+  if (a.depth == 32) {
+    s.opaque = ~uint32_t(a.visual->red_mask | a.visual->green_mask | a.visual->blue_mask);
+  }
   // Structure and exposure only: anyone may ask for them, unlike the buttons a screen saver's
   // owner holds, and keys only in a window of our own.
   XSelectInput(s.d, s.w,

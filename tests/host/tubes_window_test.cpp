@@ -94,9 +94,13 @@ class TubesWindow : public ::testing::Test {
     tubes.emplace(args, env, -1, (work / "log.txt").string());
     ASSERT_TRUE(tubes->started());
   }
-  std::vector<std::string> stillOptions() const {
-    return {"-seed",  std::to_string(kSeed),        "-params", kParameterText,
-            "-still", std::to_string(kStillSeconds)};
+  // `options` and those of the still picture the headless frame shows.
+  std::vector<std::string> withStill(std::vector<std::string> options) const {
+    for (std::string o : {std::string("-seed"), std::to_string(kSeed), std::string("-params"),
+                          kParameterText, std::string("-still"), std::to_string(kStillSeconds)}) {
+      options.push_back(o);
+    }
+    return options;
   }
 
   // Waits until `w` shows what a window of its size must show. With VPC_SHOT_DIR set, what
@@ -147,13 +151,9 @@ StillFrame* TubesWindow::still_ = nullptr;
 
 TEST_F(TubesWindow, ForeignWindowShowsTheHeadlessFrameAndFollowsAResize) {
   const Window w = test_x::openWindow(display, 400, 300);
-  std::vector<std::string> options = {"-window-id", "0x" + [&] {
-                                        char hex[32];
-                                        std::snprintf(hex, sizeof hex, "%lx", w);
-                                        return std::string(hex);
-                                      }()};
-  for (const std::string& o : stillOptions()) options.push_back(o);
-  start(options);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", w);
+  start(withStill({"-window-id", hex}));
   ASSERT_TRUE(showsTheStill(w));
   // Wider than 4:3: bars left and right; then taller: bars above and below.
   XResizeWindow(display, w, 700, 300);
@@ -167,15 +167,27 @@ TEST_F(TubesWindow, ForeignWindowShowsTheHeadlessFrameAndFollowsAResize) {
 
 TEST_F(TubesWindow, XscreensaverWindowNamesTheWindowInDecimal) {
   const Window w = test_x::openWindow(display, 320, 240);
-  start(stillOptions(), {"XSCREENSAVER_WINDOW=" + std::to_string(w)});
+  start(withStill({}), {"XSCREENSAVER_WINDOW=" + std::to_string(w)});
   ASSERT_TRUE(showsTheStill(w));
   endWithSigterm();
 }
 
+// A 32-deep window: the same picture, every pixel opaque, so that a compositor shows it.
+TEST_F(TubesWindow, ADeepWindowGetsOpaquePixels) {
+  const Window w = test_x::openWindow32(display, 320, 240);
+  if (w == 0) GTEST_SKIP() << "this X server has no 32-deep visual";
+  start(withStill({"-window-id", std::to_string(w)}));
+  ASSERT_TRUE(showsTheStill(w));
+  const auto shot = test_x::capture(display, w, 0xFFFFFFFF);
+  ASSERT_TRUE(shot);
+  size_t transparent = 0;
+  for (uint32_t p : shot->rgb) transparent += (p >> 24) != 0xFF;
+  EXPECT_EQ(transparent, 0u);
+  endWithSigterm();
+}
+
 TEST_F(TubesWindow, RootDrawsOverTheWholeScreen) {
-  std::vector<std::string> options = {"-root"};
-  for (const std::string& o : stillOptions()) options.push_back(o);
-  start(options);
+  start(withStill({"-root"}));
   ASSERT_TRUE(showsTheStill(DefaultRootWindow(display)));
   endWithSigterm();
 }
@@ -209,9 +221,7 @@ TEST_F(TubesWindow, RunsUntilSigtermAndEndsCleanly) {
 }
 
 TEST_F(TubesWindow, AWindowOfItsOwnClosesWhenAsked) {
-  std::vector<std::string> options = {"-window"};
-  for (const std::string& o : stillOptions()) options.push_back(o);
-  start(options);
+  start(withStill({"-window"}));
   Window w = 0;
   ASSERT_TRUE(test_frontend::eventually(
       [&] { return (w = test_x::findWindow(display, "vornatubes")) != 0; }, 20s))

@@ -39,14 +39,15 @@ class Xvfb {
   std::string display_;
 };
 
-// A window's pixels as 0xRRGGBB (a 24-bit true-colour screen, as Xvfb's is).
+// A window's pixels as 0xRRGGBB (a 24-bit true-colour screen, as Xvfb's is); with `keep`,
+// also the bits above them (alpha in a 32-deep window).
 struct Shot {
   int width = 0, height = 0;
   std::vector<uint32_t> rgb;
   uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-inline std::optional<Shot> capture(Display* d, Window w) {
+inline std::optional<Shot> capture(Display* d, Window w, uint32_t keep = 0xFFFFFF) {
   XWindowAttributes a{};
   if (XGetWindowAttributes(d, w, &a) == 0) return std::nullopt;
   XImage* image = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
@@ -56,8 +57,7 @@ inline std::optional<Shot> capture(Display* d, Window w) {
   shot.height = a.height;
   shot.rgb.reserve(size_t(a.width) * size_t(a.height));
   for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x)
-      shot.rgb.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+    for (int x = 0; x < a.width; ++x) shot.rgb.push_back(uint32_t(XGetPixel(image, x, y)) & keep);
   }
   XDestroyImage(image);
   return shot;
@@ -69,6 +69,23 @@ inline Window openWindow(Display* d, int width, int height) {
   const Window w =
       XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, unsigned(width), unsigned(height), 0,
                           BlackPixel(d, screen), WhitePixel(d, screen));
+  XMapWindow(d, w);
+  XSync(d, False);
+  return w;
+}
+
+// A mapped window of a 32-deep true-colour visual (what a compositor blends by its alpha),
+// or 0 when the server has none.
+inline Window openWindow32(Display* d, int width, int height) {
+  XVisualInfo info{};
+  if (XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &info) == 0) return 0;
+  XSetWindowAttributes a{};
+  a.colormap = XCreateColormap(d, DefaultRootWindow(d), info.visual, AllocNone);
+  a.border_pixel = 0;
+  a.background_pixel = 0;
+  const Window w =
+      XCreateWindow(d, DefaultRootWindow(d), 0, 0, unsigned(width), unsigned(height), 0, 32,
+                    InputOutput, info.visual, CWColormap | CWBorderPixel | CWBackPixel, &a);
   XMapWindow(d, w);
   XSync(d, False);
   return w;
