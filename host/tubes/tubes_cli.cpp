@@ -24,9 +24,11 @@ std::unique_ptr<Frontend> makeFrontend(const TubesOptions& o, Target target, uns
   if (target == Target::kTerminal) {
     if (o.stillSeconds) throw TubesOptionError{"-still draws into an X window, not a terminal"};
     if (!terminal::TerminalMode::available()) {
-      throw TubesOptionError{
-          "standard input and output are no terminal and no X display is named (DISPLAY); "
-          "give -window-id, -root or -display, or run it in a terminal"};
+      throw std::runtime_error(
+          o.target == Target::kTerminal
+              ? "--terminal: standard input and output are no terminal"
+              : "no X display is named (DISPLAY) and standard input and output are no "
+                "terminal; give -display, -window-id or -root, or run it in a terminal");
     }
     return std::make_unique<FirstKeyEnds>(
         std::make_unique<terminal::TerminalFrontend>(terminal::TerminalOptions{true}));
@@ -59,8 +61,14 @@ int run(const TubesOptions& o, std::ostream& err) {
   try {
     frontend = makeFrontend(o, target, windowId, err);
   } catch (const std::runtime_error& e) {
-    err << "vornatubes: " << e.what() << "\n";
-    return kExitCannotDraw;
+    // Nothing asked for a window: the terminal it was started from will do.
+    const bool chosenByUs = o.target == Target::kAuto && target == Target::kWindow;
+    if (!chosenByUs || o.stillSeconds || !terminal::TerminalMode::available()) {
+      err << "vornatubes: " << e.what() << "\n";
+      return kExitCannotDraw;
+    }
+    err << "vornatubes: " << e.what() << "; showing the tubes in this terminal instead\n";
+    frontend = makeFrontend(o, Target::kTerminal, 0, err);
   }
   TubesMachine tubes(setup);
   Session session(*frontend, true, std::nullopt, err);

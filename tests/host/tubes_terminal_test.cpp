@@ -20,11 +20,14 @@ class TubesInTmux : public ::testing::Test {
     if (!test_frontend::haveTool("tmux")) GTEST_SKIP() << "tmux is not installed";
     pane.emplace("vpc-tubes-test-" + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  // `environment` is put before the command (NAME=VALUE ...).
+  void launch(const std::string& options, const std::string& environment = "") {
     const std::string tubes = std::string(VPC_BINARY_DIR) + "/host/vornatubes";
     const std::string script =
-        "trap true INT; ulimit -c 0; unset DISPLAY XSCREENSAVER_WINDOW; TMPDIR=" +
-        shellQuoted(home.path().string()) + " " + shellQuoted(tubes) + " --terminal 2>" +
-        shellQuoted((home / "err.txt").string()) + "; echo $? > " +
+        "trap true INT; ulimit -c 0; unset DISPLAY XSCREENSAVER_WINDOW; " + environment +
+        " TMPDIR=" + shellQuoted(home.path().string()) + " " + shellQuoted(tubes) + " " + options +
+        " 2>" + shellQuoted((home / "err.txt").string()) + "; echo $? > " +
         shellQuoted((home / "status").string()) + "; stty -a > " +
         shellQuoted((home / "stty.txt").string()) + "; echo AFTER-TUBES; exec sleep 600";
     pane->start(script, 80, 25);
@@ -51,7 +54,7 @@ class TubesInTmux : public ::testing::Test {
     children >> pid;
     return pid;
   }
-  void expectTerminalRestored() {
+  void expectTerminalRestored(const std::string& messages = "") {
     ASSERT_TRUE(test_frontend::eventually(
         [&] { return test_tmux::hasLine(pane->screen(), "AFTER-TUBES"); }, 10s))
         << pane->screen() << home.read("err.txt");
@@ -62,7 +65,7 @@ class TubesInTmux : public ::testing::Test {
     EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
     EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
     EXPECT_EQ(home.read("status"), "0\n") << home.read("err.txt");
-    EXPECT_EQ(home.read("err.txt"), "");
+    EXPECT_EQ(home.read("err.txt"), messages);
     // The machine's private drive went with it.
     for (const auto& e : std::filesystem::directory_iterator(home.path())) {
       EXPECT_EQ(e.path().filename().string().rfind("vornatubes-", 0), std::string::npos)
@@ -75,6 +78,7 @@ class TubesInTmux : public ::testing::Test {
 };
 
 TEST_F(TubesInTmux, ShowsTheTubesUntilAKey) {
+  launch("--terminal");
   ASSERT_TRUE(showsTubes()) << pane->screen() << home.read("err.txt");
   EXPECT_EQ(pane->format("#{alternate_on}"), "1");
   EXPECT_EQ(pane->format("#{cursor_flag}"), "0");
@@ -83,11 +87,22 @@ TEST_F(TubesInTmux, ShowsTheTubesUntilAKey) {
 }
 
 TEST_F(TubesInTmux, AHangUpEndsItAndRestoresTheTerminal) {
+  launch("--terminal");
   ASSERT_TRUE(showsTubes()) << pane->screen() << home.read("err.txt");
   const int pid = tubesPid();
   ASSERT_GT(pid, 0);
   kill(pid, SIGHUP);
   expectTerminalRestored();
+}
+
+// Unasked, it would open a window; where the display cannot be opened, the terminal it was
+// started from shows the tubes, and says why afterwards.
+TEST_F(TubesInTmux, ADisplayThatCannotBeOpenedLeavesTheTerminal) {
+  launch("-speed 7", "DISPLAY=:999");
+  ASSERT_TRUE(showsTubes()) << pane->screen() << home.read("err.txt");
+  pane->press("Enter");
+  expectTerminalRestored(
+      "vornatubes: cannot open the X display :999; showing the tubes in this terminal instead\n");
 }
 
 }  // namespace
