@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include "host/tubes/letterbox.h"
@@ -208,12 +207,14 @@ TEST(TubesSettingsFile, EveryArgumentItPassesIsAccepted) {
   std::ifstream in(std::string(VPC_SOURCE_DIR) + "/hacks/config/vornatubes.xml");
   const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_FALSE(xml.empty());
-  const std::regex attribute(R"re(\s(arg|arg-set|low|high)="([^"]*)")re");
+  // The values of the attributes arg, arg-set, low and high, in the order they come.
   std::vector<std::string> lines;
   std::string low, high;
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), attribute);
-       it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[1], value = (*it)[2];
+  for (size_t at = xml.find('='); at != std::string::npos; at = xml.find('=', at + 1)) {
+    const size_t nameStart = xml.find_last_of(" \t\n", at) + 1;
+    const std::string name = xml.substr(nameStart, at - nameStart);
+    if (xml.compare(at + 1, 1, "\"") != 0) continue;
+    const std::string value = xml.substr(at + 2, xml.find('"', at + 2) - (at + 2));
     if (name == "low") low = value;
     if (name == "high") high = value;
     if (name == "arg" || name == "arg-set") lines.push_back(value);
