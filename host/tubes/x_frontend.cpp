@@ -269,10 +269,6 @@ XFrontend::XFrontend(const XPlace& place, XOptions options) : s_(std::make_uniqu
 
 XFrontend::~XFrontend() = default;
 
-unsigned long XFrontend::window() const {
-  return s_->w;
-}
-
 void XFrontend::present(machine::Machine& m) {
   State& s = *s_;
   s.handleEvents();

@@ -36,9 +36,6 @@ class XFrontend : public Frontend {
   void pollInput(machine::Machine& m) override;
   void sleepUntil(machine::Machine& m, uint64_t until) override;
 
-  // The window drawn into (for the tests).
-  unsigned long window() const;
-
  private:
   struct State;
   std::unique_ptr<State> s_;
