@@ -65,7 +65,15 @@ bool parseWhole(const std::string& v, T& out, int base = 10) {
   return ec == std::errc{} && end == v.data() + v.size() && !v.empty();
 }
 
+// A command line may carry both -root and -window-id (a settings dialog's preview adds the
+// id to the command that says -root): the id wins. Other pairs contradict each other.
 void setTarget(TubesOptions& o, Target t, const std::string& name) {
+  const bool rootAndId = (o.target == Target::kRoot && t == Target::kWindowId) ||
+                         (o.target == Target::kWindowId && t == Target::kRoot);
+  if (rootAndId) {
+    o.target = Target::kWindowId;
+    return;
+  }
   if (o.target != Target::kAuto && o.target != t) {
     throw error(name + ": give only one of -window-id, -root, -window and --terminal");
   }
@@ -223,7 +231,7 @@ usage: vornatubes [OPTION]...
 
 Where it draws (default: the window XSCREENSAVER_WINDOW names, else a window of its own
 where there is a display, else this terminal):
-  -window-id ID   into the existing X window ID (decimal or 0x hex)
+  -window-id ID   into the existing X window ID (decimal or 0x hex); wins over -root
   -root           into the root window (or the virtual root XSCREENSAVER_WINDOW names)
   -window         into a window of its own
   --terminal      full screen in this terminal; the first key or a signal ends it

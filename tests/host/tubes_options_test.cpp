@@ -65,6 +65,12 @@ TEST(TubesOptions, TargetsSeedStillAndFlags) {
   EXPECT_TRUE(o.fps);
   EXPECT_EQ(o.display, std::optional<std::string>(":3"));
   EXPECT_EQ(parseTubesOptions({"-root"}).target, Target::kRoot);
+  for (const std::vector<std::string>& both :
+       {std::vector<std::string>{"-root", "-window-id", "9"}, {"-window-id", "9", "-root"}}) {
+    const TubesOptions b = parseTubesOptions(both);
+    EXPECT_EQ(b.target, Target::kWindowId);
+    EXPECT_EQ(b.windowId, 9u);
+  }
   EXPECT_EQ(parseTubesOptions({"--terminal"}).target, Target::kTerminal);
   EXPECT_EQ(parseTubesOptions({"-window"}).target, Target::kWindow);
   EXPECT_TRUE(parseTubesOptions({"--help"}).help);
@@ -88,6 +94,7 @@ TEST(TubesOptions, RefusesWhatItCannotRunWith) {
       {{"-window-id", "12g"}, "-window-id 12g: give the window id"},
       {{"-window-id"}, "-window-id needs a value"},
       {{"-root", "-window"}, "-window: give only one of"},
+      {{"-window-id", "5", "--terminal"}, "--terminal: give only one of"},
       {{"-seed", "-1"}, "-seed -1: give a whole number"},
       {{"-seed", "4294967296"}, "-seed 4294967296: give a whole number"},
       {{"-still", "soon"}, "-still soon: give the machine time"},
