@@ -20,6 +20,8 @@ class FirstKeyEnds : public Frontend {
     inner_->sleepUntil(m, until);
     endOnKey(m);
   }
+  int stopSignal() const override { return inner_->stopSignal(); }
+  bool finishOutputs() override { return inner_->finishOutputs(); }
 
  private:
   static void endOnKey(machine::Machine& m) {

@@ -30,8 +30,10 @@ std::unique_ptr<Frontend> makeFrontend(const TubesOptions& o, Target target, uns
               : "no X display is named (DISPLAY) and standard input and output are no "
                 "terminal; give -display, -window-id or -root, or run it in a terminal");
     }
-    return std::make_unique<FirstKeyEnds>(
-        std::make_unique<terminal::TerminalFrontend>(terminal::TerminalOptions{true}));
+    terminal::TerminalOptions shown;
+    shown.aspect43 = true;  // the shape a VGA monitor gives the picture
+    shown.keyHint = false;  // any key ends a saver; vornapc's power-off keys mean nothing here
+    return std::make_unique<FirstKeyEnds>(std::make_unique<terminal::TerminalFrontend>(shown));
   }
   XPlace place;
   place.kind = target == Target::kWindowId ? XPlace::Kind::kWindowId

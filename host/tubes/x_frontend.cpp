@@ -14,7 +14,7 @@
 #include "host/render/display_changes.h"
 #include "host/render/palette.h"
 #include "host/render/precise_sleep.h"
-#include "host/tubes/letterbox.h"
+#include "host/render/scaling.h"
 #include "host/tubes/signal_watch.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -30,6 +30,22 @@ std::atomic<bool> gWindowGone{false};
 int noteXError(Display*, XErrorEvent* e) {
   if (e->error_code == BadWindow || e->error_code == BadDrawable) gWindowGone = true;
   return 0;
+}
+
+// The picture as large as the window allows at 4:3, on black bars: whole multiples, then one
+// smooth step, as vornapc's window shows it. A screen saver fills whatever it is given.
+render::ScaleLayout pictureLayout(int width, int height) {
+  return render::scaleLayout(width, height, render::kGraphicsWidth, render::kGraphicsHeight,
+                             render::ScaleLook::kSharp);
+}
+
+// The scaling blends pixels byte by byte: each colour must have a byte of its own.
+bool byteChannels(const Visual* v) {
+  auto isByte = [](unsigned long mask) {
+    return mask == 0xFF || mask == 0xFF00 || mask == 0xFF0000;
+  };
+  return isByte(v->red_mask) && isByte(v->green_mask) && isByte(v->blue_mask) &&
+         (v->red_mask | v->green_mask | v->blue_mask) == 0xFFFFFF;
 }
 
 int64_t hostNanos() {
@@ -109,7 +125,7 @@ struct XFrontend::State {
       throw std::runtime_error("the window's pixels are not 32 bits wide");
     }
     image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    layout = letterboxLayout(width, height, render::kGraphicsWidth, render::kGraphicsHeight);
+    layout = pictureLayout(width, height);
     wholeNeeded = true;
   }
 
@@ -131,19 +147,29 @@ struct XFrontend::State {
   void drawWhole() {
     std::fill(pixels.begin(), pixels.end(), opaque);
     if (seenFrame && tracker.showsGraphics()) {
-      const render::PixelRect all{0, 0, render::kGraphicsWidth, render::kGraphicsHeight};
-      render::scaleInto(tracker.frame(), all, layout, colours.data(),
-                        reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
+      drawPicture({0, 0, render::kGraphicsWidth, render::kGraphicsHeight});
     }
     put(0, 0, width, height);
     wholeNeeded = false;
   }
 
   void drawPart(const render::PixelRect& r) {
+    const render::PixelRect wr = drawPicture(r);
+    put(wr.x0, wr.y0, wr.x1 - wr.x0, wr.y1 - wr.y0);
+  }
+
+  // Picture pixels `r` into the window buffer; returns the window pixels they made.
+  render::PixelRect drawPicture(const render::PixelRect& r) {
     render::scaleInto(tracker.frame(), r, layout, colours.data(),
                       reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
     const render::PixelRect wr = layout.windowRect(r);
-    put(wr.x0, wr.y0, wr.x1 - wr.x0, wr.y1 - wr.y0);
+    if (opaque != 0) {  // the smooth step blends colour bytes only
+      for (int y = wr.y0; y < wr.y1; ++y) {
+        uint32_t* row = &pixels[size_t(y) * size_t(width)];
+        for (int x = wr.x0; x < wr.x1; ++x) row[x] |= opaque;
+      }
+    }
+    return wr;
   }
 
   void handleEvents() {
@@ -248,7 +274,7 @@ XFrontend::XFrontend(const XPlace& place, XOptions options) : s_(std::make_uniqu
     s.w = 0;
     throw std::runtime_error("there is no window " + hexId(place.windowId) + " on this display");
   }
-  if (a.visual->c_class != TrueColor || a.depth < 24) {
+  if (a.visual->c_class != TrueColor || a.depth < 24 || !byteChannels(a.visual)) {
     throw std::runtime_error("the window " + hexId(s.w) + " is not 24-bit true colour");
   }
   s.visual = a.visual;

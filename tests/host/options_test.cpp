@@ -20,10 +20,10 @@ std::string errorOf(const std::vector<std::string>& args) {
 TEST(Options, ParsesEveryOptionInBothSpellings) {
   test::TempDir dir;
   const std::string d = dir.path().string();
-  const Options o =
-      parseOptions({"--frontend", "headless", "--clock=real", "--speed", "2.5", "--script", "s.vpc",
-                    "--drive", "c=" + d + ":ro", "--drive=D=" + d + ":nosector:ro", "--run",
-                    "A:\\DEMO 2", "--memory=512", "--record", "x.gif", "--aspect", "--fullscreen"});
+  const Options o = parseOptions(
+      {"--frontend", "headless", "--clock=real", "--speed", "2.5", "--script", "s.vpc", "--drive",
+       "c=" + d + ":ro", "--drive=D=" + d + ":nosector:ro", "--run", "A:\\DEMO 2", "--memory=512",
+       "--record", "x.gif", "--aspect", "--fullscreen", "--pc-speed", "0"});
   EXPECT_EQ(o.frontend, host::FrontendKind::kHeadless);
   EXPECT_EQ(o.clock, machine::ClockKind::kReal);
   EXPECT_EQ(o.speed, 2.5);
@@ -40,11 +40,13 @@ TEST(Options, ParsesEveryOptionInBothSpellings) {
   EXPECT_EQ(o.memoryKb, 512);
   EXPECT_EQ(o.record, std::filesystem::path("x.gif"));
   EXPECT_TRUE(o.aspect && o.fullscreen);
+  EXPECT_EQ(o.pcSpeed, 0.0);
 
   const Options none = parseOptions({});
   EXPECT_EQ(none.frontend, host::FrontendKind::kAuto);
   EXPECT_FALSE(none.clock);
   EXPECT_EQ(none.memoryKb, 640);
+  EXPECT_EQ(none.pcSpeed, 1.0);
 }
 
 TEST(Options, RefusesWhatCannotRun) {
@@ -52,14 +54,16 @@ TEST(Options, RefusesWhatCannotRun) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {{"--bogus"}, "unknown option --bogus"},
-      {{"stray"}, "unexpected argument stray"},
+      {{"--bogus"}, "unknown option --bogus (vornapc --help"},
+      {{"stray"}, "unexpected argument stray (vornapc --help"},
       {{"--frontend", "x11"}, "window, terminal or headless"},
       {{"--frontend"}, "needs a value"},
       {{"--clock", "fast"}, "virtual or real"},
       {{"--speed", "0"}, "above 0"},
       {{"--speed", "fast"}, "above 0"},
       {{"--speed", "2", "--clock", "virtual"}, "real clock"},
+      {{"--pc-speed", "-1"}, "from 0 to 1000"},
+      {{"--pc-speed", "1001"}, "from 0 to 1000"},
       {{"--memory", "32"}, "64 to 640"},
       {{"--memory", "641"}, "64 to 640"},
       {{"--memory", "5x"}, "64 to 640"},
@@ -67,6 +71,11 @@ TEST(Options, RefusesWhatCannotRun) {
       {{"--drive", "1=/tmp"}, "LETTER=DIRECTORY"},
       {{"--drive", "C=/no/such/dir/here"}, "is not a directory"},
       {{"--drive", "C=:ro"}, "no directory"},
+      {{"--drive", "C=/tmp:rw"}, "unknown flag :rw (the flags are :ro and :nosector)"},
+      {{"--drive", "C=/tmp", "--drive", "c=/tmp:ro"}, "drive C: is given twice"},
+      {{"--script", "/tmp"}, "is a directory"},
+      {{"--pixels", "smooth"}, "sharp, integer or square"},
+      {{"--speed", "1001"}, "at most 1000"},
       {{"--run", ""}, "--run needs a command"},
       {{"--script="}, "needs a file name"},
       {{"--aspect=yes"}, "takes no value"},
@@ -77,16 +86,46 @@ TEST(Options, RefusesWhatCannotRun) {
   }
 }
 
-TEST(Options, HelpShowsEveryOptionWithAnExample) {
+TEST(Options, ARecordingNotNamedGifIsAcceptedWithAWarning) {
+  EXPECT_TRUE(parseOptions({"--record", "a.GIF"}).warnings.empty());
+  const Options o = parseOptions({"--record", "tubes.png"});
+  EXPECT_EQ(o.record, std::filesystem::path("tubes.png"));
+  ASSERT_EQ(o.warnings.size(), 1u);
+  EXPECT_NE(o.warnings[0].find("does not end in .gif"), std::string::npos) << o.warnings[0];
+}
+
+TEST(Options, HelpShowsEveryOptionOfTheTableAndItsExampleParses) {
   const std::string help = host::helpText();
-  for (const char* option : {"--frontend", "--clock", "--speed", "--script", "--drive", "--run",
-                             "--memory", "--record", "--aspect", "--fullscreen"}) {
-    const size_t at = help.find(std::string("  ") + option);
+  for (const host::OptionSpec& spec : host::optionTable()) {
+    const std::string option(spec.name);
+    const size_t at = help.find("\n  " + option);
     ASSERT_NE(at, std::string::npos) << option;
-    const size_t example = help.find("example: vornapc", at);
+    if (spec.example.empty()) continue;
+    const size_t example = help.find("example: vornapc " + std::string(spec.example), at);
     const size_t nextOption = help.find("\n  --", at + 1);
     EXPECT_LT(example, nextOption) << option << " has no example";
+    // The example is a command line the parser takes (drive directories aside).
+    if (option == "--drive") continue;
+    std::vector<std::string> args;
+    std::string word;
+    bool quoted = false;
+    for (const char c : std::string(spec.example) + " ") {
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ' ' && !quoted) {
+        if (!word.empty()) args.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    EXPECT_NO_THROW(parseOptions(args)) << spec.example;
   }
+  // The host keys are listed.
+  for (const char* key : {"Alt+Enter", "Ctrl+F5", "Ctrl+F9", "Ctrl+F12", "Ctrl+]", "Ctrl+Break"}) {
+    EXPECT_NE(help.find(key), std::string::npos) << key;
+  }
+  EXPECT_EQ(help.find(".vpc "), std::string::npos) << "scripts are .vpcs, as in README";
   EXPECT_NE(help.find("--help"), std::string::npos);
   EXPECT_NE(help.find("--version"), std::string::npos);
   EXPECT_EQ(host::versionText().rfind("vornapc ", 0), 0u);

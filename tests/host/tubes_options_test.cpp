@@ -9,7 +9,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "host/tubes/letterbox.h"
 #include "host/tubes/tubes_cli.h"
 #include "host/tubes/tubes_machine.h"
 
@@ -174,35 +173,6 @@ TEST(TubesCommand, TheSaverStartsWithoutADelayAndTheSixCharacters) {
   EXPECT_EQ(host::tubes::randomSizeCharacter(0), '0');
   EXPECT_EQ(host::tubes::randomSizeCharacter(1), ' ');
   EXPECT_EQ(host::tubes::randomSizeCharacter(5), '1');
-}
-
-TEST(TubesLayout, FillsTheWindowAtFourToThreeOnBlackBars) {
-  struct Case {
-    int windowWidth, windowHeight;
-    int x, y, width, height;
-  };
-  const Case cases[] = {
-      {640, 480, 0, 0, 640, 480},    // exactly 4:3
-      {700, 300, 150, 0, 400, 300},  // wide: bars left and right
-      {250, 500, 0, 156, 250, 187},  // tall: bars above and below
-      {1920, 1080, 240, 0, 1440, 1080},
-      {3, 2, 0, 0, 2, 1},  // smaller than the picture: shrunk, never empty
-  };
-  for (const Case& c : cases) {
-    const host::render::ScaleLayout l =
-        host::tubes::letterboxLayout(c.windowWidth, c.windowHeight, 320, 200);
-    EXPECT_EQ(l.x, c.x) << c.windowWidth << "x" << c.windowHeight;
-    EXPECT_EQ(l.y, c.y) << c.windowWidth << "x" << c.windowHeight;
-    EXPECT_EQ(l.width, c.width) << c.windowWidth << "x" << c.windowHeight;
-    EXPECT_EQ(l.height, c.height) << c.windowWidth << "x" << c.windowHeight;
-    // Every window pixel of the picture belongs to exactly one picture pixel.
-    EXPECT_EQ(l.columnStart.front(), l.x);
-    EXPECT_EQ(l.columnStart.back(), l.x + l.width);
-    EXPECT_EQ(l.rowStart.front(), l.y);
-    EXPECT_EQ(l.rowStart.back(), l.y + l.height);
-    for (size_t i = 1; i < l.columnStart.size(); ++i)
-      EXPECT_LE(l.columnStart[i - 1], l.columnStart[i]);
-  }
 }
 
 }  // namespace

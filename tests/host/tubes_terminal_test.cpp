@@ -1,4 +1,4 @@
-// vornatubes --terminal in tmux: the tubes fill the pane in half blocks, and the first key or
+// vornatubes --terminal in tmux: the tubes fill the pane in block symbols, and the first key or
 // a hang-up ends the run with the terminal as it was (main screen, cursor, echo and line
 // editing).
 #include <gtest/gtest.h>
@@ -33,19 +33,23 @@ class TubesInTmux : public ::testing::Test {
     pane->start(script, 80, 25);
   }
 
-  // Half blocks in the truecolor picture, over most of the pane.
+  // The picture in block symbols (half blocks, quadrants, sextants), over much of the pane.
   bool showsTubes() {
-    return test_frontend::eventually(
-        [&] {
-          const std::string s = pane->screen();
-          size_t blocks = 0;
-          for (size_t at = s.find("\u2580"); at != std::string::npos; at = s.find("\u2580", at + 1))
-            ++blocks;
-          for (size_t at = s.find("\u2584"); at != std::string::npos; at = s.find("\u2584", at + 1))
-            ++blocks;
-          return blocks > 200;
-        },
-        20s);
+    return test_frontend::eventually([&] { return blockSymbols(pane->screen()) > 100; }, 20s);
+  }
+  static size_t blockSymbols(const std::string& utf8) {
+    size_t count = 0;
+    for (size_t i = 0; i < utf8.size();) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      uint32_t code = length == 1 ? c : c & (0x7F >> length);
+      for (size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+        code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      }
+      count += (code >= 0x2580 && code <= 0x259F) || (code >= 0x1FB00 && code <= 0x1FB3B);
+      i += length;
+    }
+    return count;
   }
   int tubesPid() {
     const std::string shell = pane->format("#{pane_pid}");
@@ -82,6 +86,8 @@ TEST_F(TubesInTmux, ShowsTheTubesUntilAKey) {
   ASSERT_TRUE(showsTubes()) << pane->screen() << home.read("err.txt");
   EXPECT_EQ(pane->format("#{alternate_on}"), "1");
   EXPECT_EQ(pane->format("#{cursor_flag}"), "0");
+  // No line about vornapc's keys: any key ends the saver.
+  EXPECT_EQ(pane->screen().find("vornapc"), std::string::npos) << pane->screen();
   pane->press("x");
   expectTerminalRestored();
 }

@@ -13,8 +13,8 @@
 #include "host/render/display.h"
 #include "host/render/display_changes.h"
 #include "host/render/palette.h"
+#include "host/render/scaling.h"
 #include "host/session.h"
-#include "host/tubes/letterbox.h"
 #include "host/tubes/tubes_machine.h"
 #include "still_frame.h"
 #include "temp_dir.h"
@@ -35,10 +35,12 @@ std::filesystem::path tubesPath() {
   return std::filesystem::path(VPC_BINARY_DIR) / "host" / "vornatubes";
 }
 
-// What a window of this size must show: the headless frame through the DAC, letterboxed.
+// What a window of this size must show: the headless frame through the DAC, as large as the
+// window allows at 4:3 (the window's sharp look), on black bars.
 Shot expectedShot(const StillFrame& still, int width, int height) {
-  const host::render::ScaleLayout layout = host::tubes::letterboxLayout(
-      width, height, host::render::kGraphicsWidth, host::render::kGraphicsHeight);
+  const host::render::ScaleLayout layout =
+      host::render::scaleLayout(width, height, host::render::kGraphicsWidth,
+                                host::render::kGraphicsHeight, host::render::ScaleLook::kSharp);
   const host::render::RgbPalette palette = host::render::rgbPalette(still.tracker.dac());
   Shot shot;
   shot.width = width;
