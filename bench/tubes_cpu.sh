@@ -37,7 +37,7 @@ for speed in "${speeds[@]}"; do
   signalled=$(date +%s.%N)
   kill -TERM $pid
   while kill -0 $pid 2>/dev/null && [ -e "/proc/$pid/stat" ] &&
-        [ "$(awk '{ print $3 }' "/proc/$pid/stat")" != Z ]; do sleep 0.001; done
+        [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ]; do sleep 0.001; done
   gone=$(date +%s.%N)
   status=0
   wait $pid || status=$?
