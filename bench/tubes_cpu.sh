@@ -2,6 +2,7 @@
 # CPU seconds vornatubes uses per second of running, under Xvfb, drawing into the root window
 # at the default speed (and at the other speeds given on the command line).
 #   bench/tubes_cpu.sh [BUILD_DIR] [SECONDS] [SPEED]...
+# TUBES_SCREEN=WIDTHxHEIGHT sets the virtual screen (default 1280x1024).
 # Prints one line a speed: the speed, the seconds measured, user + system CPU seconds, CPU
 # seconds per second, and how long after SIGTERM the process was gone. The first second
 # (boot, logo) is left out of the measurement.
@@ -15,7 +16,7 @@ tubes=$build/host/vornatubes
 [ -x "$tubes" ] || { echo "no $tubes: build first" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+exec 3< <(Xvfb -displayfd 1 -screen 0 "${TUBES_SCREEN:-1280x1024}x24" -nolisten tcp 2>/dev/null)
 xvfb=$!
 read -r -u 3 number
 trap 'kill $xvfb 2>/dev/null || true' EXIT
