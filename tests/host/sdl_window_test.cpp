@@ -184,6 +184,20 @@ class VornapcWindow : public ::testing::Test {
     ASSERT_EQ(snap.height, 200);
   }
 
+  // Within a few seconds the window shows `snap` exactly (scaled, black around it).
+  void expectWindowShows(const host::RgbImage& snap, const std::string& after) {
+    std::optional<Shot> shot;
+    EXPECT_TRUE(test_frontend::eventually(
+        [&] {
+          std::this_thread::sleep_for(200ms);
+          shot = capture();
+          return shot && differences(*shot, snap, {}) == 0;
+        },
+        10s))
+        << after << ": " << (shot ? shot->width : 0) << "x" << (shot ? shot->height : 0) << ", "
+        << (shot ? differences(*shot, snap, {}) : -1) << " pixels differ";
+  }
+
   host::RgbImage readPng(const std::string& name) {
     const std::string bytes = work.read(name);
     const auto image = host::decodePng(
@@ -250,17 +264,7 @@ TEST_F(VornapcWindow, AltEnterWithoutAWindowManagerKeepsThePictureFillingTheWind
   ASSERT_TRUE(capture());
   for (int toggle = 1; toggle <= 2; ++toggle) {
     press(XK_Return, {XK_Alt_L});
-    std::optional<Shot> shot;
-    EXPECT_TRUE(test_frontend::eventually(
-        [&] {
-          std::this_thread::sleep_for(200ms);
-          shot = capture();
-          return shot && differences(*shot, snap, {}) == 0;
-        },
-        10s))
-        << "after Alt+Enter " << toggle << ": " << (shot ? shot->width : 0) << "x"
-        << (shot ? shot->height : 0) << ", " << (shot ? differences(*shot, snap, {}) : -1)
-        << " pixels differ";
+    expectWindowShows(snap, "after Alt+Enter " + std::to_string(toggle));
   }
   ASSERT_FALSE(vornapc->waitFor(0ms)) << work.read("log.txt");
   closeWindowAndExpectPowerOff();
@@ -279,20 +283,9 @@ TEST_F(VornapcWindow, UnderTwmAltEnterAndAWindowManagerRestartKeepThePicture) {
   host::RgbImage snap;
   ASSERT_NO_FATAL_FAILURE(startOnTheDemoNotice(snap));
   ASSERT_TRUE(capture());
-  auto picturesMatch = [&](const std::string& after) {
-    std::optional<Shot> shot;
-    EXPECT_TRUE(test_frontend::eventually(
-        [&] {
-          std::this_thread::sleep_for(200ms);
-          shot = capture();
-          return shot && differences(*shot, snap, {}) == 0;
-        },
-        10s))
-        << after << ": " << (shot ? differences(*shot, snap, {}) : -1) << " pixels differ";
-  };
   for (int toggle = 1; toggle <= 3; ++toggle) {
     press(XK_Return, {XK_Alt_L});
-    picturesMatch("Alt+Enter " + std::to_string(toggle));
+    expectWindowShows(snap, "Alt+Enter " + std::to_string(toggle));
   }
   for (int restart = 1; restart <= 2; ++restart) {
     // A window manager that ends in order gives its windows back to the root first.
@@ -302,9 +295,9 @@ TEST_F(VornapcWindow, UnderTwmAltEnterAndAWindowManagerRestartKeepThePicture) {
     twm.emplace(twmCommand, std::vector<std::string>{"DISPLAY=" + xvfb.display()});
     std::this_thread::sleep_for(500ms);
     ASSERT_FALSE(vornapc->waitFor(0ms)) << "restart " << restart << ": " << work.read("log.txt");
-    picturesMatch("window manager restart " + std::to_string(restart));
+    expectWindowShows(snap, "window manager restart " + std::to_string(restart));
     press(XK_Return, {XK_Alt_L});
-    picturesMatch("Alt+Enter after restart " + std::to_string(restart));
+    expectWindowShows(snap, "Alt+Enter after restart " + std::to_string(restart));
   }
   closeWindowAndExpectPowerOff();
 }
