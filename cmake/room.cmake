@@ -1,11 +1,27 @@
-# One static library per room, from every .cpp in its folder.
+# One static library per room, from every .cpp in its folder but those named in EXCLUDE (files
+# or folders relative to it, such as a command's main.cpp, which its executable compiles).
 #
 # A room sees only its own folder and the rooms it depends on: its include directory holds a
 # single link, <room> -> its folder, and the directories of the rooms below come with their
 # libraries. An include of a room above (or beside) it does not compile.
 function(vpc_room name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(kept)
+  foreach(source ${sources})
+    file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${source})
+    set(excluded_here FALSE)
+    foreach(excluded ${ARG_EXCLUDE})
+      string(FIND "${relative}" "${excluded}" at)
+      if(relative STREQUAL excluded OR (excluded MATCHES "/$" AND at EQUAL 0))
+        set(excluded_here TRUE)
+      endif()
+    endforeach()
+    if(NOT excluded_here)
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set(sources ${kept})
   list(APPEND sources ${ARG_EXTRA_SOURCES})
   set(include_dir ${CMAKE_BINARY_DIR}/rooms/${name})
   file(MAKE_DIRECTORY ${include_dir})

@@ -62,7 +62,7 @@ constexpr auto tile10 =
 
 }  // namespace
 
-const std::array<std::span<const uint8_t>, patternTileCount> patternTiles = {
+const std::array<std::span<const uint8_t>, kPatternTileCount> patternTiles = {
     tile0, tile1, tile2, tile3, tile4, tile5, tile6, tile7, tile8, tile9, tile10};
 
 }  // namespace data

@@ -71,7 +71,7 @@ void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
 bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
                   BeadWorkspace& work) {
   // 1. Tile, header and pixels, into the working pattern.
-  const int16_t index = kit::randomIn(p, 0, data::patternTileCount - 1);
+  const int16_t index = kit::randomIn(p, 0, data::kPatternTileCount - 1);
   const auto tile = data::patternTiles[size_t(index)];
   p.m.memory().copyIn(work.workPattern, tile.data(), tile.size());
 

@@ -41,7 +41,7 @@ struct Pictures {
   FarPtr sprites[3];
   FarPtr scene;
   FarPtr knob;
-  FarPtr frames[data::flagFrameCount];
+  FarPtr frames[data::kFlagFrameCount];
 };
 
 Pictures placePictures(kit::Program& p) {
@@ -51,7 +51,7 @@ Pictures placePictures(kit::Program& p) {
   }
   pictures.scene = platform::placeConstant(p, data::sceneImage);
   pictures.knob = platform::placeConstant(p, data::knobImage);
-  for (size_t i = 0; i < data::flagFrameCount; ++i) {
+  for (size_t i = 0; i < data::kFlagFrameCount; ++i) {
     pictures.frames[i] = platform::placeConstant(p, data::flagFrameImages[i]);
   }
   return pictures;
