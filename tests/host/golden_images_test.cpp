@@ -1,0 +1,97 @@
+// Golden images: the package's screens as vornapc shows them, pixel for pixel, at fixed points
+// of virtual time. A change to the drawing, the fonts, the palette or the timing shows up here
+// as a picture to review (VPC_REWRITE_GOLDEN=1 rewrites them; see tests/support/golden.h).
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/golden.h"
+#include "tests/support/headless_run.h"
+
+namespace {
+
+struct GoldenImageCase {
+  const char* name;
+  const char* command;
+  const char* script;  // snaps NAME.png for every NAME in `snaps`
+  std::vector<const char*> snaps;
+};
+void PrintTo(const GoldenImageCase& c, std::ostream* os) {
+  *os << c.command;
+}
+
+const GoldenImageCase goldenImageCases[] = {
+    // The notice after the three scenes, over the last of them.
+    {"demo_notice",
+     "A:\\DEMO",
+     "idle\nexpect-mode 13\nsnap demo_notice.png\nkey Space\nidle\n",
+     {"demo_notice"}},
+    // The help text after the tubes, in text mode.
+    {"vorna_help",
+     "A:\\VORNA",
+     "wait 4s\nexpect-mode 13\nkey Space\nidle\nexpect-mode 3\n"
+     "snap vorna_help.png\n",
+     {"vorna_help"}},
+    // Frames of a slow demo scene (speed 0) and of the saver's tubes with fixed settings.
+    {"demo_frames",
+     "A:\\DEMO 50",
+     "wait 1s\nsnap demo_50_1s.png\nwait 2s\nsnap demo_50_3s.png\nwait 4s\nsnap demo_50_7s.png\n"
+     "key Space\nwait 1s\nkey Space\nidle\n",
+     {"demo_50_1s", "demo_50_3s", "demo_50_7s"}},
+    {"vorna_frames",
+     "A:\\VORNA 0911101",
+     "wait 2s\nsnap vorna_0911101_2s.png\nwait 6s\nsnap vorna_0911101_8s.png\nkey Space\nidle\n",
+     {"vorna_0911101_2s", "vorna_0911101_8s"}},
+};
+
+class GoldenImage : public testing::TestWithParam<GoldenImageCase> {};
+
+TEST_P(GoldenImage, IsAsRecorded) {
+  const GoldenImageCase& c = GetParam();
+  test::TempDir dir;
+  dir.write("golden.vpc", std::string(c.script) + "quit\n");
+  ASSERT_EQ(test::runHeadless(dir, (dir / "golden.vpc").string(), c.command), 0);
+  for (const char* snap : c.snaps) {
+    SCOPED_TRACE(snap);
+    test::expectGolden(dir / (std::string(snap) + ".png"), std::string("images/") + snap + ".png");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GoldenImage, testing::ValuesIn(goldenImageCases),
+                         [](const testing::TestParamInfo<GoldenImageCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A picture that differs from its golden one fails, says where, and leaves the actual picture
+// and a diff picture with the differing pixels marked in red.
+TEST(GoldenHelper, AMismatchFailsAndLeavesADiffPicture) {
+  if (test::rewritingGolden()) GTEST_SKIP() << "rewriting golden files";
+  const std::string fixture = "images/demo_notice.png";
+  auto picture = host::decodePng(test::readFileBytes(test::goldenPath(fixture)));
+  ASSERT_TRUE(picture);
+  const int width = picture->width;
+  for (int x = 100; x < 103; ++x) {
+    uint8_t* pixel = &picture->rgb[size_t(7 * width + x) * 3];
+    pixel[0] = uint8_t(pixel[0] ^ 0x80);
+  }
+  test::TempDir dir;
+  host::writePng(dir / "changed.png", *picture);
+  const std::filesystem::path diffFile = test::goldenFailurePath(fixture, ".diff.png");
+  std::filesystem::remove(diffFile);
+  EXPECT_NONFATAL_FAILURE(test::expectGolden(dir / "changed.png", fixture),
+                          "3 pixels differ, within rows 7-7, columns 100-102");
+  const auto diff = host::decodePng(test::readFileBytes(diffFile));
+  ASSERT_TRUE(diff);
+  const auto& rgb = diff->rgb;
+  const size_t marked = size_t(7 * width + 101) * 3, unmarked = size_t(8 * width + 101) * 3;
+  EXPECT_EQ(rgb[marked], 255);
+  EXPECT_EQ(rgb[marked + 1], picture->rgb[marked + 1] / 4);
+  EXPECT_LT(rgb[unmarked], 64);
+  std::filesystem::remove(diffFile);
+  std::filesystem::remove(test::goldenFailurePath(fixture, ".actual.png"));
+}
+
+}  // namespace
