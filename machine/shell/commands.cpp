@@ -182,6 +182,7 @@ const Builtin kBuiltins[] = {
     {"MD", makeDirectoryCommand},
     {"MEM", memCommand},
     {"MKDIR", makeDirectoryCommand},
+    {"MODE", modeCommand},
     {"MORE", moreCommand},
     {"PATH", pathCommand},
     {"PAUSE", pauseCommand},

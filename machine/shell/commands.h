@@ -50,6 +50,7 @@ void promptCommand(Shell& s, std::string_view arguments);
 void dateCommand(Shell& s, std::string_view arguments);
 void timeCommand(Shell& s, std::string_view arguments);
 void memCommand(Shell& s, std::string_view arguments);
+void modeCommand(Shell& s, std::string_view arguments);
 void clearScreen(Shell& s);
 
 template <typename F>
