@@ -150,7 +150,7 @@ TEST(TickChain, ATickHookLoadedBeforeGetsEveryTickAndTheSaverCountsNoneDuringThe
   ASSERT_TRUE(runVorna(t, " 1"));
   // While the tubes are shown the saver counts no ticks: the count stands where it armed.
   std::vector<uint16_t> countsAtTheEnd;
-  const FarPtr idleCount{t.m.vector(0x1C).segment, saver::cs::idleTickCount};
+  const FarPtr idleCount{t.m.vector(0x1C).segment, saver::cs::kIdleTickCount};
   watch.atEndPoll = [&](Machine& m) { countsAtTheEnd.push_back(m.memory().read16(idleCount)); };
   const uint32_t delivered = t.m.ticksDelivered();
   const uint32_t counted = TickCounter::count(t.m);
