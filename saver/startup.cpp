@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "data/logo.h"
+#include "machine/guest_dos.h"
 #include "saver/resident.h"
 
 namespace saver {
@@ -23,10 +24,10 @@ ResidentSegments startUp(platform::Process& p) {
 
   // Only what the length byte counts is copied (not the closing CR); a longer tail is cut.
   const FarPtr copy = r.inData(ds::kCommandTailCopy);
-  const uint8_t length = mem.read8({p.psp, 0x80});
+  const uint8_t length = mem.read8({p.psp, machine::psp::kCommandTail});
   mem.write8(copy, length);
   for (uint16_t i = 1; i <= length && i < kCommandTailCopySize; ++i) {
-    mem.write8(copy.plus(i), mem.read8({p.psp, uint16_t(0x80 + i)}));
+    mem.write8(copy.plus(i), mem.read8({p.psp, uint16_t(machine::psp::kCommandTail + i)}));
   }
 
   mem.copyIn(r.inData(ds::kLogo), data::logoImage.data(), data::logoImage.size());
