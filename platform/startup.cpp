@@ -14,14 +14,12 @@ void copyCommandTail(Process& p) {
   }
 }
 
-void runOrdinaryProgram(Process& p, const std::function<void(Process&)>& main) {
+void startOrdinaryProgram(Process& p) {
   setTextMode(p);
   copyCommandTail(p);
   p.allocationMark = p.endSegment;
   p.savedKeyboardVector = getVector(p, 0x09);
   p.savedTickVector = getVector(p, 0x1C);
-  main(p);
-  exitProgram(p);
 }
 
 void speakerOff(Process& p) {

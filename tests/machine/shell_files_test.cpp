@@ -1,12 +1,9 @@
 // COPY, DEL, REN, RD, ATTRIB, TYPE and MORE against temporary host drives.
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "tests/machine/shell_fixture.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace {
 
@@ -90,61 +87,26 @@ TEST(ShellCopy, ARefusedTargetSaysAccessDeniedAndLeavesNothing) {
   EXPECT_FALSE(fs::exists(small.path / "F.TXT"));
 }
 
-// A really full disk: a small tmpfs in a mount namespace of a child process, where the system
-// allows one. The child's answer: 0 held, kNoTmpfs refused, 1 failed (with the reason).
-constexpr int kNoTmpfs = 77;
-
-int fullDiskCopy(const fs::path& mountPoint, std::string& why) {
-  if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-    why = std::string("no mount namespace: ") + std::strerror(errno);
-    return kNoTmpfs;
-  }
-  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-  if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    why = std::string("no tmpfs: ") + std::strerror(errno);
-    return kNoTmpfs;
-  }
-  ShellMachine pc;
-  pc.addDrive('D', mountPoint);
-  writeHostFile(pc.cDir.path / "BIG.DAT", std::string(200'000, 'b'));
-  pc.typist.enter("COPY BIG.DAT D:\\");
-  pc.run();
-  const std::string shown = pc.screen();
-  if (shown.find("Insufficient disk space\n        0 file(s) copied") == std::string::npos) {
-    why = shown;
-    return 1;
-  }
-  if (fs::exists(mountPoint / "BIG.DAT")) {
-    why = "the half-written copy was left";
-    return 1;
-  }
-  return 0;
-}
-
+// A really full disk, where the system lets a test mount one.
 TEST(ShellCopy, AFullDiskSaysSoAndLeavesNoHalfFile) {
   TempDir mountPoint;
-  int messages[2];
-  ASSERT_EQ(pipe(messages), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(messages[0]);
-    std::string why;
-    const int code = fullDiskCopy(mountPoint.path, why);
-    umount(mountPoint.path.c_str());
-    [[maybe_unused]] const ssize_t n = write(messages[1], why.data(), why.size());
-    _exit(code);
-  }
-  close(messages[1]);
-  std::string why;
-  char buffer[512];
-  for (ssize_t n; (n = read(messages[0], buffer, sizeof buffer)) > 0;)
-    why.append(buffer, size_t(n));
-  close(messages[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kNoTmpfs) GTEST_SKIP() << "cannot mount a small tmpfs here: " << why;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << why;
+  test::onSmallTmpfs(mountPoint.path, "64k", [](const fs::path& mountPoint, std::string& why) {
+    ShellMachine pc;
+    pc.addDrive('D', mountPoint);
+    writeHostFile(pc.cDir.path / "BIG.DAT", std::string(200'000, 'b'));
+    pc.typist.enter("COPY BIG.DAT D:\\");
+    pc.run();
+    const std::string shown = pc.screen();
+    if (shown.find("Insufficient disk space\n        0 file(s) copied") == std::string::npos) {
+      why = shown;
+      return false;
+    }
+    if (fs::exists(mountPoint / "BIG.DAT")) {
+      why = "the half-written copy was left";
+      return false;
+    }
+    return true;
+  });
 }
 
 TEST(ShellFiles, DelRenRdAttribAndTheirMessages) {
