@@ -27,9 +27,9 @@ struct Form {
 };
 
 const Form& formOf(BannerForm form) {
-  static const Form setupForm{"VORNA SETUP UTILITY", highlightSlots, noteSlots, 2, true, false};
+  static const Form setupForm{"VORNA SETUP UTILITY", kHighlightSlots, kNoteSlots, 2, true, false};
   static const Form installerForm{
-      "INSTALLATION UTILITY", installTitleSlots, installNoteSlots, 1, false, true};
+      "INSTALLATION UTILITY", kInstallTitleSlots, kInstallNoteSlots, 1, false, true};
   return form == BannerForm::kSetup ? setupForm : installerForm;
 }
 
