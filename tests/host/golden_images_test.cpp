@@ -66,32 +66,34 @@ INSTANTIATE_TEST_SUITE_P(Screens, GoldenImage, testing::ValuesIn(goldenImageCase
                          });
 
 // A picture that differs from its golden one fails, says where, and leaves the actual picture
-// and a diff picture with the differing pixels marked in red.
+// and a diff picture with the differing pixels marked in red. (A fixture given as an absolute
+// path keeps the test's files out of tests/fixtures/ and its failure files beside it.)
 TEST(GoldenHelper, AMismatchFailsAndLeavesADiffPicture) {
   if (test::rewritingGolden()) GTEST_SKIP() << "rewriting golden files";
-  const std::string fixture = "images/demo_notice.png";
-  auto picture = host::decodePng(test::readFileBytes(test::goldenPath(fixture)));
-  ASSERT_TRUE(picture);
-  const int width = picture->width;
-  for (int x = 100; x < 103; ++x) {
-    uint8_t* pixel = &picture->rgb[size_t(7 * width + x) * 3];
-    pixel[0] = uint8_t(pixel[0] ^ 0x80);
-  }
   test::TempDir dir;
-  host::writePng(dir / "changed.png", *picture);
-  const std::filesystem::path diffFile = test::goldenFailurePath(fixture, ".diff.png");
-  std::filesystem::remove(diffFile);
-  EXPECT_NONFATAL_FAILURE(test::expectGolden(dir / "changed.png", fixture),
-                          "3 pixels differ, within rows 7-7, columns 100-102");
-  const auto diff = host::decodePng(test::readFileBytes(diffFile));
+  host::RgbImage picture{16, 10, std::vector<uint8_t>(16 * 10 * 3, 200)};
+  const std::string golden = (dir / "golden.png").string();
+  host::writePng(golden, picture);
+  host::writePng(dir / "same.png", picture);
+  test::expectGolden(dir / "same.png", golden);
+  EXPECT_FALSE(std::filesystem::exists(dir / "golden.diff.png"));
+
+  for (int x = 4; x < 7; ++x) picture.rgb[size_t(7 * 16 + x) * 3 + 1] = 0;
+  host::writePng(dir / "changed.png", picture);
+  EXPECT_NONFATAL_FAILURE(test::expectGolden(dir / "changed.png", golden),
+                          "3 pixels differ, within rows 7-7, columns 4-6");
+  const auto diff = host::decodePng(test::readFileBytes(dir / "golden.diff.png"));
   ASSERT_TRUE(diff);
-  const auto& rgb = diff->rgb;
-  const size_t marked = size_t(7 * width + 101) * 3, unmarked = size_t(8 * width + 101) * 3;
-  EXPECT_EQ(rgb[marked], 255);
-  EXPECT_EQ(rgb[marked + 1], picture->rgb[marked + 1] / 4);
-  EXPECT_LT(rgb[unmarked], 64);
-  std::filesystem::remove(diffFile);
-  std::filesystem::remove(test::goldenFailurePath(fixture, ".actual.png"));
+  const auto pixel = [&](int row, int col) { return &diff->rgb[size_t(row * 16 + col) * 3]; };
+  EXPECT_EQ(pixel(7, 5)[0], 255);  // marked red over the dimmed expected pixel
+  EXPECT_EQ(pixel(7, 5)[1], 200 / 4);
+  EXPECT_EQ(pixel(8, 5)[0], 200 / 4);  // the same elsewhere: dimmed only
+  EXPECT_EQ(test::readFileBytes(dir / "golden.actual.png"),
+            test::readFileBytes(dir / "changed.png"));
+
+  host::writePng(dir / "smaller.png", host::RgbImage{8, 10, std::vector<uint8_t>(8 * 10 * 3)});
+  EXPECT_NONFATAL_FAILURE(test::expectGolden(dir / "smaller.png", golden),
+                          "8 x 10 instead of 16 x 10");
 }
 
 }  // namespace

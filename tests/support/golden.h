@@ -24,12 +24,14 @@ inline bool rewritingGolden() {
   return v != nullptr && std::string(v) == "1";
 }
 
-// `fixture` is relative to tests/fixtures/, for example "images/demo_notice.png".
+// `fixture` is relative to tests/fixtures/, for example "images/demo_notice.png" (an absolute
+// path is taken as it is).
 inline std::filesystem::path goldenPath(const std::string& fixture) {
   return std::filesystem::path(VPC_SOURCE_DIR) / "tests" / "fixtures" / fixture;
 }
 
-// Where a failed comparison leaves its files: golden-failures/<fixture without extension><suffix>.
+// Where a failed comparison leaves its files: golden-failures/<fixture without extension><suffix>
+// in the build (beside it for an absolute fixture path).
 inline std::filesystem::path goldenFailurePath(const std::string& fixture,
                                                const std::string& suffix) {
   std::filesystem::path stem = std::filesystem::path(fixture);
