@@ -96,4 +96,24 @@ TEST(GoldenHelper, AMismatchFailsAndLeavesADiffPicture) {
                           "8 x 10 instead of 16 x 10");
 }
 
+// A golden file of bytes, gzipped by its name: equal bytes pass, a changed byte fails naming
+// its place and leaves the actual bytes beside the fixture.
+TEST(GoldenHelper, BytesCompareExactlyThroughGzip) {
+  if (test::rewritingGolden()) GTEST_SKIP() << "rewriting golden files";
+  test::TempDir dir;
+  const std::string golden = (dir / "state.dump.gz").string();
+  const std::string bytes(1000, 'a');
+  test::writeGolden(golden, bytes);
+  EXPECT_EQ(test::readGolden(golden), bytes);
+  const auto describe = [](size_t at) { return "byte " + std::to_string(at); };
+  test::expectGoldenBytes(bytes, golden, describe);
+  std::string changed = bytes;
+  changed[700] = 'b';
+  EXPECT_NONFATAL_FAILURE(test::expectGoldenBytes(changed, golden, describe),
+                          "1000 bytes for 1000, 1 differ, the first at byte 700");
+  EXPECT_EQ(test::readGolden(dir / "state.actual.dump"), changed);
+  EXPECT_NONFATAL_FAILURE(test::expectGoldenBytes(bytes.substr(0, 10), golden, describe),
+                          "10 bytes for 1000, 0 differ, the first at byte 10");
+}
+
 }  // namespace

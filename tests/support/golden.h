@@ -6,11 +6,13 @@
 // diff picture (differing pixels red over the dimmed expected one), under the build's
 // golden-failures/, and says where the difference lies.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -45,6 +47,65 @@ inline std::filesystem::path goldenFailurePath(const std::string& fixture,
 inline std::vector<uint8_t> readFileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A whole file, gunzipped when its name ends in .gz; empty when it cannot be read.
+inline std::string readGolden(const std::filesystem::path& file) {
+  if (file.extension() != ".gz") {
+    const std::vector<uint8_t> bytes = readFileBytes(file);
+    return {bytes.begin(), bytes.end()};
+  }
+  gzFile in = gzopen(file.c_str(), "rb");
+  if (in == nullptr) return {};
+  std::string bytes;
+  char buffer[16384];
+  int n;
+  while ((n = gzread(in, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(n));
+  gzclose(in);
+  return bytes;
+}
+
+inline void writeGolden(const std::filesystem::path& file, const std::string& bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  if (file.extension() != ".gz") {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    ASSERT_TRUE(out.good()) << file;
+    return;
+  }
+  gzFile out = gzopen(file.c_str(), "wb9");
+  ASSERT_NE(out, nullptr) << file;
+  ASSERT_EQ(gzwrite(out, bytes.data(), unsigned(bytes.size())), int(bytes.size()));
+  ASSERT_EQ(gzclose(out), Z_OK);
+}
+
+// The bytes `actual` (a dump, say) are those of the golden file `fixture`, stored gzipped when
+// its name ends in .gz. `describe` names the place of an offset for the message.
+inline void expectGoldenBytes(const std::string& actual, const std::string& fixture,
+                              const std::function<std::string(size_t)>& describe) {
+  const std::filesystem::path expectedFile = goldenPath(fixture);
+  if (rewritingGolden()) {
+    writeGolden(expectedFile, actual);
+    return;
+  }
+  const std::string expected = readGolden(expectedFile);
+  ASSERT_FALSE(expected.empty()) << expectedFile
+                                 << " is missing: record it with VPC_REWRITE_GOLDEN=1";
+  size_t differing = 0, first = std::min(actual.size(), expected.size());
+  for (size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+    if (actual[i] == expected[i]) continue;
+    if (differing++ == 0) first = i;
+  }
+  if (differing == 0 && actual.size() == expected.size()) return;
+  std::string name = std::filesystem::path(fixture).filename().string();
+  if (name.size() > 3 && name.ends_with(".gz")) name.resize(name.size() - 3);
+  const std::filesystem::path actualCopy =
+      goldenFailurePath(fixture, ".actual" + std::filesystem::path(name).extension().string());
+  writeGolden(actualCopy, actual);
+  ADD_FAILURE() << fixture << ": " << actual.size() << " bytes for " << expected.size() << ", "
+                << differing << " differ, the first at " << describe(first)
+                << "\n  actual: " << actualCopy
+                << "\n  if the change is intended, rewrite with VPC_REWRITE_GOLDEN=1 and review";
 }
 
 // The PNG `actual` shows the same pixels as the golden picture `fixture` (the files' bytes may
