@@ -16,9 +16,9 @@ constexpr uint16_t kTailSettingsOffset = 3;  // tail bytes 3 to 8: positions 2 t
 AnimationImages allocateAnimationImages(platform::Process& p) {
   AnimationImages images;
   images.workPattern = kit::allocImage(p, kWorkPatternSide, kWorkPatternSide);
-  images.lightMap = kit::allocImage(p, beadSize, beadSize);
-  for (FarPtr& bead : images.firstBeads) bead = kit::allocImage(p, beadSize, beadSize);
-  for (FarPtr& bead : images.secondBeads) bead = kit::allocImage(p, beadSize, beadSize);
+  images.lightMap = kit::allocImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& bead : images.firstBeads) bead = kit::allocImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& bead : images.secondBeads) bead = kit::allocImage(p, kBeadSize, kBeadSize);
   return images;
 }
 
@@ -61,9 +61,9 @@ void runWithAllocatedImages(platform::Process& p, const Settings& settings, int1
 AnimationImages reserveAnimationImages(platform::Process& p) {
   AnimationImages images;
   images.workPattern = reserveImage(p, kWorkPatternSide, kWorkPatternSide);
-  images.lightMap = reserveImage(p, beadSize, beadSize);
-  for (FarPtr& bead : images.firstBeads) bead = reserveImage(p, beadSize, beadSize);
-  for (FarPtr& bead : images.secondBeads) bead = reserveImage(p, beadSize, beadSize);
+  images.lightMap = reserveImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& bead : images.firstBeads) bead = reserveImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& bead : images.secondBeads) bead = reserveImage(p, kBeadSize, kBeadSize);
   return images;
 }
 

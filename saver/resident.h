@@ -52,9 +52,9 @@ constexpr uint16_t kLogo = kTextScreenSave + kTextScreenBytes;
 constexpr uint16_t kWorkPatternSide = 18;  // room for the largest pattern tile
 constexpr uint16_t kWorkPattern = kLogo + uint16_t(data::logoImage.size());
 constexpr uint16_t kLightMap = kWorkPattern + 4 + kWorkPatternSide * kWorkPatternSide;
-constexpr uint16_t kBeadBytes = 4 + figures::beadSize * figures::beadSize;
+constexpr uint16_t kBeadBytes = 4 + figures::kBeadSize * figures::kBeadSize;
 constexpr uint16_t kBeads = kLightMap + kBeadBytes;
-constexpr uint16_t kSize = kBeads + 2 * figures::maxBeads * kBeadBytes;
+constexpr uint16_t kSize = kBeads + 2 * figures::kMaxBeads * kBeadBytes;
 }  // namespace ds
 
 struct ResidentSegments {

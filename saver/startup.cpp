@@ -33,10 +33,10 @@ ResidentSegments startUp(platform::Process& p) {
   mem.copyIn(r.inData(ds::kLogo), data::logoImage.data(), data::logoImage.size());
   const figures::AnimationImages images = animationStorage(r.data).images;
   writeImageHeader(mem, images.workPattern, ds::kWorkPatternSide, ds::kWorkPatternSide);
-  writeImageHeader(mem, images.lightMap, figures::beadSize, figures::beadSize);
+  writeImageHeader(mem, images.lightMap, figures::kBeadSize, figures::kBeadSize);
   for (const auto* set : {&images.firstBeads, &images.secondBeads}) {
     for (const FarPtr bead : *set)
-      writeImageHeader(mem, bead, figures::beadSize, figures::beadSize);
+      writeImageHeader(mem, bead, figures::kBeadSize, figures::kBeadSize);
   }
   return r;
 }
