@@ -23,9 +23,8 @@ AnimationImages allocateAnimationImages(platform::Process& p) {
 }
 
 FarPtr reserveImage(platform::Process& p, uint16_t rows, uint16_t cols) {
-  const FarPtr image = platform::reserveStatic(p, uint32_t{rows} * cols + 4);
-  p.m.memory().write16(image, rows);
-  p.m.memory().write16(image.plus(2), cols);
+  const FarPtr image = platform::reserveStatic(p, kit::imageBytes(rows, cols));
+  kit::writeImageHeader(p.m.memory(), image, rows, cols);
   return image;
 }
 

@@ -8,6 +8,7 @@
 #include "data/logo.h"
 #include "figures/animation.h"
 #include "figures/beads.h"
+#include "kit/image.h"
 #include "machine/machine.h"
 #include "platform/process.h"
 
@@ -51,8 +52,9 @@ constexpr uint16_t kTextScreenSave = 0x0070;  // kTextScreenBytes
 constexpr uint16_t kLogo = kTextScreenSave + kTextScreenBytes;
 constexpr uint16_t kWorkPatternSide = 18;  // room for the largest pattern tile
 constexpr uint16_t kWorkPattern = kLogo + uint16_t(data::logoImage.size());
-constexpr uint16_t kLightMap = kWorkPattern + 4 + kWorkPatternSide * kWorkPatternSide;
-constexpr uint16_t kBeadBytes = 4 + figures::kBeadSize * figures::kBeadSize;
+constexpr uint16_t kLightMap =
+    uint16_t(kWorkPattern + kit::imageBytes(kWorkPatternSide, kWorkPatternSide));
+constexpr uint16_t kBeadBytes = uint16_t(kit::imageBytes(figures::kBeadSize, figures::kBeadSize));
 constexpr uint16_t kBeads = kLightMap + kBeadBytes;
 constexpr uint16_t kSize = kBeads + 2 * figures::kMaxBeads * kBeadBytes;
 }  // namespace ds

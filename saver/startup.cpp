@@ -1,17 +1,11 @@
 #include <cstring>
 
 #include "data/logo.h"
+#include "kit/image.h"
 #include "machine/guest_dos.h"
 #include "saver/resident.h"
 
 namespace saver {
-namespace {
-void writeImageHeader(machine::Memory& mem, FarPtr image, uint16_t rows, uint16_t cols) {
-  mem.write16(image, rows);
-  mem.write16(image.plus(2), cols);
-}
-}  // namespace
-
 ResidentSegments startUp(platform::Process& p) {
   machine::Memory& mem = p.m.memory();
   ResidentSegments r;
@@ -32,11 +26,11 @@ ResidentSegments startUp(platform::Process& p) {
 
   mem.copyIn(r.inData(ds::kLogo), data::logoImage.data(), data::logoImage.size());
   const figures::AnimationImages images = animationStorage(r.data).images;
-  writeImageHeader(mem, images.workPattern, ds::kWorkPatternSide, ds::kWorkPatternSide);
-  writeImageHeader(mem, images.lightMap, figures::kBeadSize, figures::kBeadSize);
+  kit::writeImageHeader(mem, images.workPattern, ds::kWorkPatternSide, ds::kWorkPatternSide);
+  kit::writeImageHeader(mem, images.lightMap, figures::kBeadSize, figures::kBeadSize);
   for (const auto* set : {&images.firstBeads, &images.secondBeads}) {
     for (const FarPtr bead : *set)
-      writeImageHeader(mem, bead, figures::kBeadSize, figures::kBeadSize);
+      kit::writeImageHeader(mem, bead, figures::kBeadSize, figures::kBeadSize);
   }
   return r;
 }
