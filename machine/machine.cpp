@@ -49,10 +49,8 @@ void Machine::powerOn() {
   hardwareFrames_.clear();
   keyboard_.reset();
   regs_ = Regs{};
-  picInService_ = 0;
-  pitReload_ = 0;
-  pitLatched_ = false;
-  speakerPort_ = 0;
+  pic_.reset();
+  pit_.reset();
   hostDeadline_ = host_ ? hostDeadline_ : UINT64_MAX;
   tickBase_ = clock_.now() / kTickCounts;
   ticksDelivered_ = 0;
@@ -236,22 +234,10 @@ uint8_t Machine::in(uint16_t port) {
   servicePoint();
   const bool repeatedStatusRead = lastWasStatusRead_ && port == 0x3DA;
   lastWasStatusRead_ = false;
+  if (Pit::decodes(port)) return pit_.in(port, now());
   switch (port) {
-    case 0x40: {
-      if (!pitLatched_) {
-        pitLatch_ = currentChannel0Count();
-        pitLatched_ = true;
-        pitReadLowNext_ = true;
-      }
-      const uint8_t v = pitReadLowNext_ ? uint8_t(pitLatch_) : uint8_t(pitLatch_ >> 8);
-      if (!pitReadLowNext_) pitLatched_ = false;
-      pitReadLowNext_ = !pitReadLowNext_;
-      return v;
-    }
     case 0x60:
       return keyboard_.port60();
-    case 0x61:
-      return speakerPort_;
     case 0x64:
       return keyboard_.hasPending() ? 1 : 0;
     case 0x3C9:
@@ -278,33 +264,15 @@ uint8_t Machine::in(uint16_t port) {
 void Machine::out(uint16_t port, uint8_t value) {
   servicePoint();
   lastWasStatusRead_ = false;
+  if (Pit::decodes(port)) {
+    pit_.out(port, value, now());
+    return;
+  }
+  if (Pic::decodes(port)) {
+    pic_.out(port, value);
+    return;
+  }
   switch (port) {
-    case 0x20:
-      if (value == 0x20) acknowledgeInterrupt();
-      break;
-    case 0x40:
-      if (pitLowByteNext_) {
-        pitReload_ = uint16_t((pitReload_ & 0xFF00) | value);
-      } else {
-        pitReload_ = uint16_t((pitReload_ & 0x00FF) | (value << 8));
-      }
-      pitLowByteNext_ = !pitLowByteNext_;
-      break;
-    case 0x43:
-      if ((value & 0xC0) == 0) {  // channel 0
-        if ((value & 0x30) == 0) {
-          pitLatch_ = currentChannel0Count();
-          pitLatched_ = true;
-          pitReadLowNext_ = true;
-        } else {
-          pitControl_ = value;
-          pitLowByteNext_ = true;
-        }
-      }
-      break;
-    case 0x61:
-      speakerPort_ = value;
-      break;
     case 0x3C7:
       vga_.readIndex(value);
       break;
@@ -317,11 +285,6 @@ void Machine::out(uint16_t port, uint8_t value) {
     default:
       break;
   }
-}
-
-uint16_t Machine::currentChannel0Count() const {
-  // The tick rate stays at divisor 65536 whatever is reloaded: reloads are kept as state only.
-  return uint16_t(kTickCounts - now() % kTickCounts);
 }
 
 // --- Time and interrupt delivery.
@@ -370,13 +333,13 @@ void Machine::paceToHost() {
 void Machine::deliverInterrupts() {
   while (interruptsEnabled()) {
     const uint64_t dueTicks = now() / kTickCounts - tickBase_;
-    if (ticksDelivered_ < dueTicks && (picInService_ & 0x01) == 0) {
+    if (ticksDelivered_ < dueTicks && pic_.mayRaise(0)) {
       if (dueTicks - ticksDelivered_ > kMaxTickBacklog) ticksDelivered_ = dueTicks - 1;
       ++ticksDelivered_;
       raiseHardwareInterrupt(0x08, 0);
       continue;
     }
-    if (keyboard_.hasPending() && (picInService_ & 0x03) == 0) {
+    if (keyboard_.hasPending() && pic_.mayRaise(1)) {
       keyboard_.latchNext();
       raiseHardwareInterrupt(0x09, 1);
       continue;
@@ -386,13 +349,13 @@ void Machine::deliverInterrupts() {
 }
 
 void Machine::raiseHardwareInterrupt(uint8_t vectorNumber, uint8_t irq) {
-  picInService_ |= uint8_t(1u << irq);
+  pic_.raise(irq);
   lastWasStatusRead_ = false;
   invoke(vectorNumber, nextResumePoint(), /*hardware=*/true);
 }
 
 void Machine::acknowledgeInterrupt() {
-  picInService_ &= uint8_t(picInService_ - 1);  // the lowest set bit is the highest priority
+  pic_.endOfInterrupt();
 }
 
 // In a long wait at a machine where nothing but the BIOS counts ticks, all ticks but the last
@@ -400,8 +363,9 @@ void Machine::acknowledgeInterrupt() {
 // midnight rollover, instead of running the handler for each: a wait of years takes no time.
 // A resident tick hook, a key on its way or a tick in service gets every tick as it comes.
 void Machine::skipIdleTicks(uint64_t until) {
-  if (!clock_.isVirtual() || !interruptsEnabled() || picInService_ != 0 || keyboard_.hasPending() ||
-      vector(0x08) != bios::kTimerHandler || vector(0x1C) != bios::kDummyReturn) {
+  if (!clock_.isVirtual() || !interruptsEnabled() || pic_.anyInService() ||
+      keyboard_.hasPending() || vector(0x08) != bios::kTimerHandler ||
+      vector(0x1C) != bios::kDummyReturn) {
     return;
   }
   const uint64_t dueAtEnd = std::min(until, hostDeadline_) / kTickCounts - tickBase_;

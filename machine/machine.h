@@ -13,6 +13,8 @@
 #include "machine/cpu.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
+#include "machine/pic.h"
+#include "machine/pit.h"
 #include "machine/programs.h"
 #include "machine/vga.h"
 
@@ -71,6 +73,9 @@ class Machine {
   Keyboard& keyboard() { return keyboard_; }
   Vga& vga() { return vga_; }
   const Vga& vga() const { return vga_; }
+  const Pit& pit() const { return pit_; }
+  uint8_t speakerPort() const { return pit_.speakerPort(); }
+  uint16_t pitReload() const { return pit_.reload(); }
   Clock& clock() { return clock_; }
   Dos& dos() { return *dos_; }
   ProgramRegistry& programs() { return programs_; }
@@ -182,13 +187,14 @@ class Machine {
   void returnTo(FarPtr expected, bool hardware);
   void recomputeNextEvent();
   FarPtr nextResumePoint();
-  uint16_t currentChannel0Count() const;
 
   MachineConfig config_;
   Memory memory_;
   Regs regs_;
   Clock clock_;
   Keyboard keyboard_;
+  Pit pit_;
+  Pic pic_;
   Vga vga_;
   ProgramRegistry programs_;
   std::unique_ptr<Dos> dos_;
@@ -205,22 +211,8 @@ class Machine {
   uint64_t costCarry_ = 0;       // spent work not yet a whole count
   uint64_t tickBase_ = 0;        // tick number of power-on
   uint64_t ticksDelivered_ = 0;  // IRQ0 requests raised (or counted at once) since power-on
-  uint8_t picInService_ = 0;     // bit n: IRQ n being handled
   bool lastWasStatusRead_ = false;
   bool lastStatusRetrace_ = false;
-
-  // PIT and speaker state (no sound is made).
-  uint8_t pitControl_ = 0;
-  uint16_t pitReload_ = 0;  // 0 = 65536
-  bool pitLowByteNext_ = true;
-  uint16_t pitLatch_ = 0;
-  bool pitLatched_ = false;
-  bool pitReadLowNext_ = true;
-  uint8_t speakerPort_ = 0;
-
- public:
-  uint8_t speakerPort() const { return speakerPort_; }
-  uint16_t pitReload() const { return pitReload_; }
 };
 
 }  // namespace machine
