@@ -50,8 +50,8 @@ struct PoweredDos {
   explicit PoweredDos(const fs::path& c) : m(test::virtualClock()) {
     m.dos().addDrive({'C', c, false, true, std::nullopt});
     m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
   }
   machine::Regs pathCall(uint8_t ah, uint8_t al, const char* path) {
     m.memory().copyIn({0x3000, 0}, path, std::strlen(path) + 1);

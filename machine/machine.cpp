@@ -48,15 +48,15 @@ void Machine::powerOn() {
   vectorCache_.fill({});
   hardwareFrames_.clear();
   keyboard_.reset();
-  regs_ = Regs{};
+  cpu_.regs = Regs{};
   pic_.reset();
   pit_.reset();
   hostDeadline_ = host_ ? hostDeadline_ : UINT64_MAX;
   tickBase_ = clock_.now() / kTickCounts;
   ticksDelivered_ = 0;
-  currentCodeSegment = addr::kBiosSegment;
-  ss = 0x0030;
-  sp = 0x0100;
+  cpu_.codeSegment = addr::kBiosSegment;
+  cpu_.ss = 0x0030;
+  cpu_.sp = 0x0100;
   installBios(*this);
   dos_->powerOn();
   sti();
@@ -80,13 +80,13 @@ void Machine::run() {
 // --- Stack.
 
 void Machine::push16(uint16_t v) {
-  sp = uint16_t(sp - 2);
-  memory_.write16({ss, sp}, v);
+  cpu_.sp = uint16_t(cpu_.sp - 2);
+  memory_.write16({cpu_.ss, cpu_.sp}, v);
 }
 
 uint16_t Machine::pop16() {
-  const uint16_t v = memory_.read16({ss, sp});
-  sp = uint16_t(sp + 2);
+  const uint16_t v = memory_.read16({cpu_.ss, cpu_.sp});
+  cpu_.sp = uint16_t(cpu_.sp + 2);
   return v;
 }
 
@@ -122,22 +122,22 @@ Handler& Machine::vectorCode(uint8_t n) {
 }
 
 FarPtr Machine::nextResumePoint() {
-  return {currentCodeSegment, ++resumeCounter_};
+  return {cpu_.codeSegment, ++resumeCounter_};
 }
 
 void Machine::interrupt(uint8_t n) {
-  spend(cost::serviceNanos(n, regs_.ah()));
+  spend(cost::serviceNanos(n, cpu_.regs.ah()));
   servicePoint();
   lastWasStatusRead_ = false;
   invoke(n, nextResumePoint(), /*hardware=*/false);
 }
 
 Regs Machine::interrupt(uint8_t n, Regs in) {
-  const uint16_t keep = regs_.flags & (flag::kInterrupt | flag::kTrap);
-  regs_ = in;
-  regs_.flags = uint16_t((in.flags & ~(flag::kInterrupt | flag::kTrap)) | keep);
+  const uint16_t keep = cpu_.regs.flags & (flag::kInterrupt | flag::kTrap);
+  cpu_.regs = in;
+  cpu_.regs.flags = uint16_t((in.flags & ~(flag::kInterrupt | flag::kTrap)) | keep);
   interrupt(n);
-  return regs_;
+  return cpu_.regs;
 }
 
 namespace {
@@ -157,9 +157,9 @@ uint16_t frameWord(const uint8_t* at, int word) {
 }  // namespace
 
 void Machine::invoke(uint8_t n, FarPtr resume, bool hardware) {
-  sp = uint16_t(sp - 6);
-  writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, regs_.flags);
-  regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
+  cpu_.sp = uint16_t(cpu_.sp - 6);
+  writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, cpu_.regs.flags);
+  cpu_.regs.flags &= ~(flag::kInterrupt | flag::kTrap);
   if (!hardware) {
     vectorCode(n)(*this);
     returnTo(resume, false);
@@ -185,7 +185,7 @@ bool Machine::isHardwareInterruptFrame(uint8_t vector, FarPtr at) const {
 }
 
 void Machine::interruptKeyStatus() {
-  spend(cost::serviceNanos(0x16, regs_.ah()));
+  spend(cost::serviceNanos(0x16, cpu_.regs.ah()));
   servicePoint();
   lastWasStatusRead_ = false;
   const FarPtr resume = nextResumePoint();
@@ -194,13 +194,13 @@ void Machine::interruptKeyStatus() {
     return;
   }
   // What invoke and returnTo do, with nothing between them that could bend the frame.
-  const uint16_t flags = regs_.flags;
-  sp = uint16_t(sp - 6);
+  const uint16_t flags = cpu_.regs.flags;
+  cpu_.sp = uint16_t(cpu_.sp - 6);
   writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, flags);
-  regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
+  cpu_.regs.flags &= ~(flag::kInterrupt | flag::kTrap);
   biosKeyStatus(*this);
-  sp = uint16_t(sp + 6);
-  regs_.flags = uint16_t((flags & ~flag::kReturned) | (regs_.flags & flag::kReturned));
+  cpu_.sp = uint16_t(cpu_.sp + 6);
+  cpu_.regs.flags = uint16_t((flags & ~flag::kReturned) | (cpu_.regs.flags & flag::kReturned));
 }
 
 void Machine::farJump(FarPtr target) {
@@ -215,15 +215,16 @@ void Machine::returnTo(FarPtr expected, bool hardware) {
     const uint16_t ip = frameWord(frame, 0);
     const uint16_t cs = frameWord(frame, 1);
     const uint16_t flags = frameWord(frame, 2);
-    sp = uint16_t(sp + 6);
+    cpu_.sp = uint16_t(cpu_.sp + 6);
     const FarPtr at{cs, ip};
     if (at == expected) {
-      regs_.flags =
-          hardware ? flags : uint16_t((flags & ~flag::kReturned) | (regs_.flags & flag::kReturned));
+      cpu_.regs.flags =
+          hardware ? flags
+                   : uint16_t((flags & ~flag::kReturned) | (cpu_.regs.flags & flag::kReturned));
       return;
     }
     // The frame was bent to other code: it runs now and ends with its own IRET.
-    regs_.flags = flags;
+    cpu_.regs.flags = flags;
     codeAt(at)(*this);
   }
 }

@@ -69,7 +69,9 @@ class Machine {
   const MachineConfig& config() const { return config_; }
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
-  Regs& regs() { return regs_; }
+  Regs& regs() { return cpu_.regs; }
+  Cpu& cpu() { return cpu_; }
+  const Cpu& cpu() const { return cpu_; }
   Keyboard& keyboard() { return keyboard_; }
   Vga& vga() { return vga_; }
   const Vga& vga() const { return vga_; }
@@ -90,15 +92,14 @@ class Machine {
   [[noreturn]] void powerOffNow() { throw PowerOff{}; }
 
   // --- Stack (SS:SP) in guest memory.
-  uint16_t ss = 0, sp = 0;
   void push16(uint16_t v);
   uint16_t pop16();
-  FarPtr stackTop() const { return {ss, sp}; }
+  FarPtr stackTop() const { return {cpu_.ss, cpu_.sp}; }
 
   // --- Interrupt flag.
-  bool interruptsEnabled() const { return regs_.flags & flag::kInterrupt; }
-  void cli() { regs_.flags &= ~flag::kInterrupt; }
-  void sti() { regs_.flags |= flag::kInterrupt; }
+  bool interruptsEnabled() const { return cpu_.regs.flags & flag::kInterrupt; }
+  void cli() { cpu_.regs.flags &= ~flag::kInterrupt; }
+  void sti() { cpu_.regs.flags |= flag::kInterrupt; }
 
   // --- Code and vectors.
   // Places C++ code at an address; it stays until removed (program end, reboot).
@@ -164,9 +165,6 @@ class Machine {
   bool isHardwareInterruptFrame(uint8_t vector, FarPtr at) const;
   bool keyBufferEmpty() const;
 
-  // Set by DOS: where the running program's code lives (for resume points).
-  uint16_t currentCodeSegment = 0xF000;
-
  private:
   struct VectorCacheEntry {
     FarPtr target{};
@@ -190,7 +188,7 @@ class Machine {
 
   MachineConfig config_;
   Memory memory_;
-  Regs regs_;
+  Cpu cpu_;
   Clock clock_;
   Keyboard keyboard_;
   Pit pit_;

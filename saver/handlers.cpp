@@ -53,7 +53,7 @@ void countTick(Machine& m, uint16_t cs, uint16_t ds) {
   // The fixed offset holds only for a BIOS that pushes three words before INT 1Ch. If the
   // words there are not the timer interrupt's frame, bending them would resume the program
   // at a wrong address: the saver declines and the wait starts again, as in graphics.
-  const FarPtr frame{m.ss, uint16_t(m.sp + kTimerFrameAbove)};
+  const FarPtr frame{m.cpu().ss, uint16_t(m.cpu().sp + kTimerFrameAbove)};
   if (!m.isHardwareInterruptFrame(kTimerVector, frame)) {
     mem.write16(countAt, 0);
     return;
@@ -127,12 +127,12 @@ void activationRoutine(Machine& m, uint16_t cs) {
   mem.write16({ds, ds::kSavedCursor}, m.interrupt(0x10, cursor).dx);
   std::memcpy(mem.at(FarPtr{ds, ds::kTextScreenSave}), mem.at(kColourText), kTextScreenBytes);
 
-  const uint16_t interruptedCode = m.currentCodeSegment;
-  m.currentCodeSegment = cs;
+  const uint16_t interruptedCode = m.cpu().codeSegment;
+  m.cpu().codeSegment = cs;
   m.sti();
   runAnimationInResident(m, ds);
   m.cli();
-  m.currentCodeSegment = interruptedCode;
+  m.cpu().codeSegment = interruptedCode;
 
   // The mode's own clear, font, palette and cursor shape; then the text and the cursor.
   setVideoMode(m, mem.read8({ds, ds::kSavedVideoMode}));

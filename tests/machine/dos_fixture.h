@@ -61,8 +61,8 @@ struct DosMachine {
     c.hostDirectory = cDir.path;
     m.dos().addDrive(c);
     m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
     setDta(kDta);
   }
 

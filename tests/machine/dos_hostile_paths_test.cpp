@@ -38,8 +38,8 @@ struct HostilePaths : ::testing::Test {
     c.hostDirectory = cDir();
     m.dos().addDrive(c);
     m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
     Regs dta;
     dta.setAh(0x1A);
     dta.ds = kDta.segment;

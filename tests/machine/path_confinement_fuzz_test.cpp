@@ -115,8 +115,8 @@ class PathConfinementFuzz : public ::testing::Test {
     c.hostDirectory = drive();
     m.dos().addDrive(c);
     m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
   }
   fs::path drive() const { return top.path / "c"; }
 

@@ -86,8 +86,8 @@ class RegisterFuzz : public ::testing::Test {
 
   void boot() {
     m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
     // Half the runs in the graphics mode, where text is drawn as pixels.
     if (random() % 2) {
       Regs r;
@@ -166,11 +166,11 @@ class RegisterFuzz : public ::testing::Test {
     for (uint64_t i = 0; i < iterations; ++i) {
       if (i % 16 == 0) scatterTexts();
       if (random() % 64 == 0) {
-        m.ss = word();
-        m.sp = word();
+        m.cpu().ss = word();
+        m.cpu().sp = word();
       } else {
-        m.ss = 0x8000;
-        m.sp = 0xFFFE;
+        m.cpu().ss = 0x8000;
+        m.cpu().sp = 0xFFFE;
       }
       ++outcomes.calls;
       try {

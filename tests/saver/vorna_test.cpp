@@ -59,7 +59,7 @@ struct DosStrings {
       if (r.ah() == 0x25) {
         vectorsSet.push_back(r.al());
         // The caller's interrupt flag is in the frame INT 21h pushed.
-        const uint16_t callerFlags = mm.memory().read16({mm.ss, uint16_t(mm.sp + 4)});
+        const uint16_t callerFlags = mm.memory().read16({mm.cpu().ss, uint16_t(mm.cpu().sp + 4)});
         if (callerFlags & machine::flag::kInterrupt) setWithInterruptsOn.push_back(r.al());
       }
       mm.farJump(dos);

@@ -63,9 +63,9 @@ struct TestProgram {
     if (beforePowerOn) beforePowerOn(m);
     m.setHost(&keys);
     m.powerOn();
-    m.currentCodeSegment = uint16_t(kTestPsp + 0x10);
-    m.ss = uint16_t(launch.endSegment - 0x20);
-    m.sp = 0x0200;
+    m.cpu().codeSegment = uint16_t(kTestPsp + 0x10);
+    m.cpu().ss = uint16_t(launch.endSegment - 0x20);
+    m.cpu().sp = 0x0200;
     state = std::make_unique<State>(launch);
   }
   State& p() { return *state; }
