@@ -6,7 +6,6 @@
 
 #include "machine/bios.h"
 #include "machine/cost.h"
-#include "machine/dos/dos.h"
 
 namespace machine {
 namespace {
@@ -35,14 +34,11 @@ std::string hex4(uint16_t v) {
 }  // namespace
 
 Machine::Machine(MachineConfig config)
-    : config_(config),
-      clock_(config.clock, config.speed),
-      dos_(std::make_unique<Dos>(*this)),
-      costUnit_(costUnitFor(config.pcSpeed)) {}
+    : config_(config), clock_(config.clock, config.speed), costUnit_(costUnitFor(config.pcSpeed)) {}
 
 Machine::~Machine() = default;
 
-void Machine::powerOn() {
+void Machine::powerOn(const std::function<void()>& installOnTop) {
   memory_.clear();
   code_.clear();
   vectorCache_.fill({});
@@ -58,23 +54,9 @@ void Machine::powerOn() {
   cpu_.ss = 0x0030;
   cpu_.sp = 0x0100;
   installBios(*this);
-  dos_->powerOn();
+  if (installOnTop) installOnTop();
   sti();
   recomputeNextEvent();
-}
-
-void Machine::run() {
-  for (;;) {
-    try {
-      powerOn();
-      dos_->boot();
-      return;  // the shell ended: power off
-    } catch (const Reboot&) {
-      continue;
-    } catch (const PowerOff&) {
-      return;
-    }
-  }
 }
 
 // --- Stack.

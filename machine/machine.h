@@ -1,6 +1,7 @@
 #pragma once
-// The virtual PC: memory, registers, interrupt vectors that lead to C++ code, the PIC, the timer,
-// the keyboard controller, the VGA and the two clocks. BIOS and DOS are installed on top of it.
+// The virtual PC's machine: memory, the CPU state, interrupt vectors that lead to C++ code, the
+// interrupt controller, the timer, the keyboard controller, the VGA, the two clocks and the BIOS.
+// DOS and the shell stand on it (machine/dos, machine/shell) and know it; it knows neither.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,6 @@
 namespace machine {
 
 class Machine;
-class Dos;
 
 // Code at an address. When the function returns, the code "executes IRET" (or RETF for far calls):
 // the machine pops the frame at SS:SP and continues wherever it points.
@@ -79,16 +79,13 @@ class Machine {
   uint8_t speakerPort() const { return pit_.speakerPort(); }
   uint16_t pitReload() const { return pit_.reload(); }
   Clock& clock() { return clock_; }
-  Dos& dos() { return *dos_; }
   ProgramRegistry& programs() { return programs_; }
   void setHost(HostLink* host) { host_ = host; }
   HostLink* host() const { return host_; }
 
-  // --- Power: boot BIOS and DOS and run the shell until power-off; reboots loop inside.
-  // Returns normally on power-off; MachineFault escapes.
-  void run();
-  // Resets memory and vectors and installs BIOS and DOS (done by run(); tests call it directly).
-  void powerOn();
+  // --- Power. Resets memory, vectors and chips and installs the BIOS, then `installOnTop`
+  // (DOS: see machine/pc/pc.h), then enables interrupts. Booting is the PC's (Pc::run).
+  void powerOn(const std::function<void()>& installOnTop = {});
   [[noreturn]] void powerOffNow() { throw PowerOff{}; }
 
   // --- Stack (SS:SP) in guest memory.
@@ -195,7 +192,6 @@ class Machine {
   Pic pic_;
   Vga vga_;
   ProgramRegistry programs_;
-  std::unique_ptr<Dos> dos_;
   HostLink* host_ = nullptr;
   std::unordered_map<uint32_t, Handler> code_;
   std::array<VectorCacheEntry, 256> vectorCache_{};

@@ -160,7 +160,7 @@ TEST_F(ExecTest, MemoryAndCodeOfAnEndedProgramAreFreed) {
   EXPECT_EQ(seen[0].psp, seen[1].psp) << "the second run gets the same memory";
   EXPECT_FALSE(pc.m.hasCodeAt({uint16_t(seen[0].psp + 0x10), 0}));
   EXPECT_EQ(returnCode(), 0) << "returning from main ends with code 0";
-  EXPECT_EQ(pc.m.dos().nextProgramSegment(), seen[0].environment)
+  EXPECT_EQ(pc.system.dos.nextProgramSegment(), seen[0].environment)
       << "the environment block comes first, then the PSP";
   EXPECT_LT(seen[0].environment, seen[0].psp);
 }

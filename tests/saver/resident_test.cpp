@@ -203,7 +203,7 @@ TEST(Reboot, TheSaverIsGoneUntilItIsLoadedAgain) {
   ResidentSaver s;
   const FarPtr tickHandler = s.t.m.vector(0x1C);
   ASSERT_NE(tickHandler, machine::bios::kDummyReturn);
-  s.t.m.powerOn();
+  s.t.pc.powerOn();
   EXPECT_EQ(s.t.m.vector(0x1C), machine::bios::kDummyReturn);
   EXPECT_EQ(s.t.m.vector(0x09), machine::bios::kKeyboardHandler);
   EXPECT_EQ(s.t.m.vector(0x13), machine::bios::kDiskHandler);
