@@ -2,6 +2,7 @@
 # Sets up, builds and then runs vornapc or the tests.
 #   ./setup.sh run [vornapc options]   install what is missing, build, start vornapc
 #   ./setup.sh test [--sanitize]       install what is missing, build, run every test
+#   ./setup.sh web | web-test          the web page: build it in build-web/page; test it
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -52,8 +53,14 @@ case "$mode" in
     fi
     ctest --output-on-failure -j"$(nproc)"
     ;;
+  web)
+    exec web/setup.sh build
+    ;;
+  web-test)
+    exec web/setup.sh test "$@"
+    ;;
   *)
-    echo "usage: ./setup.sh run [vornapc options] | ./setup.sh test [--sanitize]" >&2
+    echo "usage: ./setup.sh run [vornapc options] | ./setup.sh test [--sanitize] | ./setup.sh web | ./setup.sh web-test" >&2
     exit 2
     ;;
 esac
