@@ -46,7 +46,6 @@ void demoMain(kit::Program& p) {
   kit::openPanel(p, panelRows, panelCols, 163, panelCol);
   drawNoticeLine(p, "PRESS ANY KEY TO EXIT.", 175);
   platform::readKey(p);
-  platform::exitProgram(p);
 }
 
 }  // namespace
@@ -57,8 +56,7 @@ figures::Settings settingsFromCommandTail(const platform::Process& p) {
 
 machine::ProgramInfo demoProgram() {
   return {"DEMO", imageParagraphs, [](machine::ProgramLaunch& launch) {
-            kit::Program p{launch};
-            platform::runOrdinaryProgram(p, [&p](platform::Process&) { demoMain(p); });
+            platform::runOrdinaryProgram<kit::Program>(launch, demoMain);
           }};
 }
 

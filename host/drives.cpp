@@ -38,8 +38,7 @@ struct GreetingLine {
 constexpr GreetingLine kWhatToType[] = {
     {"INSTALL", "ECHO   A:\\INSTALL    puts the screen saver onto a drive of your choice"},
     {"DEMO", "ECHO   A:\\DEMO       shows the tubes"},
-    // The resident saver's idle watch is not built yet: started without a delay, VORNA shows
-    // its tubes in the foreground and then its help.
+    {"VORNA", "ECHO   A:\\VORNA 1    loads the screen saver: leave the keyboard alone a minute"},
     {"VORNA", "ECHO   A:\\VORNA      shows the tubes until a key, then its help"},
     {nullptr, "ECHO   DIR A:        lists the package disk"},
     {nullptr, "ECHO   EXIT          switches the machine off"},

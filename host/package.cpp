@@ -2,6 +2,7 @@
 
 #include "demo/demo.h"
 #include "saver/vorna.h"
+#include "setup/setvorna.h"
 
 namespace host {
 
@@ -10,6 +11,7 @@ std::vector<machine::ProgramInfo> packagePrograms() {
   return {
       saver::vornaProgram(),
       demo::demoProgram(),
+      setup::setvornaProgram(),
   };
 }
 

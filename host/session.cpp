@@ -165,11 +165,11 @@ void Session::onKeyWait(machine::Machine& m) {
 
 // A guest blocked in a key read changes nothing but through tick handlers, so the host may
 // sleep through a batch of ticks and deliver them together on waking, unless a handler
-// other than the BIOS's own may draw on a screen that is shown (a clock in the corner). A
-// shown screen still wakes for the cursor blink. Headless, a resident handler then sees its
-// ticks up to a second late, which only a real-clock script could notice.
+// other than the BIOS's own is hooked: a clock in the corner must draw on time, and a screen
+// saver must start on the tick its count reaches the threshold, shown or not. That is at
+// most 18.2 wake-ups a second. A shown screen still wakes for the cursor blink.
 uint64_t Session::wakeAtKeyWait(machine::Machine& m) const {
-  if (presentFrames_ && !onlyTheBiosCountsTicks(m)) return m.nextTickAt();
+  if (!onlyTheBiosCountsTicks(m)) return m.nextTickAt();
   uint64_t until = m.nextTickAt() + (kIdleTickBatch - 1) * machine::kTickCounts;
   if (presentFrames_) {
     const uint64_t frame = m.now() * machine::kRetraceHz / machine::kPitHz;

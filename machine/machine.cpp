@@ -32,6 +32,7 @@ void Machine::powerOn() {
   memory_.clear();
   code_.clear();
   vectorCache_.fill({});
+  hardwareFrames_.clear();
   keyboard_.reset();
   regs_ = Regs{};
   picInService_ = 0;
@@ -146,8 +147,28 @@ void Machine::invoke(uint8_t n, FarPtr resume, bool hardware) {
   sp = uint16_t(sp - 6);
   writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, regs_.flags);
   regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
+  if (!hardware) {
+    vectorCode(n)(*this);
+    returnTo(resume, false);
+    return;
+  }
+  // The record goes when the interrupt returns, or when a throw (reboot, power-off) leaves it.
+  const size_t depth = hardwareFrames_.size();
+  hardwareFrames_.push_back({n, stackTop().linear()});
+  struct Unwind {
+    std::vector<HardwareFrame>& frames;
+    size_t depth;
+    ~Unwind() {
+      if (frames.size() > depth) frames.resize(depth);
+    }
+  } unwind{hardwareFrames_, depth};
   vectorCode(n)(*this);
-  returnTo(resume, hardware);
+  returnTo(resume, true);
+}
+
+bool Machine::isHardwareInterruptFrame(uint8_t vector, FarPtr at) const {
+  return !hardwareFrames_.empty() && hardwareFrames_.back().vector == vector &&
+         hardwareFrames_.back().linear == at.linear();
 }
 
 void Machine::farJump(FarPtr target) {
@@ -155,6 +176,8 @@ void Machine::farJump(FarPtr target) {
 }
 
 void Machine::returnTo(FarPtr expected, bool hardware) {
+  // Its IRET: from here on the interrupt is over, whatever code its frame now leads to.
+  if (hardware) hardwareFrames_.pop_back();
   for (;;) {
     const uint8_t* frame = memory_.at(stackTop());
     const uint16_t ip = frameWord(frame, 0);

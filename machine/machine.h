@@ -133,6 +133,11 @@ class Machine {
 
   // --- Hardware interrupt lines.
   void acknowledgeInterrupt();  // EOI: the PIC's highest in-service request ends
+  // True when `at` is where the return frame of hardware interrupt `vector` lies, and that
+  // interrupt is the innermost one not yet returned from. Resident code that bends a frame it
+  // found by counting words asks this first, so a handler with another stack layout above it
+  // never makes it resume a program at a wrong address.
+  bool isHardwareInterruptFrame(uint8_t vector, FarPtr at) const;
   bool keyBufferEmpty() const;
 
   // Set by DOS: where the running program's code lives (for resume points).
@@ -142,6 +147,10 @@ class Machine {
   struct VectorCacheEntry {
     FarPtr target{};
     Handler* code = nullptr;
+  };
+  struct HardwareFrame {
+    uint8_t vector = 0;
+    uint32_t linear = 0;  // where its ip, cs and flags lie
   };
   void serviceSlow();
   void deliverInterrupts();
@@ -165,6 +174,7 @@ class Machine {
   HostLink* host_ = nullptr;
   std::unordered_map<uint32_t, Handler> code_;
   std::array<VectorCacheEntry, 256> vectorCache_{};
+  std::vector<HardwareFrame> hardwareFrames_;  // innermost last
 
   uint16_t resumeCounter_ = 0;
   uint64_t nextEvent_ = 0;

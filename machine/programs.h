@@ -47,6 +47,7 @@ struct ProgramExit {
   uint8_t code = 0;
   bool resident = false;
   uint16_t keepParagraphs = 0;
+  bool broken = false;  // ended by Ctrl+C (INT 23h asked for it)
 };
 
 }  // namespace machine

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "machine/bios.h"
+#include "machine/guest_dos.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -9,24 +10,14 @@ namespace platform {
 using machine::Regs;
 
 namespace {
-Regs dosCall(Process& p, Regs r) {
-  return p.m.interrupt(0x21, r);
-}
-
-FarPtr putText(Process& p, const char* text) {
-  uint8_t* bytes = p.m.memory().at(p.requestArea);
-  std::fill_n(bytes, 128, uint8_t{0});
-  std::memcpy(bytes, text, strnlen(text, 127));
-  return p.requestArea;
-}
-
 uint16_t pathCall(Process& p, uint8_t function, const char* path) {
-  const FarPtr at = putText(p, path);
+  const FarPtr at =
+      machine::putAsciiz(p.m.memory(), p.requestArea, std::string_view(path, strnlen(path, 128)));
   Regs r;
   r.setAh(function);
   r.ds = at.segment;
   r.dx = at.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   return r.carry() ? r.ax : 0;
 }
 }  // namespace
@@ -34,14 +25,14 @@ uint16_t pathCall(Process& p, uint8_t function, const char* path) {
 uint8_t currentDrive(Process& p) {
   Regs r;
   r.setAh(0x19);
-  return dosCall(p, r).al();
+  return machine::dosCall(p.m, r).al();
 }
 
 void selectDrive(Process& p, uint8_t drive) {
   Regs r;
   r.setAh(0x0E);
   r.setDl(drive);
-  dosCall(p, r);
+  machine::dosCall(p.m, r);
 }
 
 std::string currentDirectory(Process& p) {
@@ -53,7 +44,7 @@ std::string currentDirectory(Process& p) {
   r.setDl(0);  // default drive
   r.ds = p.requestArea.segment;
   r.si = p.requestArea.offset;
-  dosCall(p, r);
+  machine::dosCall(p.m, r);
   result += reinterpret_cast<const char*>(bytes);
   return result;
 }
@@ -82,7 +73,7 @@ uint16_t freeClusters(Process& p, uint8_t drive) {
   Regs q;
   q.setAh(0x36);
   q.setDl(drive);
-  q = dosCall(p, q);
+  q = machine::dosCall(p.m, q);
   if (q.ax == 0xFFFF) return 0;
   return q.bx;
 }
@@ -91,7 +82,7 @@ FarPtr getVector(Process& p, uint8_t n) {
   Regs r;
   r.setAh(0x35);
   r.setAl(n);
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   return {r.es, r.bx};
 }
 
@@ -102,7 +93,7 @@ void setVector(Process& p, uint8_t n, FarPtr handler) {
   r.setAl(n);
   r.ds = handler.segment;
   r.dx = handler.offset;
-  dosCall(p, r);
+  machine::dosCall(p.m, r);
   p.m.sti();
 }
 
@@ -116,14 +107,14 @@ void displayString(Process& p, std::string_view text) {
   r.setAh(0x09);
   r.ds = p.transferArea.segment;
   r.dx = p.transferArea.offset;
-  dosCall(p, r);
+  machine::dosCall(p.m, r);
 }
 
 void terminate(Process& p, uint8_t code) {
   Regs r;
   r.setAh(0x4C);
   r.setAl(code);
-  dosCall(p, r);
+  machine::dosCall(p.m, r);
   throw machine::MachineFault{"DOS did not end the program"};
 }
 
@@ -132,7 +123,7 @@ void terminateResident(Process& p, uint16_t paragraphs) {
   r.setAh(0x31);
   r.setAl(0);
   r.dx = paragraphs;
-  dosCall(p, r);
+  machine::dosCall(p.m, r);
   throw machine::MachineFault{"DOS did not keep the program resident"};
 }
 

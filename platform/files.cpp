@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/guest_dos.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -14,12 +15,8 @@ constexpr uint16_t kNameBytes = 128;
 constexpr uint8_t kRead = 0x3F, kWrite = 0x40;
 
 FarPtr putName(Process& p, const char* name, uint16_t slot = 0) {
-  const FarPtr at = p.requestArea.plus(uint16_t(slot * kNameBytes));
-  uint8_t* bytes = p.m.memory().at(at);
-  std::fill_n(bytes, kNameBytes, uint8_t{0});
-  const size_t n = strnlen(name, kNameBytes - 1);
-  std::memcpy(bytes, name, n);
-  return at;
+  return machine::putAsciiz(p.m.memory(), p.requestArea.plus(uint16_t(slot * kNameBytes)),
+                            std::string_view(name, strnlen(name, kNameBytes)), kNameBytes);
 }
 
 // Requests on a handle carry no file name; the screen shows the name the handle was opened
@@ -51,10 +48,6 @@ void fileError(Process& p, FarPtr name) {
   p.lastScanCode = 0;
 }
 
-Regs dosCall(Process& p, Regs r) {
-  return p.m.interrupt(0x21, r);
-}
-
 uint16_t openOrCreate(Process& p, const char* name, bool create) {
   speakerOff(p);
   p.fileErrorFlag = false;
@@ -68,7 +61,7 @@ uint16_t openOrCreate(Process& p, const char* name, bool create) {
   }
   r.ds = at.segment;
   r.dx = at.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) {
     fileError(p, at);
     return kNoHandle;
@@ -86,7 +79,7 @@ uint16_t transfer(Process& p, uint8_t function, uint16_t handle, FarPtr buffer, 
   r.cx = count;
   r.ds = buffer.segment;
   r.dx = buffer.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) {
     fileError(p, putHandleName(p, handle));
     return 0;
@@ -111,7 +104,7 @@ void nameCall(Process& p, uint8_t function, const char* name, const char* second
     r.es = to.segment;
     r.di = to.offset;
   }
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) fileError(p, putName(p, name));
 }
 }  // namespace
@@ -159,7 +152,7 @@ void closeFile(Process& p, uint16_t handle) {
   Regs r;
   r.setAh(0x3E);
   r.bx = handle;
-  dosCall(p, r);  // a failed close is not a file error
+  machine::dosCall(p.m, r);  // a failed close is not a file error
   rememberName(p, handle, "");
 }
 
@@ -170,7 +163,7 @@ uint32_t seekFile(Process& p, uint16_t handle, int32_t position, SeekFrom from) 
   r.bx = handle;
   r.cx = uint16_t(uint32_t(position) >> 16);
   r.dx = uint16_t(position);
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   if (r.carry()) {
     fileError(p, putHandleName(p, handle));
     return 0;
@@ -185,7 +178,7 @@ uint16_t findFirst(Process& p, const char* pattern) {
   r.cx = 0;  // normal files
   r.ds = at.segment;
   r.dx = at.offset;
-  r = dosCall(p, r);
+  r = machine::dosCall(p.m, r);
   return r.carry() ? r.ax : 0;
 }
 

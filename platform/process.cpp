@@ -16,6 +16,16 @@ Process::Process(machine::ProgramLaunch& launch)
   transferArea = reserveStatic(*this, kTransferAreaBytes);
 }
 
+Process::Process(machine::Machine& machine, uint16_t pspSegment, uint16_t end, OverResidentImage)
+    : m(machine), psp(pspSegment), endSegment(end) {
+  // The same places the launch constructor reserves, in the same order, without clearing.
+  dataSegment = uint16_t(psp + 0x10);
+  allocationMark = endSegment;
+  requestArea = {dataSegment, 0};
+  transferArea = {uint16_t(dataSegment + kRequestAreaBytes / 16), 0};
+  dataUsed = kRequestAreaBytes + kTransferAreaBytes;
+}
+
 FarPtr reserveStatic(Process& p, uint32_t bytes) {
   const uint32_t start = (p.dataUsed + 15) & ~uint32_t{15};
   const uint32_t available = (uint32_t{p.endSegment} - p.dataSegment) * 16;

@@ -15,8 +15,14 @@ using machine::FarPtr;
 constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanSpace = 0x39, kScanUp = 0x48,
                   kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D, kScanY = 0x15;
 
+// Names the constructor for code that runs later inside a program's resident image.
+struct OverResidentImage {};
+
 struct Process {
   explicit Process(machine::ProgramLaunch& launch);
+  // Interrupt-time code of a program that stayed resident: the image is kept as start-up left
+  // it, so the buffers are where start-up put them and nothing is reserved or cleared again.
+  Process(machine::Machine& machine, uint16_t psp, uint16_t endSegment, OverResidentImage);
 
   machine::Machine& m;
   uint16_t psp;         // program segment prefix

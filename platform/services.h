@@ -1,7 +1,7 @@
 #pragma once
 // The DOS, BIOS and VGA services the package's programs call, named as the programs use them.
+#include <concepts>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,8 +11,8 @@
 namespace platform {
 
 // --- Start and end of the ordinary programs (setup, installer, demo).
-// Mode 3, command tail copy, allocation mark, saved vectors, then main, then exitProgram.
-void runOrdinaryProgram(Process& p, const std::function<void(Process&)>& main);
+// Mode 3, command tail copy, allocation mark, saved vectors: what runs before main.
+void startOrdinaryProgram(Process& p);
 // Vectors back, speaker off and timer reset, text mode 3, exit code 0.
 [[noreturn]] void exitProgram(Process& p);
 // Copies the command tail from the PSP into p.commandTail (length byte, then the characters).
@@ -21,6 +21,22 @@ void copyCommandTail(Process& p);
 [[noreturn]] void outOfMemory(Process& p);
 // Port 61h bits 0 and 1 cleared, timer channel 0 reloaded with divisor FFFFh.
 void speakerOff(Process& p);
+
+// How a package program starts: the one call its ProgramInfo's main makes. State is the
+// program's own state type, Process or one derived from it (kit::Program for a program that
+// draws texts and menus, or the program's own record on top of that); it is built on the
+// launch, started, handed to main, and every way out of main ends through exitProgram.
+//   return {"DEMO", imageParagraphs, [](machine::ProgramLaunch& launch) {
+//             platform::runOrdinaryProgram<kit::Program>(launch, demoMain);
+//           }};
+template <typename State, typename Main>
+requires std::derived_from<State, Process> && std::invocable<Main&, State&>
+void runOrdinaryProgram(machine::ProgramLaunch& launch, Main&& main) {
+  State p{launch};
+  startOrdinaryProgram(p);
+  main(p);
+  exitProgram(p);
+}
 
 // --- Video.
 void setGraphicsMode(Process& p);

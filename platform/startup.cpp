@@ -1,26 +1,25 @@
 // Start-up and orderly end of the ordinary programs, and the out-of-memory stop.
+#include "machine/guest_dos.h"
 #include "platform/services.h"
 
 namespace platform {
 
 void copyCommandTail(Process& p) {
   const machine::Memory& mem = p.m.memory();
-  const uint8_t length = mem.read8({p.psp, 0x80});
+  const uint8_t length = mem.read8({p.psp, machine::psp::kCommandTail});
   p.commandTail.fill(0);
   p.commandTail[0] = length;
   for (uint16_t i = 1; i <= length && i < p.commandTail.size(); ++i) {
-    p.commandTail[i] = mem.read8({p.psp, uint16_t(0x80 + i)});
+    p.commandTail[i] = mem.read8({p.psp, uint16_t(machine::psp::kCommandTail + i)});
   }
 }
 
-void runOrdinaryProgram(Process& p, const std::function<void(Process&)>& main) {
+void startOrdinaryProgram(Process& p) {
   setTextMode(p);
   copyCommandTail(p);
   p.allocationMark = p.endSegment;
   p.savedKeyboardVector = getVector(p, 0x09);
   p.savedTickVector = getVector(p, 0x1C);
-  main(p);
-  exitProgram(p);
 }
 
 void speakerOff(Process& p) {

@@ -5,7 +5,7 @@
 #include "figures/animation.h"
 #include "platform/services.h"
 #include "saver/messages.h"
-#include "saver/saver_state.h"
+#include "saver/resident.h"
 
 namespace saver {
 namespace {
@@ -20,41 +20,46 @@ constexpr uint8_t helpRow = 20;
 static_assert(loadedMessage[loadedMessageDelayAt] == '2');
 
 // No valid delay: the animation at once in the foreground, then the help text.
-[[noreturn]] void showDemonstrationAndHelp(SaverState& s) {
-  platform::Process& p = s.p;
-  figures::runAnimation(p, s.settings, 0, s.animation);
+[[noreturn]] void showDemonstrationAndHelp(platform::Process& p, ResidentSegments r) {
+  figures::Settings settings{};
+  figures::runAnimation(p, settings, 0, animationStorage(r.data));
   platform::setTextMode(p);
   platform::setCursor(p, platform::getVideoMode(p).page, helpRow, 0);
   platform::displayString(p, helpMessage);
   platform::terminate(p, 0);
 }
 
-[[noreturn]] void install(SaverState& s, uint8_t delay) {
-  platform::Process& p = s.p;
+[[noreturn]] void install(platform::Process& p, ResidentSegments r, uint8_t delay) {
+  machine::Memory& mem = p.m.memory();
   // Only the offset is looked at: any segment with offset 0016h counts as the mark.
   if (platform::getVector(p, markerVector).offset == residencyMarker.offset) {
     platform::displayString(p, alreadyLoadedMessage);
     platform::terminate(p, 0);
   }
   platform::setVector(p, markerVector, residencyMarker);
-  s.previousTickVector = platform::getVector(p, 0x1C);
-  s.previousKeyboardVector = platform::getVector(p, 0x09);
-  s.previousDiskVector = platform::getVector(p, 0x13);
-  // The idle-detection handlers are pointed at INT 1Ch, 09h and 13h here once they exist.
+  mem.writeFar(r.inData(ds::previousTickVector), platform::getVector(p, 0x1C));
+  mem.writeFar(r.inCode(cs::previousKeyboardVector), platform::getVector(p, 0x09));
+  mem.writeFar(r.inCode(cs::previousDiskVector), platform::getVector(p, 0x13));
+  // The threshold is in place before the tick handler is: a tick between the two would
+  // otherwise meet a threshold of 0 and start the tubes during the installation.
+  mem.write16(r.inData(ds::activationThreshold), uint16_t(int16_t(delay * ticksPerMinute)));
+  placeHandlers(p.m, r.code);
+  platform::setVector(p, 0x1C, r.inCode(cs::tickHandler));
+  platform::setVector(p, 0x09, r.inCode(cs::keyboardHandler));
+  platform::setVector(p, 0x13, r.inCode(cs::diskHandler));
 
   std::string loaded(loadedMessage);
   loaded[loadedMessageDelayAt] = char('0' + delay);  // the digit as typed
-  s.activationThreshold = int16_t(delay * ticksPerMinute);
   platform::displayString(p, loaded);
-  platform::terminateResident(p, s.residentSize);
+  platform::terminateResident(p, mem.read16(r.inData(ds::residentSize)));
 }
 
 void vornaMain(machine::ProgramLaunch& launch) {
-  SaverState s{launch};
-  startUp(s);
-  const uint8_t delay = delayDigitValue(s);
-  if (delay < 1 || delay > 9) showDemonstrationAndHelp(s);
-  install(s, delay);
+  platform::Process p{launch};
+  const ResidentSegments r = startUp(p);
+  const uint8_t delay = delayDigitValue(p.m.memory(), r);
+  if (delay < 1 || delay > 9) showDemonstrationAndHelp(p, r);
+  install(p, r, delay);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 namespace setup {
 
-// Setup: large texts of the banner, and the main menu's highlight.
+// Setup: items not highlighted, titles, labels, values and the status line.
+inline constexpr uint8_t menuSlots[16] = {0x00, 0xE8, 0xBE, 0xBC, 0xE9, 0x6B, 0x6B, 0x6B,
+                                          0x6B, 0x6B, 0x6B, 0x6B, 0x6B, 0x6B, 0x6B, 0x6B};
+// Setup: large texts of the banner, the highlighted menu item and "JUST A MOMENT".
 inline constexpr uint8_t highlightSlots[16] = {0x00, 0xE8, 0xDF, 0x45, 0x43, 0x19, 0x1A, 0x1A,
                                                0x1B, 0x1C, 0x1D, 0x9E, 0xDF, 0x5A, 0x42, 0x42};
 // Setup: small texts of the banner.

@@ -13,6 +13,9 @@ endif()
 if(TARGET test_demo)
   add_dependencies(test_demo package_disk)  # DEMO.EXE is run from the package disk on A:
 endif()
+if(TARGET test_setup)
+  add_dependencies(test_setup package_disk)  # vornapc runs with A: on the package disk
+endif()
 if(TARGET test_saver)
   add_dependencies(test_saver package_disk)  # VORNA.EXE is run from the package disk on A:
 endif()

@@ -14,7 +14,8 @@ std::optional<MemoryBlock> MemoryArena::largestFree() const {
   std::optional<MemoryBlock> best;
   uint16_t from = first_;
   auto consider = [&](uint16_t to) {
-    if (to > from && (!best || uint16_t(to - from) > best->size())) best = MemoryBlock{from, to};
+    if (to > from && (!best || uint16_t(to - from) > best->size()))
+      best = MemoryBlock{from, to, 0, {}};
   };
   for (const MemoryBlock& b : used_) {
     consider(b.start);

@@ -2,6 +2,7 @@
 // Conventional memory as DOS hands it out: blocks of paragraphs between DOS and the memory top.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace machine::dos {
@@ -9,6 +10,8 @@ namespace machine::dos {
 struct MemoryBlock {
   uint16_t start = 0;  // first paragraph (a program's PSP)
   uint16_t end = 0;    // first paragraph after it
+  uint16_t owner = 0;  // the PSP of the program it belongs to
+  std::string name;    // that program's name, as MEM shows it
   uint16_t size() const { return uint16_t(end - start); }
 };
 

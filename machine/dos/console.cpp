@@ -43,6 +43,14 @@ uint16_t readKeyFromBios(Machine& m) {
   return biosCall(m, 0x16, r).ax;
 }
 
+std::optional<uint16_t> peekKeyFromBios(Machine& m) {
+  Regs r;
+  r.setAh(0x01);
+  const Regs out = biosCall(m, 0x16, r);
+  if (out.zero()) return std::nullopt;
+  return out.ax;
+}
+
 bool keyWaiting(Machine& m) {
   Regs r;
   r.setAh(0x01);

@@ -1,6 +1,7 @@
 #pragma once
 // The console device: output through the BIOS teletype, keys through the BIOS keyboard.
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace machine {
@@ -15,6 +16,8 @@ void writeToConsole(Machine& m, std::span<const uint8_t> bytes);
 void writeToConsole(Machine& m, uint8_t byte);
 // Waits for a key through INT 16h: AL character, AH scan code.
 uint16_t readKeyFromBios(Machine& m);
+// The key waiting (INT 16h function 1), left in the buffer.
+std::optional<uint16_t> peekKeyFromBios(Machine& m);
 // A key is waiting (INT 16h function 1).
 bool keyWaiting(Machine& m);
 

@@ -1,5 +1,8 @@
 #include "machine/dos/core.h"
 
+#include <algorithm>
+#include <ctime>
+
 #include "machine/dos/files.h"
 #include "machine/machine.h"
 
@@ -31,7 +34,23 @@ uint8_t DosCore::logicalDrives() const {
   return count;
 }
 
+// The virtual clock always starts on Monday 3 January 1994, so runs repeat exactly; the real
+// clock starts on the host's local date.
+void startDate(DosCore& core) {
+  core.year = 1994;
+  core.month = 1;
+  core.day = 3;
+  if (core.m.config().clock == ClockKind::kVirtual) return;
+  const time_t now = time(nullptr);
+  struct tm local {};
+  if (localtime_r(&now, &local) == nullptr) return;
+  core.year = uint16_t(std::clamp(local.tm_year + 1900, 1980, 2099));
+  core.month = uint8_t(local.tm_mon + 1);
+  core.day = uint8_t(local.tm_mday);
+}
+
 void resetCore(DosCore& core) {
+  startDate(core);
   for (auto& directory : core.currentDirectories) directory.clear();
   core.processes.clear();
   core.processes.emplace_back();
@@ -54,16 +73,6 @@ void chooseStartDrive(DosCore& core) {
       return;
     }
   }
-}
-
-std::optional<std::string> readAsciiz(const Memory& memory, FarPtr at, size_t limit) {
-  std::string text;
-  for (size_t i = 0; i < limit; ++i) {
-    const char c = char(memory.read8(at.plus(uint16_t(i))));
-    if (c == 0) return text;
-    text.push_back(c);
-  }
-  return std::nullopt;
 }
 
 void diskActivity(DosCore& core, uint8_t drive, bool write) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "machine/dos/names.h"
 #include "machine/dos/paths.h"
 #include "machine/dos/unique_fd.h"
+#include "machine/guest_dos.h"
 #include "machine/memory.h"
 
 namespace machine {
@@ -43,7 +45,8 @@ struct OpenFile {
 struct ProcessRecord {
   uint16_t psp = 0;
   FarPtr dta{};
-  std::array<std::optional<OpenFile>, kHandlesPerProcess> handles;
+  // Handles duplicated (45h, 46h) or inherited by a child share one open file and its position.
+  std::array<std::shared_ptr<OpenFile>, kHandlesPerProcess> handles;
 };
 
 struct DriveState {
@@ -71,6 +74,11 @@ struct DosCore {
   uint16_t nextSearchId = 1;
   uint16_t lastReturnCode = 0;  // AH: 0 normal end, 3 resident; AL: the code
   std::string bootCommand;
+  bool breakFlag = false;
+  // The date DOS keeps (the PC's clock counts only the time of day): set at power-on,
+  // moved on at midnight, changed by function 2Bh.
+  uint16_t year = 1994;
+  uint8_t month = 1, day = 3;  // Ctrl+Break seen by INT 1Bh, not yet acted on
 
   ProcessRecord& current() { return processes.back(); }
   uint32_t drivesPresent() const;
@@ -87,9 +95,11 @@ void resetCore(DosCore& core);
 // C: when it exists, else the first drive there is.
 void chooseStartDrive(DosCore& core);
 
-// An ASCIIZ string from guest memory; nothing when no NUL comes within `limit` bytes.
-std::optional<std::string> readAsciiz(const Memory& memory, FarPtr at,
-                                      size_t limit = kMaxPathBytes);
+// An ASCIIZ path from guest memory; nothing when no NUL comes within `limit` bytes.
+inline std::optional<std::string> readAsciiz(const Memory& memory, FarPtr at,
+                                             size_t limit = kMaxPathBytes) {
+  return machine::readAsciiz(memory, at, limit);
+}
 
 // The disk call every file operation makes first, so that a disk hook sees the activity.
 void diskActivity(DosCore& core, uint8_t drive, bool write);

@@ -38,7 +38,15 @@ void Dos::powerOn() {
 void Dos::boot() {
   const ProgramInfo shell = shell::commandInterpreter(core_->bootCommand);
   const std::vector<uint8_t> noTail;
-  if (dos::runProgram(*core_, shell, "COMMAND", noTail, /*shrinkToImage=*/true) != 0) {
+  // The shell's own block has room for what SET and PATH add (COMMAND.COM's /E).
+  const std::string comspec = "COMSPEC=C:\\COMMAND.COM";
+  dos::ProgramEnvironment environment;
+  environment.strings.assign(comspec.begin(), comspec.end());
+  environment.strings.insert(environment.strings.end(), {0, 0});
+  environment.minimumBytes = kShellEnvironmentBytes;
+  environment.withProgramPath = false;
+  if (dos::runProgram(*core_, shell, "COMMAND", noTail, /*shrinkToImage=*/true, &environment) !=
+      0) {
     throw MachineFault{"not enough memory for the shell"};
   }
 }
@@ -50,6 +58,29 @@ uint16_t Dos::nextProgramSegment() const {
 
 uint8_t Dos::currentDrive() const {
   return core_->currentDrive;
+}
+
+std::vector<MemoryUse> Dos::memoryMap() const {
+  std::vector<MemoryUse> map;
+  uint16_t from = dos::kFirstProgramSegment;
+  auto freeUpTo = [&](uint16_t to) {
+    if (to > from) map.push_back({from, uint16_t(to - from), 0, ""});
+  };
+  for (const dos::MemoryBlock& b : core_->arena.used()) {
+    freeUpTo(b.start);
+    map.push_back({b.start, b.size(), b.owner, b.name});
+    from = std::max(from, b.end);
+  }
+  freeUpTo(core_->arena.top());
+  return map;
+}
+
+uint16_t Dos::firstProgramSegment() const {
+  return dos::kFirstProgramSegment;
+}
+
+uint16_t Dos::memoryTop() const {
+  return core_->arena.top();
 }
 
 }  // namespace machine

@@ -24,6 +24,16 @@ struct DriveConfig {
   std::optional<uint32_t> freeClustersOverride;  // for tests: what free disk space reports
 };
 
+constexpr uint16_t kShellEnvironmentBytes = 1024;
+
+// One block of conventional memory as MEM lists it.
+struct MemoryUse {
+  uint16_t segment = 0;
+  uint16_t paragraphs = 0;
+  uint16_t owner = 0;  // PSP of the program it belongs to; 0 for free memory
+  std::string name;
+};
+
 class Dos {
  public:
   explicit Dos(Machine& m);
@@ -39,9 +49,14 @@ class Dos {
   // Loads the shell and runs it until it ends (EXIT powers the machine off).
   void boot();
 
-  // The first paragraph a program loaded now would get (its PSP).
+  // The first paragraph a program loaded now would get (its environment block; the PSP
+  // follows it).
   uint16_t nextProgramSegment() const;
   uint8_t currentDrive() const;
+  // Conventional memory from the first program up to the top, free runs included.
+  std::vector<MemoryUse> memoryMap() const;
+  uint16_t firstProgramSegment() const;
+  uint16_t memoryTop() const;
 
  private:
   Machine& m_;

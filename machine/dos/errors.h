@@ -10,6 +10,7 @@ constexpr uint16_t kTooManyOpenFiles = 0x04;
 constexpr uint16_t kAccessDenied = 0x05;
 constexpr uint16_t kInvalidHandle = 0x06;
 constexpr uint16_t kInsufficientMemory = 0x08;
+constexpr uint16_t kBadEnvironment = 0x0A;
 constexpr uint16_t kInvalidFormat = 0x0B;
 constexpr uint16_t kInvalidAccess = 0x0C;
 constexpr uint16_t kInvalidDrive = 0x0F;

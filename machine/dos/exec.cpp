@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "machine/dos/errors.h"
 #include "machine/dos/files.h"
 #include "machine/dos/resolve.h"
@@ -14,8 +16,10 @@ namespace {
 constexpr size_t kImageBytesRead = 64;
 constexpr uint8_t kResidentEnd = 3;
 
+constexpr uint8_t kBreakEnd = 1;
+
 void buildPsp(Memory& mem, uint16_t pspSegment, uint16_t memoryTop, uint16_t parent,
-              std::span<const uint8_t> tail) {
+              uint16_t environment, std::span<const uint8_t> tail) {
   const FarPtr base{pspSegment, 0};
   std::fill_n(mem.at(base), 256, uint8_t{0});
   mem.write8(base, 0xCD);  // INT 20h
@@ -26,7 +30,7 @@ void buildPsp(Memory& mem, uint16_t pspSegment, uint16_t memoryTop, uint16_t par
   for (uint16_t i = 0; i < 20; ++i) {
     mem.write8(base.plus(uint16_t(psp::kHandleTable + i)), i < 5 ? kStandardHandles[i] : 0xFF);
   }
-  mem.write16(base.plus(psp::kEnvironment), 0);
+  mem.write16(base.plus(psp::kEnvironment), environment);
   mem.write8(base.plus(psp::kDosCall), 0xCD);  // INT 21h, RETF
   mem.write8(base.plus(psp::kDosCall + 1), 0x21);
   mem.write8(base.plus(psp::kDosCall + 2), 0xCB);
@@ -62,23 +66,68 @@ void terminateResident(uint8_t code, uint16_t paragraphs) {
   throw ProgramExit{code, true, paragraphs};
 }
 
+void terminateByBreak() {
+  throw ProgramExit{0, false, 0, true};
+}
+
+std::optional<std::vector<uint8_t>> environmentStrings(DosCore& core, uint16_t segment) {
+  const Memory& mem = core.m.memory();
+  if (segment == 0) {
+    const uint16_t running = core.current().psp;
+    if (running != 0) segment = mem.read16({running, psp::kEnvironment});
+  }
+  if (segment == 0) return std::vector<uint8_t>{0, 0};
+  std::vector<uint8_t> strings;
+  for (uint16_t i = 0; i < kMaxEnvironmentBytes; ++i) {
+    const uint8_t c = mem.read8({segment, i});
+    strings.push_back(c);
+    // The strings end at an empty one: a NUL at the start or right after another NUL.
+    if (c == 0 && (i == 0 || strings[i - 1] == 0)) {
+      if (strings.size() == 1) strings.push_back(0);
+      return strings;
+    }
+  }
+  return std::nullopt;
+}
+
 uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& path,
-                    std::span<const uint8_t> tail, bool shrinkToImage) {
+                    std::span<const uint8_t> tail, bool shrinkToImage,
+                    const ProgramEnvironment* environment) {
   Machine& m = core.m;
-  const uint32_t needed = 0x10u + info.imageParagraphs;
+  ProgramEnvironment inherited;
+  if (environment == nullptr) {
+    const auto strings = environmentStrings(core, 0);
+    if (!strings) return error::kBadEnvironment;
+    inherited.strings = *strings;
+    environment = &inherited;
+  }
+  std::vector<uint8_t> block = environment->strings;
+  if (environment->withProgramPath) {
+    block.insert(block.end(), {1, 0});
+    block.insert(block.end(), path.begin(), path.end());
+    block.push_back(0);
+  }
+  const size_t environmentBytes = std::max<size_t>(block.size(), environment->minimumBytes);
+  const uint16_t environmentParagraphs = uint16_t((environmentBytes + 15) / 16);
+  const uint32_t needed = environmentParagraphs + 0x10u + info.imageParagraphs;
   const auto free = core.arena.largestFree();
   if (!free || free->size() < needed) return error::kInsufficientMemory;
-  const uint16_t pspSegment = free->start;
-  const uint16_t endSegment = uint16_t(pspSegment + needed);
+  const uint16_t environmentSegment = free->start;
+  const uint16_t pspSegment = uint16_t(environmentSegment + environmentParagraphs);
+  const uint16_t endSegment = uint16_t(free->start + needed);
   const uint16_t blockEnd = shrinkToImage ? endSegment : free->end;
-  core.arena.claim({pspSegment, blockEnd});
+  core.arena.claim({environmentSegment, pspSegment, pspSegment, info.name});
+  core.arena.claim({pspSegment, blockEnd, pspSegment, info.name});
+  block.resize(size_t(environmentParagraphs) * 16, 0);
+  m.memory().copyIn({environmentSegment, 0}, block.data(), block.size());
   const uint16_t parent = core.current().psp;
-  buildPsp(m.memory(), pspSegment, blockEnd, parent, tail);
+  buildPsp(m.memory(), pspSegment, blockEnd, parent, environmentSegment, tail);
 
+  // A child inherits its parent's handles, so redirected output stays redirected.
   ProcessRecord record;
   record.psp = pspSegment;
   record.dta = {pspSegment, psp::kCommandTail};
-  openStandardHandles(record);
+  record.handles = core.current().handles;
   core.processes.push_back(std::move(record));
 
   const uint16_t savedSs = m.ss, savedSp = m.sp;
@@ -87,6 +136,11 @@ uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& p
   placeStack(m, pspSegment, endSegment);
   m.currentCodeSegment = uint16_t(pspSegment + 0x10);
   m.sti();
+
+  // A program stopped by Ctrl+C gets no chance to unhook its handlers; the vectors it left
+  // pointing into its freed memory are put back as they were when it started.
+  std::array<FarPtr, 256> vectorsAtStart;
+  for (int n = 0; n < 256; ++n) vectorsAtStart[size_t(n)] = m.vector(uint8_t(n));
 
   ProgramExit exit;
   ProgramLaunch launch{m, pspSegment, endSegment, path};
@@ -107,7 +161,16 @@ uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& p
       m.removeCodeInSegments(uint16_t(pspSegment + keep), uint16_t(blockEnd - 1));
     }
   } else {
+    if (exit.broken) {
+      for (int n = 0; n < 256; ++n) {
+        const uint32_t at = m.vector(uint8_t(n)).linear();
+        if (at >= uint32_t(pspSegment) * 16 && at < uint32_t(blockEnd) * 16) {
+          m.setVector(uint8_t(n), vectorsAtStart[size_t(n)]);
+        }
+      }
+    }
     core.arena.release(pspSegment);
+    core.arena.release(environmentSegment);
     m.removeCodeInSegments(pspSegment, uint16_t(blockEnd - 1));
   }
   m.ss = savedSs;
@@ -118,11 +181,13 @@ uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& p
   } else {
     m.cli();
   }
-  core.lastReturnCode = uint16_t(((exit.resident ? kResidentEnd : 0) << 8) | exit.code);
+  const uint8_t endType = exit.resident ? kResidentEnd : exit.broken ? kBreakEnd : 0;
+  core.lastReturnCode = uint16_t((endType << 8) | exit.code);
   return 0;
 }
 
-uint16_t execProgram(DosCore& core, std::string_view path, std::span<const uint8_t> tail) {
+uint16_t execProgram(DosCore& core, std::string_view path, std::span<const uint8_t> tail,
+                     uint16_t environmentSegment) {
   announcePath(core, path, false);
   const Resolved r = resolveEntry(core, path, error::kFileNotFound);
   if (r.error != 0) return r.error;
@@ -138,7 +203,11 @@ uint16_t execProgram(DosCore& core, std::string_view path, std::span<const uint8
   if (!name) return error::kInvalidFormat;
   const ProgramInfo* info = core.m.programs().find(*name);
   if (info == nullptr) return error::kInvalidFormat;
-  return runProgram(core, *info, fullPathText(r.path), tail);
+  const auto strings = environmentStrings(core, environmentSegment);
+  if (!strings) return error::kBadEnvironment;
+  ProgramEnvironment environment;
+  environment.strings = *strings;
+  return runProgram(core, *info, fullPathText(r.path), tail, false, &environment);
 }
 
 }  // namespace machine::dos

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "machine/dos/console.h"
@@ -26,11 +27,11 @@ std::optional<uint16_t> freeHandle(ProcessRecord& process) {
 OpenFile* handleFile(DosCore& core, uint16_t handle) {
   auto& handles = core.current().handles;
   if (handle >= handles.size() || !handles[handle]) return nullptr;
-  return &*handles[handle];
+  return handles[handle].get();
 }
 
 Outcome placeHandle(DosCore& core, uint16_t slot, OpenFile file) {
-  core.current().handles[slot] = std::move(file);
+  core.current().handles[slot] = std::make_shared<OpenFile>(std::move(file));
   return {0, slot};
 }
 
@@ -64,11 +65,11 @@ int hostAccess(uint8_t access) {
 }  // namespace
 
 void openStandardHandles(ProcessRecord& process) {
-  process.handles[0] = deviceFile(true, 0);
-  process.handles[1] = deviceFile(true, 1);
-  process.handles[2] = deviceFile(true, 1);
-  process.handles[3] = deviceFile(false, 2);
-  process.handles[4] = deviceFile(false, 1);
+  process.handles[0] = std::make_shared<OpenFile>(deviceFile(true, 0));
+  process.handles[1] = std::make_shared<OpenFile>(deviceFile(true, 1));
+  process.handles[2] = std::make_shared<OpenFile>(deviceFile(true, 1));
+  process.handles[3] = std::make_shared<OpenFile>(deviceFile(false, 2));
+  process.handles[4] = std::make_shared<OpenFile>(deviceFile(false, 1));
 }
 
 void closeAllFiles(ProcessRecord& process) {
@@ -176,12 +177,17 @@ Outcome readFile(DosCore& core, uint16_t handle, FarPtr buffer, uint16_t count) 
 }
 
 Outcome writeFile(DosCore& core, uint16_t handle, FarPtr buffer, uint16_t count) {
+  std::vector<uint8_t> bytes(count);
+  if (count > 0) core.m.memory().copyOut(bytes.data(), buffer, count);
+  return writeBytes(core, handle, bytes);
+}
+
+Outcome writeBytes(DosCore& core, uint16_t handle, std::span<const uint8_t> bytes) {
+  const uint16_t count = uint16_t(std::min<size_t>(bytes.size(), 0xFFFF));
   OpenFile* file = handleFile(core, handle);
   if (file == nullptr) return {error::kInvalidHandle};
   if (file->access == 0) return {error::kAccessDenied};
   if (file->device == Device::kNull) return {0, count};
-  std::vector<uint8_t> bytes(count);
-  if (count > 0) core.m.memory().copyOut(bytes.data(), buffer, count);
   if (file->device == Device::kConsole) {
     writeToConsole(core.m, bytes);
     return {0, count};
@@ -201,6 +207,29 @@ Outcome writeFile(DosCore& core, uint16_t handle, FarPtr buffer, uint16_t count)
   if (put < 0) return {0, 0};  // a full host disk: nothing written, as on a full DOS disk
   file->position += uint32_t(put);
   return {0, uint32_t(put)};
+}
+
+Outcome duplicateHandle(DosCore& core, uint16_t handle) {
+  auto& handles = core.current().handles;
+  if (handleFile(core, handle) == nullptr) return {error::kInvalidHandle};
+  const auto slot = freeHandle(core.current());
+  if (!slot) return {error::kTooManyOpenFiles};
+  handles[*slot] = handles[handle];
+  return {0, *slot};
+}
+
+Outcome forceDuplicate(DosCore& core, uint16_t handle, uint16_t target) {
+  auto& handles = core.current().handles;
+  if (handleFile(core, handle) == nullptr || target >= handles.size()) {
+    return {error::kInvalidHandle};
+  }
+  handles[target] = handles[handle];
+  return {0, target};
+}
+
+bool isConsoleHandle(DosCore& core, uint16_t handle) {
+  const OpenFile* file = handleFile(core, handle);
+  return file != nullptr && file->device == Device::kConsole;
 }
 
 Outcome seekFile(DosCore& core, uint16_t handle, uint8_t origin, uint32_t offset) {

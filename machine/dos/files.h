@@ -1,6 +1,7 @@
 #pragma once
 // File handles: create, open, close, read, write and seek.
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "machine/dos/core.h"
@@ -28,6 +29,12 @@ Outcome openFile(DosCore& core, std::string_view path, uint8_t mode);
 Outcome closeFile(DosCore& core, uint16_t handle);
 Outcome readFile(DosCore& core, uint16_t handle, FarPtr buffer, uint16_t count);
 Outcome writeFile(DosCore& core, uint16_t handle, FarPtr buffer, uint16_t count);
+Outcome writeBytes(DosCore& core, uint16_t handle, std::span<const uint8_t> bytes);
+// 45h and 46h: a second handle for the same open file (sharing its position).
+Outcome duplicateHandle(DosCore& core, uint16_t handle);
+Outcome forceDuplicate(DosCore& core, uint16_t handle, uint16_t target);
+// The handle leads to the console (CON), so console input and output rules apply to it.
+bool isConsoleHandle(DosCore& core, uint16_t handle);
 Outcome seekFile(DosCore& core, uint16_t handle, uint8_t origin, uint32_t offset);
 
 // A host file at `location` opened with `flags`, only when it is a regular file.

@@ -12,6 +12,7 @@
 namespace machine::dos {
 namespace {
 constexpr uint16_t kMaxDisplayString = 0xFFFF;
+constexpr uint8_t kCtrlC = 0x03;
 
 void succeed(Regs& r) {
   r.setCarry(false);
@@ -49,6 +50,12 @@ void withPath(DosCore& core, Regs& r, F&& f) {
   f(*path);
 }
 
+// Console output of the character functions goes to standard output, so it can be redirected.
+void writeStandardOutput(DosCore& core, std::span<const uint8_t> bytes) {
+  if (isConsoleHandle(core, 1)) return writeToConsole(core.m, bytes);
+  writeBytes(core, 1, bytes);
+}
+
 void displayString(DosCore& core, const Regs& r) {
   const Memory& mem = core.m.memory();
   std::vector<uint8_t> bytes;
@@ -58,7 +65,23 @@ void displayString(DosCore& core, const Regs& r) {
     if (c == '$') break;
     bytes.push_back(c);
   }
-  writeToConsole(core.m, bytes);
+  writeStandardOutput(core, bytes);
+}
+
+// Ctrl+C waiting in the keyboard buffer, or Ctrl+Break seen by INT 1Bh: DOS takes the waiting
+// keys, shows ^C and issues INT 23h. A handler returning with carry set asks for the program
+// to end; otherwise the call goes on.
+void checkBreak(DosCore& core) {
+  Machine& m = core.m;
+  const auto waiting = peekKeyFromBios(m);
+  if (!core.breakFlag && !(waiting && uint8_t(*waiting) == kCtrlC)) return;
+  core.breakFlag = false;
+  while (keyWaiting(m)) readKeyFromBios(m);
+  writeToConsole(m, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("^C\r\n"), 4));
+  const Regs saved = m.regs();
+  const Regs after = m.interrupt(0x23, Regs{});
+  m.regs() = saved;
+  if (after.carry()) terminateByBreak();
 }
 
 void execute(DosCore& core, Regs& r) {
@@ -70,8 +93,9 @@ void execute(DosCore& core, Regs& r) {
   const uint8_t length = std::min<uint8_t>(mem.read8(tailAt), kMaxTailChars);
   std::vector<uint8_t> tail(length);
   for (uint16_t i = 0; i < length; ++i) tail[i] = mem.read8(tailAt.plus(uint16_t(1 + i)));
+  const uint16_t environment = mem.read16({r.es, r.bx});
   const Regs saved = r;
-  const uint16_t code = execProgram(core, *path, tail);
+  const uint16_t code = execProgram(core, *path, tail, environment);
   r = saved;
   finish(r, code);
 }
@@ -138,29 +162,125 @@ void trueName(DosCore& core, Regs& r) {
   succeed(r);
 }
 
-void characterInput(DosCore& core, Regs& r, bool echo) {
-  const uint8_t c = uint8_t(readKeyFromBios(core.m));
-  if (echo) writeToConsole(core.m, c);
-  r.setAl(c);
+uint8_t daysInMonth(uint16_t year, uint8_t month) {
+  static constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// The BIOS tick count, moving DOS's date on when the BIOS saw midnight pass.
+uint32_t ticksToday(DosCore& core) {
+  Machine& m = core.m;
+  const Regs saved = m.regs();
+  Regs r;
+  r.setAh(0x00);
+  r = m.interrupt(0x1A, r);
+  m.regs() = saved;
+  if (r.al() != 0 && ++core.day > daysInMonth(core.year, core.month)) {
+    core.day = 1;
+    if (++core.month > 12) {
+      core.month = 1;
+      ++core.year;
+    }
+  }
+  return (uint32_t{r.cx} << 16) | r.dx;
+}
+
+void getDate(DosCore& core, Regs& r) {
+  ticksToday(core);
+  // Days since Tuesday 1 January 1980 give the weekday.
+  uint32_t days = 0;
+  for (uint16_t y = 1980; y < core.year; ++y) days += (y % 4 == 0) ? 366 : 365;
+  for (uint8_t mo = 1; mo < core.month; ++mo) days += daysInMonth(core.year, mo);
+  days += uint32_t(core.day - 1);
+  r.setAl(uint8_t((days + 2) % 7));
+  r.cx = core.year;
+  r.setDh(core.month);
+  r.setDl(core.day);
+}
+
+void setDate(DosCore& core, Regs& r) {
+  const uint16_t year = r.cx;
+  const uint8_t month = r.dh(), day = r.dl();
+  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 ||
+      day > daysInMonth(year, month)) {
+    r.setAl(0xFF);
+    return;
+  }
+  core.year = year;
+  core.month = month;
+  core.day = day;
+  r.setAl(0);
+}
+
+void getTime(DosCore& core, Regs& r) {
+  const uint64_t hundredths = uint64_t(ticksToday(core)) * 8640000 / 1573040;
+  r.setCh(uint8_t(hundredths / 360000));
+  r.setCl(uint8_t(hundredths / 6000 % 60));
+  r.setDh(uint8_t(hundredths / 100 % 60));
+  r.setDl(uint8_t(hundredths % 100));
+}
+
+void setTime(DosCore& core, Regs& r) {
+  if (r.ch() > 23 || r.cl() > 59 || r.dh() > 59 || r.dl() > 99) {
+    r.setAl(0xFF);
+    return;
+  }
+  const uint64_t hundredths =
+      uint64_t(r.ch()) * 360000 + uint64_t(r.cl()) * 6000 + uint64_t(r.dh()) * 100 + r.dl();
+  const uint32_t ticks = uint32_t(hundredths * 1573040 / 8640000);
+  Machine& m = core.m;
+  const Regs saved = m.regs();
+  Regs set;
+  set.setAh(0x01);
+  set.cx = uint16_t(ticks >> 16);
+  set.dx = uint16_t(ticks);
+  m.interrupt(0x1A, set);
+  m.regs() = saved;
+  m.regs().setAl(0);
+}
+
+// Character input; with `checked`, Ctrl+C read from the keyboard is a break, as DOS 01h and
+// 08h treat it (07h hands it over).
+void characterInput(DosCore& core, Regs& r, bool echo, bool checked) {
+  for (;;) {
+    if (checked) checkBreak(core);
+    const uint8_t c = uint8_t(readKeyFromBios(core.m));
+    if (checked && c == kCtrlC) {
+      core.breakFlag = true;
+      continue;
+    }
+    if (echo) writeStandardOutput(core, std::span<const uint8_t>(&c, 1));
+    r.setAl(c);
+    return;
+  }
+}
+
+bool isConsoleFunction(const Regs& r, DosCore& core) {
+  const uint8_t f = r.ah();
+  if (f == 0x01 || f == 0x02 || f == 0x08 || f == 0x09 || f == 0x0A || f == 0x0B) return true;
+  return (f == 0x3F || f == 0x40) && isConsoleHandle(core, r.bx);
 }
 }  // namespace
 
 void dosFunction(DosCore& core) {
   Machine& m = core.m;
   m.sti();  // DOS runs its services with interrupts enabled
+  if (isConsoleFunction(m.regs(), core)) checkBreak(core);
   Regs& r = m.regs();
   switch (r.ah()) {
     case 0x01:
-      return characterInput(core, r, true);
+      return characterInput(core, r, true, true);
     case 0x02: {
       const uint8_t c = r.dl();
-      writeToConsole(m, c);
+      writeStandardOutput(core, std::span<const uint8_t>(&c, 1));
       r.setAl(c);
       return;
     }
     case 0x07:
+      return characterInput(core, r, false, false);
     case 0x08:
-      return characterInput(core, r, false);
+      return characterInput(core, r, false, true);
     case 0x09:
       displayString(core, r);
       r.setAl('$');
@@ -181,6 +301,14 @@ void dosFunction(DosCore& core) {
     case 0x25:
       m.setVector(r.al(), {r.ds, r.dx});
       return;
+    case 0x2A:
+      return getDate(core, r);
+    case 0x2B:
+      return setDate(core, r);
+    case 0x2C:
+      return getTime(core, r);
+    case 0x2D:
+      return setTime(core, r);
     case 0x2F: {
       const FarPtr dta = core.current().dta;
       r.es = dta.segment;
@@ -229,6 +357,10 @@ void dosFunction(DosCore& core) {
     }
     case 0x43:
       return attributes(core, r);
+    case 0x45:
+      return finishWithValue(r, duplicateHandle(core, r.bx));
+    case 0x46:
+      return finishWithValue(r, forceDuplicate(core, r.bx, r.cx));
     case 0x47:
       return getCurrentDirectory(core, r);
     case 0x4B:
@@ -263,7 +395,10 @@ void installDosServices(DosCore& core) {
   m.setVector(0x20, m.placeCode(kTerminateEntry, [](Machine&) { terminate(0); }));
   m.setVector(0x21, m.placeCode(kFunctionEntry, [k](Machine&) { dosFunction(*k); }));
   m.setVector(0x22, kTerminateAddress);
-  m.setVector(0x23, m.placeCode(kBreakEntry, [](Machine&) {}));
+  // Ctrl+Break: the BIOS calls INT 1Bh; DOS notes it and acts at its next check.
+  m.setVector(0x1B, m.placeCode(kBiosBreakEntry, [k](Machine&) { k->breakFlag = true; }));
+  // With no handler of its own a program ends on Ctrl+C.
+  m.setVector(0x23, m.placeCode(kBreakEntry, [](Machine& mm) { mm.regs().setCarry(true); }));
   m.setVector(0x24, m.placeCode(kCriticalErrorEntry, [](Machine& mm) { mm.regs().setAl(3); }));
   m.setVector(0x25, m.placeCode(kAbsoluteReadEntry, [k](Machine& mm) {
     mm.sti();

@@ -8,7 +8,8 @@ namespace machine::dos {
 constexpr FarPtr kTerminateEntry{kDosSegment, 0x0020};      // INT 20h
 constexpr FarPtr kFunctionEntry{kDosSegment, 0x0021};       // INT 21h
 constexpr FarPtr kTerminateAddress{kDosSegment, 0x0022};    // INT 22h (an address, no code)
-constexpr FarPtr kBreakEntry{kDosSegment, 0x0023};          // INT 23h: Ctrl-Break is ignored
+constexpr FarPtr kBiosBreakEntry{kDosSegment, 0x001B};      // INT 1Bh: Ctrl+Break noted
+constexpr FarPtr kBreakEntry{kDosSegment, 0x0023};          // INT 23h: the program ends
 constexpr FarPtr kCriticalErrorEntry{kDosSegment, 0x0024};  // INT 24h: fail the call
 constexpr FarPtr kAbsoluteReadEntry{kDosSegment, 0x0025};   // INT 25h
 constexpr FarPtr kAbsoluteWriteEntry{kDosSegment, 0x0026};  // INT 26h

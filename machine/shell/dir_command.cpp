@@ -45,17 +45,47 @@ std::string searchPattern(Shell& s, std::string_view argument) {
   if (name.find('.') == std::string::npos) return pattern + ".*";
   return pattern;
 }
+
+// "NAME.EXT" or "[SUB]" in a column of sixteen, as DIR /W shows them.
+std::string wideEntry(const FoundEntry& e) {
+  std::string text = (e.attributes & kDirectoryAttribute) ? "[" + e.name + "]" : e.name;
+  text.resize(16, ' ');
+  return text;
+}
+
+// After a screenful, DIR /P waits for a key.
+void countLine(Shell& s, bool pause, int& lines) {
+  if (!pause || ++lines < 23) return;
+  print(s, "Press any key to continue . . .");
+  Regs r;
+  r.setAh(0x08);
+  dos(s, r);
+  print(s, "\r\n");
+  lines = 0;
+}
 }  // namespace
 
 void listDirectory(Shell& s, std::string_view arguments) {
-  // Switches (/W, /P) are not offered; the first other word is what to list.
+  // /W lists names only, five to a line; /P pauses after each screen.
   std::string_view argument;
+  bool wide = false, pause = false;
   std::string_view rest = arguments;
   while (!rest.empty()) {
     rest = trim(rest);
     const size_t end = rest.find_first_of(" \t/", rest.empty() || rest.front() != '/' ? 0 : 1);
     const std::string_view word = rest.substr(0, end);
-    if (!word.empty() && word.front() != '/' && argument.empty()) argument = word;
+    const std::string up = upper(word);
+    if (up == "/W") {
+      wide = true;
+    } else if (up == "/P") {
+      pause = true;
+    } else if (!word.empty() && word.front() == '/') {
+      return printLine(s, "Invalid switch - " + std::string(word));
+    } else if (!word.empty() && argument.empty()) {
+      argument = word;
+    } else if (!word.empty()) {
+      return printLine(s, "Too many parameters - " + std::string(word));
+    }
     if (end == std::string_view::npos) break;
     rest = rest.substr(end);
   }
@@ -74,11 +104,25 @@ void listDirectory(Shell& s, std::string_view arguments) {
   auto entry = findFirst(s, pattern, kDirectoryAttribute);
   if (!entry) return printLine(s, "File not found");
   unsigned long count = 0, bytes = 0;
+  int lines = 0;
+  std::string row;
   for (; entry; entry = findNext(s)) {
-    printLine(s, entryLine(*entry));
+    pollBreak(s);
+    if (wide) {
+      row += wideEntry(*entry);
+      if (row.size() >= 80) {
+        printLine(s, row.substr(0, row.find_last_not_of(' ') + 1));
+        row.clear();
+        countLine(s, pause, lines);
+      }
+    } else {
+      printLine(s, entryLine(*entry));
+      countLine(s, pause, lines);
+    }
     ++count;
     if (!(entry->attributes & kDirectoryAttribute)) bytes += entry->size;
   }
+  if (!row.empty()) printLine(s, row.substr(0, row.find_last_not_of(' ') + 1));
   char summary[96];
   std::snprintf(summary, sizeof summary, "%9lu file(s)%11lu bytes", count, bytes);
   printLine(s, summary);

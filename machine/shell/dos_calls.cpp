@@ -2,48 +2,44 @@
 
 #include <algorithm>
 
+#include "machine/guest_dos.h"
 #include "machine/machine.h"
 
 namespace machine::shell {
 namespace {
 FarPtr putText(Shell& s, uint16_t offset, std::string_view text) {
-  Memory& mem = s.m.memory();
-  const size_t n = std::min<size_t>(text.size(), 127);
-  for (size_t i = 0; i < 128; ++i) {
-    mem.write8(s.at(uint16_t(offset + i)), i < n ? uint8_t(text[i]) : 0);
-  }
-  return s.at(offset);
+  return putAsciiz(s.m.memory(), s.at(offset), text);
 }
 
-Regs pathCall(Shell& s, uint8_t function, std::string_view path) {
+Regs pathCall(Shell& s, uint8_t function, std::string_view path, uint8_t al = 0) {
   const FarPtr at = putText(s, buffer::kPath, path);
   Regs r;
   r.setAh(function);
+  r.setAl(al);
   r.ds = at.segment;
   r.dx = at.offset;
   return dos(s, r);
 }
 
+uint16_t errorOf(const Regs& r) {
+  return r.carry() ? r.ax : 0;
+}
+
 std::string asciiz(const Memory& mem, FarPtr at, size_t limit) {
-  std::string text;
-  for (size_t i = 0; i < limit; ++i) {
-    const char c = char(mem.read8(at.plus(uint16_t(i))));
-    if (c == 0) break;
-    text.push_back(c);
-  }
-  return text;
+  return readAsciiz(mem, at, limit).value_or("");
 }
 
 FoundEntry entryInDta(Shell& s) {
   const Memory& mem = s.m.memory();
-  const FarPtr dta = s.at(buffer::kDta);
-  return {asciiz(mem, dta.plus(0x1E), 13), mem.read8(dta.plus(0x15)), mem.read32(dta.plus(0x1A)),
-          mem.read16(dta.plus(0x18)), mem.read16(dta.plus(0x16))};
+  const FarPtr found = s.at(buffer::kDta);
+  return {asciiz(mem, found.plus(dta::kName), 13), mem.read8(found.plus(dta::kAttributes)),
+          mem.read32(found.plus(dta::kSize)), mem.read16(found.plus(dta::kDate)),
+          mem.read16(found.plus(dta::kTime))};
 }
 }  // namespace
 
 Regs dos(Shell& s, Regs r) {
-  return s.m.interrupt(0x21, r);
+  return dosCall(s.m, r);
 }
 Regs bios(Shell& s, uint8_t vector, Regs r) {
   return s.m.interrupt(vector, r);
@@ -53,13 +49,7 @@ void print(Shell& s, std::string_view text) {
   while (!text.empty()) {
     const uint16_t n = uint16_t(std::min<size_t>(text.size(), buffer::kIoBytes));
     s.m.memory().copyIn(s.at(buffer::kIo), text.data(), n);
-    Regs r;
-    r.setAh(0x40);
-    r.bx = 1;
-    r.cx = n;
-    r.ds = s.data;
-    r.dx = buffer::kIo;
-    dos(s, r);
+    writeFromBuffer(s, 1, n);
     text.remove_prefix(n);
   }
 }
@@ -89,6 +79,12 @@ uint16_t readKey(Shell& s) {
   return bios(s, 0x16, r).ax;
 }
 
+void pollBreak(Shell& s) {
+  Regs r;
+  r.setAh(0x0B);
+  dos(s, r);
+}
+
 uint8_t currentDrive(Shell& s) {
   Regs r;
   r.setAh(0x19);
@@ -115,24 +111,44 @@ std::optional<std::string> currentDirectory(Shell& s, uint8_t drive) {
 }
 
 uint16_t changeDirectory(Shell& s, std::string_view path) {
-  const Regs r = pathCall(s, 0x3B, path);
-  return r.carry() ? r.ax : 0;
+  return errorOf(pathCall(s, 0x3B, path));
+}
+uint16_t makeDirectory(Shell& s, std::string_view path) {
+  return errorOf(pathCall(s, 0x39, path));
+}
+uint16_t removeDirectory(Shell& s, std::string_view path) {
+  return errorOf(pathCall(s, 0x3A, path));
+}
+uint16_t deleteFile(Shell& s, std::string_view path) {
+  return errorOf(pathCall(s, 0x41, path));
 }
 
-uint16_t makeDirectory(Shell& s, std::string_view path) {
-  const Regs r = pathCall(s, 0x39, path);
-  return r.carry() ? r.ax : 0;
+uint16_t renameFile(Shell& s, std::string_view from, std::string_view to) {
+  const FarPtr source = putText(s, buffer::kPath, from);
+  const FarPtr target = putText(s, buffer::kSecondPath, to);
+  Regs r;
+  r.setAh(0x56);
+  r.ds = source.segment;
+  r.dx = source.offset;
+  r.es = target.segment;
+  r.di = target.offset;
+  return errorOf(dos(s, r));
 }
 
 std::optional<uint8_t> attributes(Shell& s, std::string_view path) {
-  const FarPtr at = putText(s, buffer::kPath, path);
-  Regs r;
-  r.ax = 0x4300;
-  r.ds = at.segment;
-  r.dx = at.offset;
-  r = dos(s, r);
+  const Regs r = pathCall(s, 0x43, path, 0);
   if (r.carry()) return std::nullopt;
   return r.cl();
+}
+
+uint16_t setAttributes(Shell& s, std::string_view path, uint8_t attributes) {
+  const FarPtr at = putText(s, buffer::kPath, path);
+  Regs r;
+  r.ax = 0x4301;
+  r.cx = attributes;
+  r.ds = at.segment;
+  r.dx = at.offset;
+  return errorOf(dos(s, r));
 }
 
 std::optional<std::string> trueName(Shell& s, std::string_view path) {
@@ -158,14 +174,41 @@ std::optional<uint32_t> freeBytes(Shell& s, uint8_t drive) {
 }
 
 std::optional<uint16_t> openToRead(Shell& s, std::string_view path) {
-  const Regs r = pathCall(s, 0x3D, path);  // AL = 0: read only
-  if (r.carry()) return std::nullopt;
-  return r.ax;
+  const Result r = openFile(s, path, 0);
+  if (r.error != 0) return std::nullopt;
+  return r.value;
+}
+
+Result openFile(Shell& s, std::string_view path, uint8_t mode) {
+  const Regs r = pathCall(s, 0x3D, path, mode);
+  return {errorOf(r), r.carry() ? uint16_t(0) : r.ax};
+}
+
+Result createFile(Shell& s, std::string_view path) {
+  const FarPtr at = putText(s, buffer::kPath, path);
+  Regs r;
+  r.setAh(0x3C);
+  r.cx = 0;
+  r.ds = at.segment;
+  r.dx = at.offset;
+  r = dos(s, r);
+  return {errorOf(r), r.carry() ? uint16_t(0) : r.ax};
 }
 
 uint16_t readToBuffer(Shell& s, uint16_t handle, uint16_t count) {
   Regs r;
   r.setAh(0x3F);
+  r.bx = handle;
+  r.cx = std::min<uint16_t>(count, buffer::kIoBytes);
+  r.ds = s.data;
+  r.dx = buffer::kIo;
+  r = dos(s, r);
+  return r.carry() ? 0 : r.ax;
+}
+
+uint16_t writeFromBuffer(Shell& s, uint16_t handle, uint16_t count) {
+  Regs r;
+  r.setAh(0x40);
   r.bx = handle;
   r.cx = std::min<uint16_t>(count, buffer::kIoBytes);
   r.ds = s.data;
@@ -183,10 +226,34 @@ void seekTo(Shell& s, uint16_t handle, uint32_t position) {
   dos(s, r);
 }
 
+void seekToEnd(Shell& s, uint16_t handle) {
+  Regs r;
+  r.ax = 0x4202;
+  r.bx = handle;
+  dos(s, r);
+}
+
 void closeHandle(Shell& s, uint16_t handle) {
   Regs r;
   r.setAh(0x3E);
   r.bx = handle;
+  dos(s, r);
+}
+
+std::optional<uint16_t> duplicateHandle(Shell& s, uint16_t handle) {
+  Regs r;
+  r.setAh(0x45);
+  r.bx = handle;
+  r = dos(s, r);
+  if (r.carry()) return std::nullopt;
+  return r.ax;
+}
+
+void forceDuplicate(Shell& s, uint16_t handle, uint16_t target) {
+  Regs r;
+  r.setAh(0x46);
+  r.bx = handle;
+  r.cx = target;
   dos(s, r);
 }
 
@@ -217,10 +284,10 @@ uint16_t execute(Shell& s, std::string_view path, std::string_view tail) {
   for (size_t i = 0; i < n; ++i) mem.write8(tailAt.plus(uint16_t(1 + i)), uint8_t(tail[i]));
   mem.write8(tailAt.plus(uint16_t(1 + n)), 0x0D);
   const FarPtr block = s.at(buffer::kExecBlock);
-  mem.write16(block, 0);  // the environment: none
+  mem.write16(block, 0);  // the environment: a copy of the shell's
   mem.writeFar(block.plus(2), tailAt);
-  mem.writeFar(block.plus(6), {s.psp, 0x5C});
-  mem.writeFar(block.plus(10), {s.psp, 0x6C});
+  mem.writeFar(block.plus(6), {s.psp, psp::kFirstFcb});
+  mem.writeFar(block.plus(10), {s.psp, psp::kSecondFcb});
   Regs r;
   r.ax = 0x4B00;
   r.ds = program.segment;
@@ -229,6 +296,12 @@ uint16_t execute(Shell& s, std::string_view path, std::string_view tail) {
   r.bx = block.offset;
   r = dos(s, r);
   return r.carry() ? r.ax : 0;
+}
+
+uint16_t returnCode(Shell& s) {
+  Regs r;
+  r.setAh(0x4D);
+  return dos(s, r).ax;
 }
 
 }  // namespace machine::shell

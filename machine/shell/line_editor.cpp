@@ -4,67 +4,199 @@
 
 namespace machine::shell {
 namespace {
-constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kEscape = 0x1B;
+constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kEscape = 0x1B, kCtrlC = 0x03,
+                  kEndOfFile = 0x1A;
+namespace key {
+constexpr uint8_t kF1 = 0x3B, kF3 = 0x3D, kF6 = 0x40, kHome = 0x47, kUp = 0x48, kLeft = 0x4B,
+                  kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kInsert = 0x52, kDelete = 0x53;
+}
 
-// Takes the last character off the screen, also when it sits at the end of the line above.
-void eraseLastCharacter(Shell& s) {
+struct Screen {
+  uint8_t page = 0, columns = 80;
+};
+
+Screen screenOf(Shell& s) {
   Regs mode;
   mode.setAh(0x0F);
   mode = bios(s, 0x10, mode);
-  const uint8_t page = mode.bh(), columns = mode.ah();
+  return {mode.bh(), mode.ah()};
+}
+
+int cursorAt(Shell& s, const Screen& screen) {
   Regs where;
   where.setAh(0x03);
-  where.setBh(page);
+  where.setBh(screen.page);
   const uint16_t position = bios(s, 0x10, where).dx;
-  const uint8_t row = uint8_t(position >> 8), column = uint8_t(position);
-  if (column > 0) {
-    print(s, "\b \b");
-    return;
-  }
-  if (row == 0) return;
+  return (position >> 8) * screen.columns + (position & 0xFF);
+}
+
+void moveCursor(Shell& s, const Screen& screen, int at) {
+  if (at < 0) at = 0;
   Regs move;
   move.setAh(0x02);
-  move.setBh(page);
-  move.setDh(uint8_t(row - 1));
-  move.setDl(uint8_t(columns - 1));
+  move.setBh(screen.page);
+  move.setDh(uint8_t(at / screen.columns));
+  move.setDl(uint8_t(at % screen.columns));
   bios(s, 0x10, move);
-  Regs blank;
-  blank.setAh(0x0A);  // character only, the cursor stays
-  blank.setAl(' ');
-  blank.setBh(page);
-  blank.cx = 1;
-  bios(s, 0x10, blank);
 }
+
+// The line being edited and where it starts on the screen.
+struct Editor {
+  Shell& s;
+  Screen screen;
+  int start;  // screen cell of the first character
+  std::string line;
+  size_t cursor = 0;
+  size_t shown = 0;  // characters on the screen
+  bool insert = false;
+
+  // Writes the line from `from` on, blanks what is left of a longer one, puts the cursor back.
+  void redraw(size_t from) {
+    moveCursor(s, screen, start + int(from));
+    std::string text = line.substr(std::min(from, line.size()));
+    if (shown > line.size()) text += std::string(shown - line.size(), ' ');
+    // Blanks past the last cell would scroll the screen; the last one is put without moving.
+    const int end = start + int(from + text.size());
+    constexpr int kCells = 25 * 80;
+    if (end >= kCells && !text.empty() && text.back() == ' ' && shown > line.size()) {
+      text.pop_back();
+    }
+    print(s, text);
+    // Output that scrolled the screen moved the line's start up.
+    const int expected = start + int(from + text.size());
+    const int actual = cursorAt(s, screen);
+    if (actual < expected)
+      start -= ((expected - actual + screen.columns - 1) / screen.columns) * screen.columns;
+    shown = line.size();
+    moveCursor(s, screen, start + int(cursor));
+  }
+  void replace(const std::string& text) {
+    line = text.substr(0, kMaxLineChars);
+    cursor = line.size();
+    redraw(0);
+  }
+  void put(char c) {
+    if (cursor < line.size() && !insert) {
+      line[cursor] = c;
+    } else {
+      if (line.size() >= kMaxLineChars) return;
+      line.insert(line.begin() + long(cursor), c);
+    }
+    ++cursor;
+    if (cursor == line.size() && shown + 1 == line.size()) {
+      print(s, std::string_view(&c, 1));  // typing at the end: just the character
+      shown = line.size();
+      return;
+    }
+    redraw(cursor - 1);
+  }
+};
 }  // namespace
 
 std::string readLine(Shell& s) {
-  std::string line;
+  const Screen screen = screenOf(s);
+  Editor e{s, screen, cursorAt(s, screen), "", 0, 0, false};
+  size_t recalled = s.history.size();  // Up and Down move through the history from the end
   for (;;) {
-    const uint16_t key = readKey(s);
-    const uint8_t c = uint8_t(key);
+    const uint16_t k = readKey(s);
+    const uint8_t c = uint8_t(k), scanCode = uint8_t(k >> 8);
     if (c == kEnter) {
+      moveCursor(s, screen, e.start + int(e.line.size()));
       print(s, "\r\n");
-      return line;
+      if (!e.line.empty()) {
+        s.lastLine = e.line;
+        if (s.history.empty() || s.history.back() != e.line) s.history.push_back(e.line);
+        if (s.history.size() > kHistoryLines) s.history.erase(s.history.begin());
+      }
+      return e.line;
+    }
+    if (c == kCtrlC) {
+      moveCursor(s, screen, e.start + int(e.line.size()));
+      print(s, "^C\r\n");
+      s.breakPending = true;
+      return "";
+    }
+    if (k == 0) {
+      // Ctrl+Break: DOS has the break noted and acts on it now.
+      pollBreak(s);
+      continue;
     }
     if (c == kBackspace) {
-      if (!line.empty()) {
-        line.pop_back();
-        eraseLastCharacter(s);
+      if (e.cursor > 0) {
+        e.line.erase(e.cursor - 1, 1);
+        --e.cursor;
+        e.redraw(e.cursor);
       }
       continue;
     }
     if (c == kEscape) {
-      while (!line.empty()) {
-        line.pop_back();
-        eraseLastCharacter(s);
+      e.line.clear();
+      e.cursor = 0;
+      e.redraw(0);
+      continue;
+    }
+    if (c == 0 || (c == 0xE0 && scanCode != 0)) {
+      switch (scanCode) {
+        case key::kF1:
+          if (e.cursor < s.lastLine.size()) e.put(s.lastLine[e.cursor]);
+          break;
+        case key::kF3:
+          while (e.cursor < s.lastLine.size() && e.line.size() < kMaxLineChars) {
+            e.put(s.lastLine[e.cursor]);
+          }
+          break;
+        case key::kF6:
+          e.put(char(kEndOfFile));
+          break;
+        case key::kLeft:
+          if (e.cursor > 0) moveCursor(s, screen, e.start + int(--e.cursor));
+          break;
+        case key::kRight:
+          if (e.cursor < e.line.size()) {
+            moveCursor(s, screen, e.start + int(++e.cursor));
+          } else if (e.cursor < s.lastLine.size()) {
+            e.put(s.lastLine[e.cursor]);  // as F1 does at the end of the line
+          }
+          break;
+        case key::kHome:
+          e.cursor = 0;
+          moveCursor(s, screen, e.start);
+          break;
+        case key::kEnd:
+          e.cursor = e.line.size();
+          moveCursor(s, screen, e.start + int(e.cursor));
+          break;
+        case key::kInsert:
+          e.insert = !e.insert;
+          break;
+        case key::kDelete:
+          if (e.cursor < e.line.size()) {
+            e.line.erase(e.cursor, 1);
+            e.redraw(e.cursor);
+          }
+          break;
+        case key::kUp:
+          if (recalled > 0) e.replace(s.history[--recalled]);
+          break;
+        case key::kDown:
+          if (recalled + 1 < s.history.size()) {
+            e.replace(s.history[++recalled]);
+          } else {
+            recalled = s.history.size();
+            e.replace("");
+          }
+          break;
+        default:
+          break;
       }
       continue;
     }
-    // Extended keys (character 0 or E0h with a scan code) and other control keys do nothing.
-    if (c < 0x20 || (c == 0xE0 && (key >> 8) != 0)) continue;
-    if (line.size() >= kMaxLineChars) continue;
-    line.push_back(char(c));
-    print(s, std::string_view(&line.back(), 1));
+    if (c == kEndOfFile) {
+      e.put(char(c));  // Ctrl+Z ends what COPY CON reads
+      continue;
+    }
+    if (c < 0x20) continue;  // other control keys do nothing
+    e.put(char(c));
   }
 }
 

@@ -10,33 +10,69 @@ namespace machine::shell {
 namespace {
 constexpr const char* kAutoexec = "C:\\AUTOEXEC.BAT";
 
+// INT 23h: Ctrl+C in a program the shell ran ends that program (carry set); in the shell
+// itself it unwinds the command in progress.
+void installBreakHandler(Shell& s) {
+  Shell* shell = &s;
+  const FarPtr at = s.m.placeCode(s.at(buffer::kBreakHandler), [shell](Machine& m) {
+    Regs q;
+    q.setAh(0x62);
+    const uint16_t running = dos(*shell, q).bx;
+    if (running != shell->psp) {
+      m.regs().setCarry(true);
+      return;
+    }
+    throw ShellBreak{};
+  });
+  Regs r;
+  r.ax = 0x2523;
+  r.ds = at.segment;
+  r.dx = at.offset;
+  dos(s, r);
+}
+
 void runShell(ProgramLaunch& launch, const std::string& bootCommand) {
-  Shell s{launch.machine, launch.psp, uint16_t(launch.psp + 0x10), true, 0, std::nullopt};
+  Shell s{launch.machine, launch.psp, uint16_t(launch.psp + 0x10)};
   Regs dta;
   dta.setAh(0x1A);
   dta.ds = s.data;
   dta.dx = buffer::kDta;
   dos(s, dta);
+  installBreakHandler(s);
 
   bool ranAtBoot = true;
-  if (!bootCommand.empty()) {
-    executeLine(s, bootCommand);
-  } else if (attributes(s, kAutoexec)) {
-    runBatch(s, kAutoexec);
-  } else {
-    ranAtBoot = false;
-  }
-  if (ranAtBoot && s.echo) print(s, "\r\n");
-  for (;;) {
-    if (s.echo) {
-      startLine(s);
-      print(s, promptText(s));
+  guarded(s, [&] {
+    if (!bootCommand.empty()) {
+      executeLine(s, bootCommand);
+    } else if (attributes(s, kAutoexec)) {
+      runBatch(s, kAutoexec, {kAutoexec});
+    } else {
+      ranAtBoot = false;
     }
-    const std::string line = readLine(s);
-    if (trim(line).empty()) continue;
-    executeLine(s, line);
-    // DOS leaves a blank line between a command's output and the next prompt.
-    if (s.echo) print(s, "\r\n");
+  });
+  s.breakPending = false;
+  if (ranAtBoot && s.echo && !s.screenCleared) guarded(s, [&] { print(s, "\r\n"); });
+  for (;;) {
+    guarded(s, [&] {
+      if (s.echo) {
+        startLine(s);
+        print(s, promptText(s));
+      }
+      s.screenCleared = false;
+      const std::string line = readLine(s);
+      if (trim(line).empty()) return;
+      executeLine(s, line);
+      // DOS leaves a blank line between a command's output and the next prompt; after CLS the
+      // prompt is on the top row.
+      if (s.echo && !s.screenCleared) print(s, "\r\n");
+    });
+    if (s.breakPending) {
+      // Ctrl+C at the prompt or in a command typed there: after the ^C a blank line and a new
+      // prompt, as after any command.
+      s.breakPending = false;
+      if (s.echo) guarded(s, [&] { print(s, "\r\n"); });
+      s.breakPending = false;
+    }
   }
 }
 }  // namespace

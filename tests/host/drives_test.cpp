@@ -51,6 +51,7 @@ TEST(Drives, NewCIsCreatedOnceWithAGreetingNamingWhatToType) {
   EXPECT_EQ(autoexec.rfind("@ECHO OFF\r\nECHO ", 0), 0u);
   EXPECT_NE(autoexec.find("A:\\DEMO "), std::string::npos);
   EXPECT_NE(autoexec.find("A:\\VORNA  "), std::string::npos);
+  EXPECT_NE(autoexec.find("A:\\VORNA 1 "), std::string::npos) << "the way to try the saver";
   EXPECT_EQ(autoexec.find("INSTALL"), std::string::npos) << "not in this package";
   EXPECT_NE(autoexec.find("EXIT"), std::string::npos);
   std::istringstream lines(autoexec);

@@ -2,8 +2,6 @@
 // full disk and under signals at random moments: the old file or a whole new one, never a
 // short one, and a status and message of its own for a write that failed.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -23,6 +21,7 @@
 #include "host/png.h"
 #include "host/script_runner.h"
 #include "temp_dir.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace {
 
@@ -137,88 +136,49 @@ TEST(HostOutputs, TheDefaultDriveIsMadeWholeOrNotAtAll) {
   EXPECT_TRUE(leftovers(dir / "vornapc").empty());
 }
 
-// A really full disk (ENOSPC, which may show only at the sync): a small tmpfs in a mount
-// namespace of a child process of its own, where the system allows one.
-constexpr int kNoTmpfs = 77;
 std::string fileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Returns 0 when all held, kNoTmpfs when the system refused, else 1, with `why`.
-int fullDiskChild(const fs::path& mountPoint, std::string& why) {
-  if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-    why = std::string("no mount namespace: ") + std::strerror(errno);
-    return kNoTmpfs;
-  }
-  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-  if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0) {
-    why = std::string("no tmpfs: ") + std::strerror(errno);
-    return kNoTmpfs;
-  }
-  test::TempDir dir;  // the script and the messages, outside the full disk
-  std::ofstream(mountPoint / "d.bin") << "old dump";
-  fs::create_directories(mountPoint / "c");
-  {
-    std::ofstream filler(mountPoint / "filler", std::ios::binary);
-    const std::string block(4096, 'f');
-    while (filler << block << std::flush) {
-    }
-  }
-  dir.write("s.vpc", "dump " + (mountPoint / "d.bin").string() + "\n");
-  RunResult r =
-      runVornapc(dir, {"--drive", "C=" + (mountPoint / "c").string(), "--script", "s.vpc"});
-  if (r.status != host::kExitHostOutput ||
-      r.output.find("d.bin: No space left on device") == std::string::npos) {
-    why = "dump: status " + std::to_string(r.status) + ": " + r.output;
-    return 1;
-  }
-  if (fileText(mountPoint / "d.bin") != "old dump") {
-    why = "the old dump is gone";
-    return 1;
-  }
-  r = runVornapc(dir, {"--script", "s.vpc"}, 0, {"XDG_DATA_HOME=" + mountPoint.string()});
-  if (r.status != host::kExitHostOutput ||
-      r.output.find("cannot create drive C: at") == std::string::npos) {
-    why = "drive: status " + std::to_string(r.status) + ": " + r.output;
-    return 1;
-  }
-  if (fs::exists(mountPoint / "vornapc" / "c") || !leftovers(mountPoint).empty() ||
-      !leftovers(mountPoint / "vornapc").empty()) {
-    why = "something half made was left";
-    return 1;
-  }
-  return 0;
-}
-
+// A really full disk (ENOSPC, which may show only at the sync).
 TEST(HostOutputs, AFullDiskKeepsTheOldFileAndMakesNoHalfDrive) {
   test::TempDir mountPoint;
-  int messages[2];
-  ASSERT_EQ(pipe(messages), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(messages[0]);
-    std::string why;
-    const int code = fullDiskChild(mountPoint.path(), why);
-    umount(mountPoint.path().c_str());
-    [[maybe_unused]] const ssize_t n = write(messages[1], why.data(), why.size());
-    _exit(code);
-  }
-  close(messages[1]);
-  std::string why;
-  char buffer[512];
-  for (ssize_t n; (n = read(messages[0], buffer, sizeof buffer)) > 0;) {
-    why.append(buffer, size_t(n));
-  }
-  close(messages[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kNoTmpfs) {
-    GTEST_SKIP() << "cannot mount a small tmpfs here (" << why
-                 << "); the file-size limit tests stand";
-  }
-  EXPECT_EQ(WEXITSTATUS(status), 0) << why;
+  test::onSmallTmpfs(mountPoint.path(), "256k", [](const fs::path& mountPoint, std::string& why) {
+    test::TempDir dir;  // the script and the messages, outside the full disk
+    std::ofstream(mountPoint / "d.bin") << "old dump";
+    fs::create_directories(mountPoint / "c");
+    {
+      std::ofstream filler(mountPoint / "filler", std::ios::binary);
+      const std::string block(4096, 'f');
+      while (filler << block << std::flush) {
+      }
+    }
+    dir.write("s.vpc", "dump " + (mountPoint / "d.bin").string() + "\n");
+    RunResult r =
+        runVornapc(dir, {"--drive", "C=" + (mountPoint / "c").string(), "--script", "s.vpc"});
+    if (r.status != host::kExitHostOutput ||
+        r.output.find("d.bin: No space left on device") == std::string::npos) {
+      why = "dump: status " + std::to_string(r.status) + ": " + r.output;
+      return false;
+    }
+    if (fileText(mountPoint / "d.bin") != "old dump") {
+      why = "the old dump is gone";
+      return false;
+    }
+    r = runVornapc(dir, {"--script", "s.vpc"}, 0, {"XDG_DATA_HOME=" + mountPoint.string()});
+    if (r.status != host::kExitHostOutput ||
+        r.output.find("cannot create drive C: at") == std::string::npos) {
+      why = "drive: status " + std::to_string(r.status) + ": " + r.output;
+      return false;
+    }
+    if (fs::exists(mountPoint / "vornapc" / "c") || !leftovers(mountPoint).empty() ||
+        !leftovers(mountPoint / "vornapc").empty()) {
+      why = "something half made was left";
+      return false;
+    }
+    return true;
+  });
 }
 
 TEST(HostOutputs, ALinkIsWrittenThroughAndAStreamAsItIs) {

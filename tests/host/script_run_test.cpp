@@ -256,9 +256,9 @@ TEST(ScriptRun, RealClockSleepsThroughTicksOnlyTheBiosCounts) {
   EXPECT_EQ(frontend.presents, 0);
 }
 
-// A resident tick handler that may draw: on a shown screen it gets each tick on time; with
-// nothing shown its ticks come in batches, all of them still counted.
-TEST(ScriptRun, RealClockWakesEveryTickForATickHookOnlyWhenShown) {
+// A resident tick handler (a clock that draws, a screen saver counting to its threshold)
+// gets each tick on time under the real clock, shown or not: no sleep goes past the next tick.
+TEST(ScriptRun, RealClockWakesEveryTickForATickHook) {
   for (const bool shown : {true, false}) {
     CountingFrontend frontend;
     Machine m(realClock());
@@ -272,12 +272,8 @@ TEST(ScriptRun, RealClockWakesEveryTickForATickHookOnlyWhenShown) {
         &frontend, shown);
     EXPECT_EQ(r.status, 0);
     EXPECT_GE(hookTicks, 7) << shown;
-    if (shown) {
-      EXPECT_GE(frontend.sleeps, 6);
-      EXPECT_EQ(frontend.sleepsPastNextTick, 0);
-    } else {
-      EXPECT_LE(frontend.sleeps, 4);
-    }
+    EXPECT_GE(frontend.sleeps, 6) << shown;
+    EXPECT_EQ(frontend.sleepsPastNextTick, 0) << shown;
   }
 }
 

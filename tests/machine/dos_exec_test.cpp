@@ -13,7 +13,8 @@ using machine::ProgramLaunch;
 struct Seen {
   uint16_t psp = 0, endSegment = 0, memoryTop = 0, parent = 0, codeSegment = 0;
   uint16_t ss = 0, sp = 0;
-  std::string tail;  // PSP:80h from the length byte through the CR
+  uint16_t environment = 0;  // PSP:2Ch
+  std::string tail;          // PSP:80h from the length byte through the CR
   std::string path;
   bool interruptsOn = false;
 };
@@ -27,6 +28,7 @@ struct ExecTest : ::testing::Test {
       s.endSegment = l.endSegment;
       s.memoryTop = mem.read16({l.psp, 2});
       s.parent = mem.read16({l.psp, 0x16});
+      s.environment = mem.read16({l.psp, 0x2C});
       s.codeSegment = l.machine.currentCodeSegment;
       s.ss = l.machine.ss;
       s.sp = l.machine.sp;
@@ -158,7 +160,9 @@ TEST_F(ExecTest, MemoryAndCodeOfAnEndedProgramAreFreed) {
   EXPECT_EQ(seen[0].psp, seen[1].psp) << "the second run gets the same memory";
   EXPECT_FALSE(pc.m.hasCodeAt({uint16_t(seen[0].psp + 0x10), 0}));
   EXPECT_EQ(returnCode(), 0) << "returning from main ends with code 0";
-  EXPECT_EQ(pc.m.dos().nextProgramSegment(), seen[0].psp);
+  EXPECT_EQ(pc.m.dos().nextProgramSegment(), seen[0].environment)
+      << "the environment block comes first, then the PSP";
+  EXPECT_LT(seen[0].environment, seen[0].psp);
 }
 
 TEST_F(ExecTest, ResidentProgramKeepsItsParagraphsAndItsCodeThere) {
@@ -170,7 +174,7 @@ TEST_F(ExecTest, ResidentProgramKeepsItsParagraphsAndItsCodeThere) {
   pc.m.interrupt(0x60, Regs{});
   EXPECT_EQ(handlerCalls, 1) << "its handler still runs";
   exec("TAIL.EXE", "");
-  EXPECT_EQ(seen[1].psp, psp + 0x30) << "the next program loads above it";
+  EXPECT_EQ(seen[1].environment, psp + 0x30) << "the next program loads above it";
   EXPECT_EQ(seen[1].memoryTop, 0xA000);
 }
 

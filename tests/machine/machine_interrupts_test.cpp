@@ -131,6 +131,31 @@ TEST(ReturnFrame, ATickHookCanRedirectTheTimerInterruptsReturn) {
   EXPECT_NE(saved.cs, activation.segment) << "the saved frame is the interrupted one";
 }
 
+// Inside INT 1Ch the timer interrupt's frame is where the PC layout puts it and nowhere else;
+// once that interrupt has returned, nothing is reported as its frame.
+TEST(ReturnFrame, TheMachineTellsWhereTheInnermostHardwareInterruptsFrameLies) {
+  Powered pc;
+  Machine& m = pc.m;
+  std::vector<uint16_t> framesFound;
+  bool noFrameAfterReturn = true;
+  m.setVector(0x1C, m.placeCode({0x5000, 0x0000}, [&](Machine& mm) {
+    for (uint16_t above = 0; above <= 24; above = uint16_t(above + 2)) {
+      if (mm.isHardwareInterruptFrame(0x08, {mm.ss, uint16_t(mm.sp + above)})) {
+        framesFound.push_back(above);
+      }
+    }
+    EXPECT_FALSE(mm.isHardwareInterruptFrame(0x09, {mm.ss, uint16_t(mm.sp + 12)}));
+  }));
+  m.sti();
+  m.waitUntil(m.nextTickAt());
+  EXPECT_EQ(framesFound, std::vector<uint16_t>{12});
+  for (uint16_t above = 0; above <= 24; above = uint16_t(above + 2)) {
+    noFrameAfterReturn =
+        noFrameAfterReturn && !m.isHardwareInterruptFrame(0x08, {m.ss, uint16_t(m.sp - above)});
+  }
+  EXPECT_TRUE(noFrameAfterReturn);
+}
+
 TEST(Timer, TicksAt18Point2HzOverVirtualTime) {
   Powered pc;
   Machine& m = pc.m;

@@ -62,7 +62,7 @@ TEST(ShellCommands, BuiltInsPrintWhatDosPrints) {
       {"MD", "Required parameter missing"},
       {"FROBNICATE now", "Bad command or file name"},
       {"NOTE.TXT", "Bad command or file name"},
-      {"Q:", "Invalid drive"},
+      {"Q:", "Invalid drive specification"},
   };
   for (const Case& c : cases) pc.typist.enter(c.line);
   pc.run();
@@ -140,7 +140,7 @@ TEST(ShellCommands, PauseWaitsForAKeyAndClsClearsTheScreen) {
   cleared.typist.enter("ECHO before");
   cleared.typist.enter("CLS");
   cleared.run();
-  EXPECT_EQ(cleared.screen(), "\nC:\\>");
+  EXPECT_EQ(cleared.screen(), "C:\\>") << "the prompt on the top row, as DOS leaves it";
 }
 
 TEST(ShellCommands, ExitPowersTheMachineOff) {

@@ -22,14 +22,31 @@ class Typist : public machine::HostLink {
     key(machine::scan::kEnter, 0x0D);
   }
   void key(uint8_t scan, uint8_t character) { keys_.push_back({scan, character}); }
+  // Ctrl held down around C, as a keyboard sends it.
+  void ctrlC() { keys_.push_back({kCtrlC, 0}); }
+  // Once the keys before this are typed, Ctrl+C arrives after `counts` PIT counts of machine
+  // time, whether or not the guest waits for a key (a batch loop never does).
+  void ctrlCWhileBusy(uint64_t counts) {
+    keys_.push_back({kArmBreak, 0});
+    breakDelays_.push_back(counts);
+  }
   int waits = 0;
 
-  void onDeadline(machine::Machine&) override {}
+  void onDeadline(machine::Machine& m) override { pressCtrlC(m); }
   void onKeyWait(machine::Machine& m) override {
     ++waits;
     if (keys_.empty()) m.powerOffNow();
-    m.keyboard().pressAndRelease(keys_.front().first, keys_.front().second);
+    if (keys_.front().first == kCtrlC) {
+      pressCtrlC(m);
+    } else {
+      m.keyboard().pressAndRelease(keys_.front().first, keys_.front().second);
+    }
     keys_.pop_front();
+    if (!keys_.empty() && keys_.front().first == kArmBreak) {
+      m.setHostDeadline(m.now() + breakDelays_.front());
+      breakDelays_.pop_front();
+      keys_.pop_front();
+    }
   }
   void sleepUntil(machine::Machine&, uint64_t) override {}
 
@@ -45,6 +62,14 @@ class Typist : public machine::HostLink {
     return c == ' ' ? machine::scan::kSpace : 0x35;
   }
   std::deque<std::pair<uint8_t, uint8_t>> keys_;
+  static void pressCtrlC(machine::Machine& m) {
+    m.keyboard().queueScanCode(machine::scan::kCtrl);
+    m.keyboard().pressAndRelease(0x2E, 0x03);  // C, giving character 03h with Ctrl down
+    m.keyboard().queueScanCode(machine::scan::kCtrl | machine::scan::kBreak);
+  }
+  static constexpr uint8_t kArmBreak = 0xFF;  // no key: the mark of ctrlCWhileBusy
+  static constexpr uint8_t kCtrlC = 0xFE;     // no key: the mark of ctrlC
+  std::deque<uint64_t> breakDelays_;
 };
 
 struct ShellMachine {

@@ -96,12 +96,9 @@ TEST(StartUp, OrdinaryProgramsStartInOrderAndEndThroughExitProgram) {
   m.memory().write8({test::kTestPsp, uint16_t(0x81 + tail.size())}, 0x0D);
   m.memory().write8({0, 0x0449}, 0x13);
   const FarPtr keyboard = m.vector(0x09), tick = m.vector(0x1C);
-  Process& p = t.p();
-  p.allocationMark = 0;
-
   bool ran = false;
   const int code = exitCodeOf([&] {
-    platform::runOrdinaryProgram(p, [&](Process& q) {
+    platform::runOrdinaryProgram<Process>(t.launch, [&](Process& q) {
       ran = true;
       EXPECT_EQ(platform::getVideoMode(q).mode, 0x03) << "text mode 3 first";
       EXPECT_EQ(q.commandTail[0], tail.size());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/programs.h"
-#include "saver/saver_state.h"
+#include "saver/resident.h"
 #include "tests/figures/guest_hooks.h"
 #include "tests/support/test_machine.h"
 
@@ -55,25 +55,33 @@ struct DosStrings {
         }
         printed.push_back(s);
       }
+      if (r.ah() == 0x35) vectorsRead.push_back(r.al());
+      if (r.ah() == 0x25) {
+        vectorsSet.push_back(r.al());
+        // The caller's interrupt flag is in the frame INT 21h pushed.
+        const uint16_t callerFlags = mm.memory().read16({mm.ss, uint16_t(mm.sp + 4)});
+        if (callerFlags & machine::flag::kInterrupt) setWithInterruptsOn.push_back(r.al());
+      }
       mm.farJump(dos);
     }));
   }
   std::vector<std::string> printed;
+  std::vector<uint8_t> vectorsRead, vectorsSet, setWithInterruptsOn;
 };
 
 TEST(VornaTail, KeepsTheLengthByteAndAtMost79Characters) {
-  test::TestProgram<saver::SaverState> t(saver::vornaProgram().imageParagraphs);
+  test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
   writeTail(t.m, t.launch.psp, 100, " 2" + std::string(98, 'x'));
-  saver::startUp(t.p());
+  const saver::ResidentSegments r = saver::startUp(t.p());
   const machine::Memory& mem = t.m.memory();
-  const machine::FarPtr copy = t.p().commandTailCopy;
+  const machine::FarPtr copy = r.inData(saver::ds::commandTailCopy);
   EXPECT_EQ(mem.read8(copy), 100);
   EXPECT_EQ(mem.read8(copy.plus(1)), ' ');
   EXPECT_EQ(mem.read8(copy.plus(2)), '2');
   EXPECT_EQ(mem.read8(copy.plus(79)), 'x');
   // Byte 80 lies beyond the copy: what the load image holds next is untouched.
   EXPECT_NE(mem.read8(copy.plus(80)), 'x');
-  EXPECT_EQ(saver::delayDigitValue(t.p()), 2);
+  EXPECT_EQ(saver::delayDigitValue(mem, r), 2);
 }
 
 struct DelayCase {
@@ -85,12 +93,12 @@ struct DelayCase {
 class VornaDelayDigit : public testing::TestWithParam<DelayCase> {};
 
 TEST_P(VornaDelayDigit, IsTailByteTwoMinusZero) {
-  test::TestProgram<saver::SaverState> t(saver::vornaProgram().imageParagraphs);
+  test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
   writeTail(t.m, t.launch.psp, GetParam().length, GetParam().chars);
-  saver::startUp(t.p());
-  EXPECT_EQ(saver::delayDigitValue(t.p()), GetParam().value);
+  const saver::ResidentSegments r = saver::startUp(t.p());
+  EXPECT_EQ(saver::delayDigitValue(t.m.memory(), r), GetParam().value);
   // Bytes beyond the tail's length stay zero: the animation takes its defaults.
-  const machine::FarPtr copy = t.p().commandTailCopy;
+  const machine::FarPtr copy = r.inData(saver::ds::commandTailCopy);
   for (uint16_t i = uint16_t(GetParam().length + 1); i <= 8; ++i) {
     EXPECT_EQ(t.m.memory().read8(copy.plus(i)), 0) << i;
   }
@@ -155,6 +163,18 @@ TEST(VornaInstall, MarksVector64AndStaysResidentWithTheDelayTyped) {
   EXPECT_NE(screenText(t.m).find("ScreenSaver loaded.\nScreen blank delay - 5 min.\n"),
             std::string::npos)
       << screenText(t.m);
+  // The mark, then 1Ch, 09h and 13h in that order, each set with interrupts disabled.
+  EXPECT_EQ(dos.vectorsRead, (std::vector<uint8_t>{0x64, 0x1C, 0x09, 0x13}));
+  EXPECT_EQ(dos.vectorsSet, (std::vector<uint8_t>{0x64, 0x1C, 0x09, 0x13}));
+  EXPECT_TRUE(dos.setWithInterruptsOn.empty());
+  // The three handlers sit in one code segment inside the image that stays resident.
+  const uint16_t code = t.m.vector(0x1C).segment;
+  EXPECT_GT(code, t.launch.psp);
+  EXPECT_LT(code, t.launch.endSegment);
+  for (const uint8_t n : {0x1C, 0x09, 0x13}) {
+    EXPECT_EQ(t.m.vector(n).segment, code) << int(n);
+    EXPECT_TRUE(t.m.hasCodeAt(t.m.vector(n))) << int(n);
+  }
 }
 
 TEST(VornaInstall, AnOffsetOf0016InVector64MeansAlreadyLoaded) {

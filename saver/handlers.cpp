@@ -1,0 +1,171 @@
+// The resident saver's interrupt-time code: keyboard, disk and tick handlers, and the activation
+// routine that the tick handler bends the timer interrupt's return into.
+#include <cstring>
+
+#include "figures/animation.h"
+#include "saver/resident.h"
+
+namespace saver {
+namespace {
+
+using machine::Machine;
+using machine::Memory;
+using machine::Regs;
+
+constexpr uint8_t timerVector = 0x08;
+constexpr int8_t lastColourTextMode = 3;
+constexpr FarPtr colourText{0xB800, 0x0000};
+// The timer interrupt's frame lies above the tick handler's own frame (three words) and the
+// three words the BIOS timer handler pushed before it issued INT 1Ch.
+constexpr uint16_t timerFrameAbove = 12;
+constexpr uint16_t frameBytes = 6;
+
+uint16_t dataSegmentOf(const Memory& mem, uint16_t cs) {
+  return mem.read16({cs, cs::dataSegment});
+}
+
+// INT 09h and INT 13h: one store, then the previous handler sees exactly what came in.
+void keyboardHandler(Machine& m, uint16_t cs) {
+  m.memory().write16({cs, cs::idleTickCount}, 0);
+  m.farJump(m.memory().readFar({cs, cs::previousKeyboardVector}));
+}
+
+void diskHandler(Machine& m, uint16_t cs) {
+  m.memory().write16({cs, cs::idleTickCount}, 0);
+  m.farJump(m.memory().readFar({cs, cs::previousDiskVector}));
+}
+
+// Counts one tick; at the threshold in a colour text mode, bends the timer interrupt's return.
+void countTick(Machine& m, uint16_t cs, uint16_t ds) {
+  Memory& mem = m.memory();
+  const FarPtr countAt{cs, cs::idleTickCount};
+  const int16_t count = int16_t(uint16_t(mem.read16(countAt) + 1));
+  mem.write16(countAt, uint16_t(count));
+  if (count < int16_t(mem.read16({ds, ds::activationThreshold}))) return;
+
+  Regs r;
+  r.setAh(0x0F);
+  r = m.interrupt(0x10, r);
+  if (int8_t(r.al()) > lastColourTextMode) {
+    mem.write16(countAt, 0);  // graphics or monochrome: the wait starts again
+    return;
+  }
+  // The fixed offset holds only for a BIOS that pushes three words before INT 1Ch. If the
+  // words there are not the timer interrupt's frame, bending them would resume the program
+  // at a wrong address: the saver declines and the wait starts again, as in graphics.
+  const FarPtr frame{m.ss, uint16_t(m.sp + timerFrameAbove)};
+  if (!m.isHardwareInterruptFrame(timerVector, frame)) {
+    mem.write16(countAt, 0);
+    return;
+  }
+  mem.write8({ds, ds::savedVideoMode}, r.al());
+  mem.write8({ds, ds::savedDisplayPage}, r.bh());
+  std::memcpy(mem.at(FarPtr{ds, ds::savedReturnFrame}), mem.at(frame), frameBytes);
+  mem.write16(frame, cs::activationRoutine);
+  mem.write16(frame.plus(2), cs);  // the flags word stays
+}
+
+// INT 1Ch, with interrupts disabled throughout.
+void tickHandler(Machine& m, uint16_t cs) {
+  const Regs saved = m.regs();
+  Memory& mem = m.memory();
+  const uint16_t ds = dataSegmentOf(mem, cs);
+  if (mem.read16({ds, ds::saverBusy}) == 0) countTick(m, cs, ds);
+  m.regs() = saved;
+  // A tick hooked before the saver keeps coming, on every path: other resident programs
+  // depend on it. The jump leaves the stack as INT 1Ch left it for the previous handler.
+  m.farJump(mem.readFar({ds, ds::previousTickVector}));
+}
+
+void runAnimationInResident(Machine& m, uint16_t ds) {
+  Memory& mem = m.memory();
+  const uint16_t psp = mem.read16({ds, ds::programSegment});
+  platform::Process p{m, psp, uint16_t(psp + mem.read16({ds, ds::residentSize})),
+                      platform::OverResidentImage{}};
+  p.randomSeed = mem.read16({ds, ds::randomSeed});
+  p.lastScanCode = mem.read8({ds, ds::lastScanCode});
+  p.lastKeyChar = mem.read8({ds, ds::lastKeyChar});
+  figures::Settings settings{};  // decoded from the command tail copy at the start of the run
+  figures::runAnimation(p, settings, 0, animationStorage(ds));
+  mem.write16({ds, ds::randomSeed}, p.randomSeed);
+  mem.write8({ds, ds::lastScanCode}, p.lastScanCode);
+  mem.write8({ds, ds::lastKeyChar}, p.lastKeyChar);
+}
+
+void setVideoMode(Machine& m, uint8_t mode) {
+  Regs r;
+  r.setAh(0x00);
+  r.setAl(mode);
+  m.interrupt(0x10, r);
+}
+
+// Entered by the timer interrupt's IRET, on the interrupted program's stack with its flags.
+// There is no stack switch: the show keeps its state in the data segment and in its own call
+// frames, so on the program's stack it takes only these twelve words and the frames of the
+// interrupts it makes and meets: 48 bytes in all below the frame it came in by.
+void activationRoutine(Machine& m, uint16_t cs) {
+  Memory& mem = m.memory();
+  m.cli();
+  m.push16(0);  // three words for the return frame, filled below
+  m.push16(0);
+  m.push16(0);
+  const FarPtr returnFrame = m.stackTop();
+  const Regs interrupted = m.regs();
+  for (const uint16_t v :
+       {interrupted.ax, interrupted.bx, interrupted.cx, interrupted.dx, interrupted.si,
+        interrupted.di, interrupted.bp, interrupted.ds, interrupted.es}) {
+    m.push16(v);
+  }
+  const uint16_t ds = dataSegmentOf(mem, cs);
+  mem.write16({ds, ds::saverBusy}, 1);
+  std::memcpy(mem.at(returnFrame), mem.at(FarPtr{ds, ds::savedReturnFrame}), frameBytes);
+
+  const uint8_t page = mem.read8({ds, ds::savedDisplayPage});
+  Regs cursor;
+  cursor.setAh(0x03);
+  cursor.setBh(page);
+  mem.write16({ds, ds::savedCursor}, m.interrupt(0x10, cursor).dx);
+  std::memcpy(mem.at(FarPtr{ds, ds::textScreenSave}), mem.at(colourText), textScreenBytes);
+
+  const uint16_t interruptedCode = m.currentCodeSegment;
+  m.currentCodeSegment = cs;
+  m.sti();
+  runAnimationInResident(m, ds);
+  m.cli();
+  m.currentCodeSegment = interruptedCode;
+
+  // The mode's own clear, font, palette and cursor shape; then the text and the cursor.
+  setVideoMode(m, mem.read8({ds, ds::savedVideoMode}));
+  std::memcpy(mem.at(colourText), mem.at(FarPtr{ds, ds::textScreenSave}), textScreenBytes);
+  Regs back;
+  back.setAh(0x02);
+  back.setBh(page);
+  back.dx = mem.read16({ds, ds::savedCursor});
+  m.interrupt(0x10, back);
+
+  mem.write16({ds, ds::saverBusy}, 0);
+  Regs& r = m.regs();
+  r.es = m.pop16();
+  r.ds = m.pop16();
+  r.bp = m.pop16();
+  r.di = m.pop16();
+  r.si = m.pop16();
+  r.dx = m.pop16();
+  r.cx = m.pop16();
+  r.bx = m.pop16();
+  r.ax = m.pop16();
+  m.sti();
+  // Returning is the IRET through the reserved frame: the program goes on where it was, with
+  // its own flags.
+}
+
+}  // namespace
+
+void placeHandlers(Machine& m, uint16_t cs) {
+  m.placeCode({cs, cs::keyboardHandler}, [cs](Machine& mm) { keyboardHandler(mm, cs); });
+  m.placeCode({cs, cs::diskHandler}, [cs](Machine& mm) { diskHandler(mm, cs); });
+  m.placeCode({cs, cs::tickHandler}, [cs](Machine& mm) { tickHandler(mm, cs); });
+  m.placeCode({cs, cs::activationRoutine}, [cs](Machine& mm) { activationRoutine(mm, cs); });
+}
+
+}  // namespace saver

@@ -1,0 +1,81 @@
+#pragma once
+// What VORNA.EXE keeps in memory: two blocks of its own load image, nothing else. The handlers'
+// code segment holds their entry points and the few values the keyboard and disk handlers
+// touch, so those two never load a data segment; the data segment holds the rest. A reboot
+// clears memory and vectors, and with them every trace of the saver.
+#include <cstdint>
+
+#include "data/logo.h"
+#include "figures/animation.h"
+#include "figures/beads.h"
+#include "machine/machine.h"
+#include "platform/process.h"
+
+namespace saver {
+
+using machine::FarPtr;
+
+constexpr uint16_t commandTailCopySize = 80;  // the length byte and at most 79 characters
+constexpr uint16_t textScreenBytes = 4000;    // 80 x 25 character and attribute pairs
+
+// Offsets in the handlers' code segment.
+namespace cs {
+constexpr uint16_t keyboardHandler = 0x00;
+constexpr uint16_t diskHandler = 0x10;
+constexpr uint16_t tickHandler = 0x20;
+constexpr uint16_t activationRoutine = 0x30;
+constexpr uint16_t idleTickCount = 0x40;           // int16: ticks since the last key or disk call
+constexpr uint16_t previousKeyboardVector = 0x42;  // INT 09h as found at installation
+constexpr uint16_t previousDiskVector = 0x46;      // INT 13h
+constexpr uint16_t dataSegment = 0x4A;             // where the tick handler finds the rest
+constexpr uint16_t size = 0x50;
+}  // namespace cs
+
+// Offsets in the data segment.
+namespace ds {
+constexpr uint16_t commandTailCopy = 0x0000;      // commandTailCopySize bytes
+constexpr uint16_t activationThreshold = 0x0050;  // int16: delay digit x 1080
+constexpr uint16_t previousTickVector = 0x0052;   // INT 1Ch as found at installation
+constexpr uint16_t saverBusy = 0x0056;            // 1 while the activation routine runs
+constexpr uint16_t savedVideoMode = 0x0058;
+constexpr uint16_t savedDisplayPage = 0x0059;
+constexpr uint16_t savedCursor = 0x005A;       // row high, column low
+constexpr uint16_t savedReturnFrame = 0x005C;  // ip, cs, flags of the interrupted program
+constexpr uint16_t programSegment = 0x0062;    // the PSP
+constexpr uint16_t residentSize = 0x0064;      // paragraphs from the PSP
+constexpr uint16_t randomSeed = 0x0066;        // mixes on from one activation to the next
+constexpr uint16_t lastScanCode = 0x0068;
+constexpr uint16_t lastKeyChar = 0x0069;
+constexpr uint16_t textScreenSave = 0x0070;  // textScreenBytes
+// The animation's fixed storage: logo, working pattern, light map, 2 x 20 beads (Images).
+constexpr uint16_t logo = textScreenSave + textScreenBytes;
+constexpr uint16_t workPatternSide = 18;  // room for the largest pattern tile
+constexpr uint16_t workPattern = logo + uint16_t(data::logoImage.size());
+constexpr uint16_t lightMap = workPattern + 4 + workPatternSide * workPatternSide;
+constexpr uint16_t beadBytes = 4 + figures::beadSize * figures::beadSize;
+constexpr uint16_t beads = lightMap + beadBytes;
+constexpr uint16_t size = beads + 2 * figures::maxBeads * beadBytes;
+}  // namespace ds
+
+struct ResidentSegments {
+  uint16_t code = 0;
+  uint16_t data = 0;
+  FarPtr inCode(uint16_t offset) const { return {code, offset}; }
+  FarPtr inData(uint16_t offset) const { return {data, offset}; }
+};
+
+// The saver's own start-up: reserves both blocks in the load image, copies the command tail,
+// and lays out the animation's storage. Nothing is allocated.
+ResidentSegments startUp(platform::Process& p);
+
+// Tail byte 2 minus '0', as an unsigned byte: 1 to 9 is a valid delay in minutes.
+uint8_t delayDigitValue(const machine::Memory& mem, ResidentSegments r);
+
+// The saver variant of the animation over the fixed storage of data segment `ds`.
+figures::SaverVariant animationStorage(uint16_t ds);
+
+// Places the keyboard, disk and tick handlers and the activation routine in code segment `cs`.
+// They capture nothing but that segment: all they keep is in the two blocks.
+void placeHandlers(machine::Machine& m, uint16_t cs);
+
+}  // namespace saver
