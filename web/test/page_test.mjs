@@ -242,7 +242,7 @@ try {
   if (tubes) {
     await new Promise((resolve) => setTimeout(resolve, 300));
     await shot(page, "tubes.png");
-    await page.keyboard.press("ShiftLeft");
+    await page.keyboard.press("KeyX");  // the saver takes it: it never reaches the prompt
     const back = await waitForPrompt(page);
     const after = await page.evaluate(() => ({ text: Array.from(VPC.textPage), cursor: VPC.cursor }));
     check(back && JSON.stringify(after) === JSON.stringify(before),
