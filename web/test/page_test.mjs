@@ -192,6 +192,47 @@ async function openPage(browser, query) {
   return page;
 }
 
+// Figures for the notes, printed and never checked: times depend on the machine.
+async function measureFigures(browser) {
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  // Share of one core the page's renderer spent over `ms`.
+  async function busy(page, ms) {
+    const session = await page.createCDPSession();
+    await session.send("Performance.enable");
+    const task = async () =>
+      (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+    const b0 = await task(), t0 = performance.now();
+    await sleep(ms);
+    const b1 = await task(), t1 = performance.now();
+    return (100 * (b1 - b0) * 1000 / (t1 - t0)).toFixed(2) + " % of one core";
+  }
+  const real = await openPage(browser, "");
+  need(await waitForPrompt(real), "the page boots to C:\\> under the real clock");
+  console.log(`figure: first prompt ${(await real.evaluate(() => VPC.firstPromptAt)).toFixed(0)} ms after navigation`);
+  console.log(`figure: isolated for SharedArrayBuffer: ${await real.evaluate(() => self.crossOriginIsolated)}`);
+  console.log(`figure: idle tab at the prompt: ${await busy(real, 5000)}`);
+  await command(real, "A:\\VORNA");  // no delay: the tubes at once, in the foreground
+  await sleep(1000);
+  console.log(`figure: tab showing the tubes: ${await busy(real, 5000)}`);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await sleep(1000);
+  console.log(`figure: hidden: ${await real.evaluate(() => document.hidden)}; hidden tab with the tubes: ${await busy(real, 5000)}`);
+  await other.close();
+  await real.close();
+
+  const t0 = performance.now();
+  const snap = headlessSnap(["idle", 'type "A:\\DEMO"', "key Enter", "idle"]);
+  const native = performance.now() - t0;
+  const page = await openPage(browser, "?clock=virtual&pixels=square");
+  need(await waitForPrompt(page), "the page boots to C:\\>");
+  const t1 = performance.now();
+  await command(page, "A:\\DEMO");
+  await waitForPicture(page, snap);
+  console.log(`figure: A:\\DEMO to its notice under the virtual clock: page ${(performance.now() - t1).toFixed(0)} ms, headless vornapc (whole run) ${native.toFixed(0)} ms`);
+  await page.close();
+}
+
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-web-profile-"));
 const browser = await puppeteer.launch({
   executablePath: browserPath,
@@ -259,20 +300,7 @@ try {
         "Reset C: gives a new drive C:");
   await page.close();
 
-  if (measure) {
-    const real = await openPage(browser, "");
-    need(await waitForPrompt(real), "the page boots to C:\\> under the real clock");
-    const firstPrompt = await real.evaluate(() => VPC.firstPromptAt);
-    const session = await real.createCDPSession();
-    await session.send("Performance.enable");
-    const metric = async (name) =>
-      (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === name).value;
-    const busy0 = await metric("TaskDuration"), t0 = performance.now();
-    await new Promise((resolve) => setTimeout(resolve, 10000));
-    const busy1 = await metric("TaskDuration"), t1 = performance.now();
-    console.log(`figure: first prompt ${firstPrompt.toFixed(0)} ms after navigation`);
-    console.log(`figure: idle tab at the prompt busy ${(100 * (busy1 - busy0) * 1000 / (t1 - t0)).toFixed(2)} % of one core`);
-  }
+  if (measure) await measureFigures(browser);
 } catch (e) {
   failures.push(String(e));
   console.log("FAIL " + (e.stack || e));
