@@ -351,6 +351,23 @@ var VPC = (function () {
 
 Module["canvas"] = document.getElementById("screen");
 Module["print"] = function (text) { console.log(text); };
+// A page opened from a file gets no machine in browsers that keep such pages from reading the
+// files beside them (Chromium does): loading vornapc.wasm fails before anything runs.
+function cannotStart(what) {
+  VPC.stop(location.protocol === "file:"
+    ? "This browser does not let a page opened from a file load vornapc.wasm: serve the folder " +
+      "instead (for example  python3 -m http.server  in it) and open it from http://localhost:8000/"
+    : "vornapc could not start: " + what);
+}
+Module["onAbort"] = cannotStart;
+window.addEventListener("unhandledrejection", function (event) {
+  if (!VPC.running) cannotStart(event.reason);
+});
+Module["onRuntimeInitialized"] = function () { VPC.running = true; };
+if (location.protocol === "file:") {
+  // Some refusals come as no more than a line in the console.
+  setTimeout(function () { if (!VPC.running) cannotStart("vornapc.wasm did not load"); }, 3000);
+}
 Module["printErr"] = function (text) { console.warn(text); };
 Module["arguments"] = [VPC.clock, VPC.pixels];
 // Drive C: comes out of IndexedDB before the machine starts.

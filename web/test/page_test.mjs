@@ -274,6 +274,32 @@ try {
   need(await waitForPrompt(page), "DIR ends at the prompt");
   check((await screenText(page)).includes("KEEPME"), "a directory made on C: is there after a reload");
 
+  // Links in the page's file system that lead out of drive C: are invisible to DOS, and ".."
+  // stops at the drive's root, as on a host directory.
+  await page.evaluate(function () {
+    FS.writeFile("/outside.txt", "SECRET OUTSIDE C:");
+    FS.mkdir("/outside");
+    FS.writeFile("/outside/inside.txt", "SECRET BEHIND A LINK");
+    FS.symlink("/outside.txt", "/idb/c/LEAK.TXT");
+    FS.symlink("/outside", "/idb/c/OUT");
+  });
+  await command(page, "CLS");
+  for (const line of ["TYPE LEAK.TXT", "TYPE OUT\\INSIDE.TXT", "TYPE \\..\\..\\OUTSIDE.TXT",
+                      "CD OUT", "DIR"]) {
+    await command(page, line);
+    need(await waitForPrompt(page), line + " ends at the prompt");
+  }
+  const confined = await screenText(page);
+  check(!confined.includes("SECRET") && !/LEAK|OUT  /.test(confined.split("DIR")[1] || "") &&
+        confined.includes("KEEPME"),
+        "links leading out of C: and \"..\" past its root reach nothing outside the drive");
+  await page.evaluate(function () {
+    FS.unlink("/idb/c/LEAK.TXT");
+    FS.unlink("/idb/c/OUT");
+  });
+  await command(page, "CLS");
+  need(await waitForPrompt(page), "CLS ends at the prompt");
+
   // The saver's minute passes once no key has come for a few seconds.
   await command(page, "A:\\VORNA 1");
   need(await waitForPrompt(page), "A:\\VORNA 1 ends at the prompt");
