@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
-          libgif-dev libpng-dev console-cyrillic xvfb xauth tmux)
+          libgif-dev libpng-dev zlib1g-dev console-cyrillic xvfb xauth tmux)
 
 install_missing() {
   local missing=()

@@ -1,10 +1,20 @@
 // The figure animation at speed 9 (no waits) on a headless machine with the virtual clock.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "figures/animation.h"
 #include "figures/scene.h"
 #include "kit/image.h"
 #include "platform/process.h"
+#include "tests/figures/guest_hooks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -79,6 +89,112 @@ void BM_DissolveIntoPattern(benchmark::State& state) {
     benchmark::DoNotOptimize(figures::dissolveIntoPattern(p, scene.work.workPattern));
   }
 }
+
+// --- The stamp limit: a plain 15 x 15 transparent stamp loop with 16-byte masks, no project
+// code, over the same screen. Measured once a run so that every sweep line can be set beside it.
+double stampLimitNanos() {
+  static const double nanos = [] {
+    std::vector<uint8_t> screen(64000 + 16, 0), bead(15 * 16, 0);
+    for (int r = 0; r < 15; ++r) {
+      for (int c = 0; c < 15; ++c) {
+        const int dr = r - 7, dc = c - 7;
+        bead[size_t(r * 16 + c)] = dr * dr + dc * dc <= 49 ? uint8_t(100 + (r + c) % 8) : 0;
+      }
+    }
+    constexpr int kStamps = 2'000'000;
+    const auto start = std::chrono::steady_clock::now();
+    int row = 0, col = 0;
+    for (int i = 0; i < kStamps; ++i) {
+      uint8_t* to = screen.data() + row * 320 + col;
+      for (int r = 0; r < 15; ++r, to += 320) {
+#ifdef __SSE2__
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bead[size_t(r * 16)]));
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+        const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t)));
+#else
+        for (int c = 0; c < 15; ++c) {
+          if (bead[size_t(r * 16 + c)] != 0) to[c] = bead[size_t(r * 16 + c)];
+        }
+#endif
+      }
+      if (++col == 300) {
+        col = 0;
+        if (++row == 180) row = 0;
+      }
+    }
+    benchmark::DoNotOptimize(screen.data());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds * 1e9 / kStamps;
+  }();
+  return nanos;
+}
+
+void BM_StampLimit(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(stampLimitNanos());
+  state.counters["ns/stamp"] = stampLimitNanos();
+}
+
+// --- The scene sweep over the settings that change the work: figures (1, 2), size (small,
+// middle, large), tubes (thin, thick), clear (never, always). Stamps a scene are counted in a
+// run of the same scenes beforehand, through a counting keyboard hook: every poll that is not a
+// bead build's (two a bead) or a dissolve pass's is a stamp's.
+constexpr int kSweepScenes = 8;
+
+double stampsPerScene(const figures::Settings& settings) {
+  test::TestProgram<platform::Process> t;
+  platform::Process& p = t.p();
+  test::KeyInjector polls(t.m, test::KeyInjector::never());
+  figures::SceneState scene = figures::sceneStateFor(figures::reserveAnimationImages(p));
+  uint64_t otherPolls = 0;
+  for (int i = 0; i < kSweepScenes; ++i) {
+    figures::runScene(p, settings, scene);
+    otherPolls += 2u * uint64_t(scene.figure[0].beads.beadCount + scene.figure[1].beads.beadCount);
+    if (settings.clearScreen == figures::ClearScreen::Always) otherPolls += 25;
+  }
+  return double(polls.polls() - otherPolls) / kSweepScenes;
+}
+
+void BM_SceneSweep(benchmark::State& state) {
+  const char figuresDigit = char('0' + state.range(0));
+  const char size = "0 1"[state.range(1)];
+  const char tubes = char('0' + state.range(2));
+  const char clear = char('0' + state.range(3));
+  const std::string characters = {'9', size, tubes, figuresDigit, '1', clear};
+  const figures::Settings settings = figures::decodeSettings(characters.c_str());
+  const double stamps = stampsPerScene(settings);
+  double scenes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    test::TestProgram<platform::Process> t;
+    platform::Process& p = t.p();
+    figures::SceneState scene = figures::sceneStateFor(figures::reserveAnimationImages(p));
+    state.ResumeTiming();
+    for (int i = 0; i < kSweepScenes; ++i) figures::runScene(p, settings, scene);
+    scenes += kSweepScenes;
+  }
+  state.SetLabel(std::string(figuresDigit == '1' ? "one" : "two") + " figure(s), " +
+                 (size == '0'   ? "small"
+                  : size == '1' ? "large"
+                                : "middle") +
+                 ", " + (tubes == '0' ? "thin" : "thick") + ", " +
+                 (clear == '0' ? "kept" : "cleared"));
+  state.counters["stamps/scene"] = stamps;
+  state.counters["us/scene"] =
+      benchmark::Counter(scenes * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/stamp"] = benchmark::Counter(
+      scenes * stamps * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // The share of the scene's time that the stamps alone would take at the limit.
+  state.counters["of limit"] =
+      benchmark::Counter(scenes * stamps * stampLimitNanos() * 1e-9, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_StampLimit)->Iterations(1);
+BENCHMARK(BM_SceneSweep)
+    ->ArgsProduct({{1, 2}, {0, 1, 2}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_SceneOneFigure)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneTwoFigures)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,12 @@
 #include "figures/beads.h"
 
+#include <cstring>
+
 #include "data/patterns.h"
 #include "kit/arith.h"
 #include "kit/lines.h"
+#include "kit/shapes.h"
+#include "machine/cost.h"
 #include "platform/services.h"
 
 namespace figures {
@@ -52,9 +56,44 @@ void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
   }
 }
 
+BandMap bandMap(int16_t bandCount, const BeadRim& rim) {
+  BandMap map;
+  const kit::Surface surface{map.band.data(), beadSize, beadSize};
+  map.beadNanos = machine::cost::drawing(uint64_t(beadSize) * beadSize);  // the fill with 0
+  int16_t band = -1;
+  for (int16_t k = 0; k < rim.count; ++k) {
+    band = int16_t((band + 1) % bandCount);
+    const RimPoint point = rim.point[size_t(k)];
+    const auto left = int16_t(beadCentre + point.columnOffset);
+    const auto right = int16_t(beadCentre - point.columnOffset);
+    kit::traceLine(surface, uint8_t(band + 1), point.row, left, beadCentre, beadCentre);
+    kit::traceLine(surface, uint8_t(band + 1), point.row, right, beadCentre, beadCentre);
+    map.beadNanos += machine::cost::spots(1) +  // the colour's getPixel
+                     kit::lineNanos(point.row, left, beadCentre, beadCentre) +
+                     kit::lineNanos(point.row, right, beadCentre, beadCentre);
+  }
+  return map;
+}
+
+void fillBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t column,
+              const BandMap& map) {
+  const kit::Surface pattern = kit::surfaceOf(p, workPattern);
+  std::array<uint8_t, 19> colourOfBand{};  // band + 1 -> colour; 0 stays 0
+  for (int32_t band = 0; band < 18; ++band) {
+    const bool inside = band < pattern.rows && column >= 0 && column < pattern.cols;
+    colourOfBand[size_t(band + 1)] = inside ? pattern.row(band)[column] : 0;
+  }
+  uint8_t* pixel = kit::pixelsOf(p, bead);
+  for (size_t i = 0; i < map.band.size(); ++i) pixel[i] = colourOfBand[map.band[i]];
+  p.m.spend(map.beadNanos);
+}
+
+namespace {
+
 // Every angle is drawn, with no previous-point test; later spokes overwrite earlier ones.
-void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
-  kit::fillImage(p, lightMap, 0);
+// Traced on a cleared surface; gives the machine time drawLine would spend on the spokes.
+uint64_t traceLightMap(const kit::Surface& surface, int16_t radius) {
+  uint64_t nanos = 0;
   RimPoint previous{};
   int16_t previousValue = 0;
   for (int16_t angle = 90; angle <= 270; ++angle) {
@@ -62,10 +101,54 @@ void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
     const int16_t value = int16_t((angle - 90) / 23 + 8);
     // The same two spokes in the same value as the angle before change no pixel: skipped.
     if (value == previousValue && rim == previous) continue;
-    drawSpokes(p, value, rim, lightMap);
+    for (const auto column :
+         {int16_t(beadCentre + rim.columnOffset), int16_t(beadCentre - rim.columnOffset)}) {
+      kit::traceLine(surface, uint8_t(value), rim.row, column, beadCentre, beadCentre);
+      nanos += kit::lineNanos(rim.row, column, beadCentre, beadCentre);
+    }
     previous = rim;
     previousValue = value;
   }
+  return nanos;
+}
+
+// What every bead set of a radius from 1 to 7 shares, made once: its rim, and its 15 x 15
+// light map with the time its spokes take.
+struct RadiusShapes {
+  BeadRim rim;
+  std::array<uint8_t, beadSize * beadSize> lightMap{};
+  uint64_t lightMapNanos = 0;
+};
+
+const RadiusShapes* shapesFor(int16_t radius) {
+  static const auto shapes = [] {
+    std::array<RadiusShapes, beadSize / 2 + 1> all{};
+    for (int16_t r = 1; r <= beadSize / 2; ++r) {
+      all[size_t(r)].rim = beadRim(r);
+      const kit::Surface surface{all[size_t(r)].lightMap.data(), beadSize, beadSize};
+      all[size_t(r)].lightMapNanos = traceLightMap(surface, r);
+    }
+    return all;
+  }();
+  return radius >= 1 && radius <= beadSize / 2 ? &shapes[size_t(radius)] : nullptr;
+}
+
+}  // namespace
+
+void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
+  const kit::Surface surface = kit::shapeSurface(p, lightMap);
+  const uint64_t cleared = uint64_t(surface.rows) * uint64_t(surface.cols);
+  std::memset(surface.pixels, 0, size_t(cleared));
+  const RadiusShapes* shapes = shapesFor(radius);
+  uint64_t spokes;
+  if (shapes != nullptr && surface.rows == beadSize && surface.cols == beadSize) {
+    std::memcpy(surface.pixels, shapes->lightMap.data(), shapes->lightMap.size());
+    spokes = shapes->lightMapNanos;
+  } else {
+    spokes = traceLightMap(surface, radius);
+  }
+  // What fillImage and drawLine spend on the same work.
+  p.m.spend(machine::cost::drawing(cleared) + spokes);
 }
 
 bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
@@ -89,12 +172,19 @@ bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
   // 4. Radius.
   set.radius = kit::randomIn(p, settings.radiusMin, settings.radiusMax);
 
-  // 5. Beads.
-  const BeadRim rim = beadRim(set.radius);
+  // 5. Beads: the spokes are the same lines for every bead of the set, traced once.
+  const RadiusShapes* shapes = shapesFor(set.radius);
+  const BeadRim rim = shapes != nullptr ? shapes->rim : beadRim(set.radius);
+  const BandMap map = bandMap(bandCount, rim);
   for (int16_t i = 0; i < set.beadCount; ++i) {
     if (keyRead(p)) return true;
-    kit::fillImage(p, set.bead[size_t(i)], 0);
-    drawBead(p, set.bead[size_t(i)], work.workPattern, i, bandCount, rim);
+    const FarPtr bead = set.bead[size_t(i)];
+    if (kit::imageRows(p, bead) == beadSize && kit::imageCols(p, bead) == beadSize) {
+      fillBead(p, bead, work.workPattern, i, map);
+    } else {
+      kit::fillImage(p, bead, 0);
+      drawBead(p, bead, work.workPattern, i, bandCount, rim);
+    }
   }
 
   // 6. Light map with the same radius.

@@ -49,6 +49,18 @@ BeadRim beadRim(int16_t radius);
 void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t column,
               int16_t bandCount, const BeadRim& rim);
 
+// The spokes of every bead of a set are the same lines; only their colours differ. They are
+// traced once into a band map (per pixel, the band of the last spoke over it plus 1, or 0),
+// and each 15 x 15 bead is then filled from its tile column by lookup: the pixels of a fill
+// with 0 and drawBead, and, spent at once, the machine time those spend.
+struct BandMap {
+  std::array<uint8_t, beadSize * beadSize> band{};
+  uint64_t beadNanos = 0;
+};
+BandMap bandMap(int16_t bandCount, const BeadRim& rim);
+void fillBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t column,
+              const BandMap& map);
+
 // The light map of `radius`, 8 at the bottom of the disc up to 15 at the top.
 void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius);
 

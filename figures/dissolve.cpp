@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "figures/scene.h"
+#include "kit/rows.h"
+#include "machine/cost.h"
 #include "platform/services.h"
 
 namespace figures {
@@ -23,18 +26,20 @@ bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
   // (row mod patternRows, column mod patternCols) without dividing per pixel.
   std::array<std::array<uint8_t, kit::kScreenCols>, maxRows> tiledRows;
   for (int r = 0; r < patternRows; ++r) {
-    for (int col = 0, patternCol = 0; col < kit::kScreenCols; ++col) {
-      tiledRows[size_t(r)][size_t(col)] = pattern[r * patternCols + patternCol];
-      if (++patternCol == patternCols) patternCol = 0;
+    uint8_t* tiled = tiledRows[size_t(r)].data();
+    const int first = std::min<int>(patternCols, kit::kScreenCols);
+    std::memcpy(tiled, pattern + r * patternCols, size_t(first));
+    for (int done = first; done < kit::kScreenCols; done *= 2) {
+      std::memcpy(tiled + done, tiled, size_t(std::min(done, kit::kScreenCols - done)));
     }
   }
 
   for (const data::CellOffset& cell : data::dissolveOrder) {
+    const kit::DissolveColumns columns(cell.col);
     for (int row = cell.row; row < kit::kScreenRows; row += 5) {
-      const uint8_t* tiled = tiledRows[size_t(row % patternRows)].data();
-      uint8_t* screenRow = screen + row * kit::kScreenCols;
-      for (int col = cell.col; col < kit::kScreenCols; col += 5) screenRow[col] = tiled[col];
+      columns.copyRow(screen + row * kit::kScreenCols, tiledRows[size_t(row % patternRows)].data());
     }
+    p.m.spend(kit::dissolvePassNanos);
     platform::pollKey(p);
     if (p.lastScanCode != 0) return true;
   }

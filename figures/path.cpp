@@ -1,5 +1,7 @@
 #include "figures/path.h"
 
+#include <array>
+
 #include "kit/arith.h"
 
 namespace figures {
@@ -46,6 +48,23 @@ int16_t termAngle(int16_t t, int16_t frequency) {
   return int16_t((t * frequency) % 360);
 }
 
+// sinDeg and cosDeg of every angle a term can reach, -359 to 359, taken from them once: a
+// point is then six lookups and six rounded products, the same values by construction.
+struct TermTables {
+  static constexpr int32_t kLowest = -359;
+  std::array<int16_t, 719> sine{}, cosine{};
+  TermTables() {
+    for (int32_t a = kLowest; a <= 359; ++a) {
+      sine[size_t(a - kLowest)] = kit::sinDeg(int16_t(a));
+      cosine[size_t(a - kLowest)] = kit::cosDeg(int16_t(a));
+    }
+  }
+};
+const TermTables& termTables() {
+  static const TermTables tables;
+  return tables;
+}
+
 }  // namespace
 
 void choosePath(platform::Process& p, FigurePath& path, const Settings& settings,
@@ -63,15 +82,53 @@ void choosePath(platform::Process& p, FigurePath& path, const Settings& settings
 }
 
 PathPoint pathPoint(const FigurePath& path, int16_t t) {
+  const TermTables& tables = termTables();
   int16_t row = centreRow;
   int16_t column = centreColumn;
   for (size_t k = 0; k < 3; ++k) {
-    row = int16_t(
-        row + kit::mulDiv(kit::cosDeg(termAngle(t, path.yFrequency[k])), path.yAmplitude[k], 100));
-    column = int16_t(column + kit::mulDiv(kit::sinDeg(termAngle(t, path.xFrequency[k])),
-                                          path.xAmplitude[k], 100));
+    // A term's angle always lies within -359 to 359 (a remainder of a division by 360).
+    const int16_t cosine =
+        tables.cosine[size_t(termAngle(t, path.yFrequency[k]) - TermTables::kLowest)];
+    const int16_t sine =
+        tables.sine[size_t(termAngle(t, path.xFrequency[k]) - TermTables::kLowest)];
+    row = int16_t(row + kit::mulDiv(cosine, path.yAmplitude[k], 100));
+    column = int16_t(column + kit::mulDiv(sine, path.xAmplitude[k], 100));
   }
   return {row, column};
+}
+
+void pathPoints(const FigurePath& path, PathPoints& points) {
+  const TermTables& tables = termTables();
+  // Per term, mulDiv(v, amplitude, 100) of every sine value v from -100 to 100.
+  std::array<std::array<int16_t, 201>, 3> rowProduct, columnProduct;
+  for (size_t k = 0; k < 3; ++k) {
+    for (int16_t v = -100; v <= 100; ++v) {
+      rowProduct[k][size_t(v + 100)] = kit::mulDiv(v, path.yAmplitude[k], 100);
+      columnProduct[k][size_t(v + 100)] = kit::mulDiv(v, path.xAmplitude[k], 100);
+    }
+  }
+  std::array<int32_t, 3> yAngle{}, xAngle{};  // t x f reduced as termAngle reduces it
+  for (size_t t = 0; t < points.size(); ++t) {
+    int16_t row = centreRow;
+    int16_t column = centreColumn;
+    for (size_t k = 0; k < 3; ++k) {
+      const int16_t cosine = tables.cosine[size_t(yAngle[k] - TermTables::kLowest)];
+      const int16_t sine = tables.sine[size_t(xAngle[k] - TermTables::kLowest)];
+      row = int16_t(row + rowProduct[k][size_t(cosine + 100)]);
+      column = int16_t(column + columnProduct[k][size_t(sine + 100)]);
+    }
+    points[t] = {row, column};
+    for (size_t k = 0; k < 3; ++k) {
+      // The remainder keeps the sign of t x f: 0 to 359 for a positive frequency, -359 to 0
+      // for a negative one.
+      yAngle[k] += path.yFrequency[k];
+      if (yAngle[k] >= 360) yAngle[k] -= 360;
+      if (yAngle[k] <= -360) yAngle[k] += 360;
+      xAngle[k] += path.xFrequency[k];
+      if (xAngle[k] >= 360) xAngle[k] -= 360;
+      if (xAngle[k] <= -360) xAngle[k] += 360;
+    }
+  }
 }
 
 }  // namespace figures

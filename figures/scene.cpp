@@ -73,10 +73,14 @@ bool runScene(platform::Process& p, const Settings& settings, SceneState& scene)
     figure.cursor = 0;
     figure.previous = pathPoint(figure.path, 0);
   }
+  PathPoints& firstPoints = scene.points[0];
+  PathPoints& secondPoints = scene.points[1];
+  pathPoints(first.path, firstPoints);
+  if (figureCount == 2) pathPoints(second.path, secondPoints);
 
   for (int16_t t = 1; t <= 360; ++t) {
-    if (advanceFigure(p, first, pathPoint(first.path, t))) return true;
-    if (figureCount == 2 && advanceFigure(p, second, pathPoint(second.path, t))) return true;
+    if (advanceFigure(p, first, firstPoints[size_t(t)])) return true;
+    if (figureCount == 2 && advanceFigure(p, second, secondPoints[size_t(t)])) return true;
     platform::biosWait(p, 0, settings.stepDelayMicros);
   }
   return false;

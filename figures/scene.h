@@ -20,6 +20,7 @@ struct Figure {
 struct SceneState {
   std::array<Figure, 2> figure;
   BeadWorkspace work;
+  std::array<PathPoints, 2> points;  // each figure's path points of the scene
 };
 
 SceneState sceneStateFor(const AnimationImages& images);

@@ -51,6 +51,7 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
   config.clock = chooseClock(options, frontend.kind);
   config.speed = options.speed.value_or(1.0);
   config.memoryKb = options.memoryKb;
+  config.pcSpeed = options.pcSpeed;
 
   machine::Machine m(config);
   registerPackage(m.programs());

@@ -26,7 +26,8 @@ bool isFlag(const std::string& name) {
 
 bool takesValue(const std::string& name) {
   return name == "--frontend" || name == "--clock" || name == "--speed" || name == "--script" ||
-         name == "--drive" || name == "--run" || name == "--memory" || name == "--record";
+         name == "--drive" || name == "--run" || name == "--memory" || name == "--record" ||
+         name == "--pc-speed";
 }
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -52,6 +53,16 @@ double parseSpeed(const std::string& v) {
   if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(speed) || speed <= 0 ||
       speed > kMaxSpeed) {
     throw error("--speed " + v + ": give a factor above 0 and at most 1000, such as 4 or 0.5");
+  }
+  return speed;
+}
+
+double parsePcSpeed(const std::string& v) {
+  double speed = -1;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), speed);
+  if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(speed) || speed < 0 ||
+      speed > kMaxSpeed) {
+    throw error("--pc-speed " + v + ": give a factor from 0 to 1000, such as 2 or 0.5");
   }
   return speed;
 }
@@ -126,6 +137,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (name == "--clock") o.clock = parseClock(v);
     if (name == "--speed") o.speed = parseSpeed(v);
     if (name == "--memory") o.memoryKb = parseMemory(v);
+    if (name == "--pc-speed") o.pcSpeed = parsePcSpeed(v);
     if (name == "--drive") o.drives.push_back(parseDrive(v));
     if (name == "--script" || name == "--record") {
       if (v.empty()) throw error(name + " needs a file name");
@@ -157,6 +169,11 @@ usage: vornapc [OPTION]...
   --speed N
         real clock only: N machine seconds pass in each host second
         example: vornapc --speed 10
+  --pc-speed N
+        drawing and BIOS and DOS calls take the time they took on a 386 PC of the
+        package's time divided by N (default 1: speed 9 draws a scene in about a
+        second); 0 makes them take no time, as fast as the host draws
+        example: vornapc --pc-speed 4
   --script FILE
         follow the commands in FILE (wait, idle, key, type, snap, text, dump,
         expect-mode, quit); relative output file names are relative to the current

@@ -23,6 +23,7 @@ struct Options {
   FrontendKind frontend = FrontendKind::kAuto;
   std::optional<machine::ClockKind> clock;  // unset: chosen with the front-end
   std::optional<double> speed;
+  double pcSpeed = 1.0;  // the reference PC's speed: what drawing and BIOS/DOS calls cost
   std::optional<std::filesystem::path> script;
   std::vector<DriveOption> drives;  // in order; a later one for the same letter wins
   std::optional<std::string> run;

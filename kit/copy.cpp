@@ -4,18 +4,20 @@
 #include "kit/image.h"
 #include "kit/rows.h"
 #include "kit/surface.h"
+#include "machine/cost.h"
 
 namespace kit {
 
 namespace {
 
 // Places source pixel (0, 0) at target (row, col). Sums are formed in 32 bits so that a
-// position near the ends of the 16-bit range cannot wrap into the target.
-void copyClipped(const Surface& source, const Surface& target, int32_t row, int32_t col,
-                 int16_t mode) {
+// position near the ends of the 16-bit range cannot wrap into the target. Gives the number of
+// pixels the copy went over.
+int32_t copyClipped(const Surface& source, const Surface& target, int32_t row, int32_t col,
+                    int16_t mode) {
   const int32_t srcRows = source.rows, srcCols = source.cols;
   const int32_t tgtRows = target.rows, tgtCols = target.cols;
-  if (row + srcRows < 1 || row >= tgtRows || col + srcCols < 1 || col >= tgtCols) return;
+  if (row + srcRows < 1 || row >= tgtRows || col + srcCols < 1 || col >= tgtCols) return 0;
 
   int32_t n = srcRows, m = srcCols;
   int32_t srcRow = 0, srcCol = 0, tgtRow = row, tgtCol = col;
@@ -31,14 +33,14 @@ void copyClipped(const Surface& source, const Surface& target, int32_t row, int3
     tgtCol = 0;
   }
   if (col + srcCols > tgtCols) m -= col + srcCols - tgtCols;
-  if (n <= 0 || m <= 0) return;
+  if (n <= 0 || m <= 0) return 0;
 
   const uint8_t* from = source.row(srcRow) + srcCol;
   uint8_t* to = target.row(tgtRow) + tgtCol;
   if (mode == opaque) {
     if (m == srcCols && m == tgtCols) {
       std::memmove(to, from, size_t(n) * size_t(m));
-      return;
+      return n * m;
     }
     for (int32_t i = 0; i < n; ++i, from += srcCols, to += tgtCols)
       std::memmove(to, from, size_t(m));
@@ -46,19 +48,50 @@ void copyClipped(const Surface& source, const Surface& target, int32_t row, int3
     for (int32_t i = 0; i < n; ++i, from += srcCols, to += tgtCols) blendRow(to, from, m);
   }
   // Any other mode copies nothing.
+  return n * m;
 }
+
+#ifdef __SSE2__
+// A 15 x 15 transparent stamp wholly on the Screen, as the figures stamp their beads: fixed
+// strides and no clipping. A source row is read as the 16 bytes ending with it (the byte
+// before it is the row above, or the Image header) and moved down one lane, so its 16th lane
+// is 0 and keeps the target's byte; the result is written as two 8-byte halves (0..7 and
+// 7..14), so no byte outside the row is written.
+void stamp15(const uint8_t* from, uint8_t* to) {
+  for (int r = 0; r < 15; ++r, from += 15, to += kScreenCols) {
+    const __m128i s =
+        _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from - 1)), 1);
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+    const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
+    const __m128i v = _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_srli_si128(v, 7));
+  }
+}
+#endif
 
 }  // namespace
 
 void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode) {
-  copyClipped(surfaceOf(p, source), surfaceOf(p, target), row, col, mode);
+#ifdef __SSE2__
+  if (mode == transparent && isScreen(target) && !isScreen(source) && row >= 0 &&
+      row <= kScreenRows - 15 && col >= 0 && col <= kScreenCols - 15 &&
+      imageRows(p, source) == 15 && imageCols(p, source) == 15) {
+    stamp15(pixelsOf(p, source), pixelsOf(p, kScreen) + row * kScreenCols + col);
+    p.m.spend(machine::cost::drawing(15 * 15));
+    return;
+  }
+#endif
+  p.m.spend(machine::cost::drawing(
+      uint64_t(copyClipped(surfaceOf(p, source), surfaceOf(p, target), row, col, mode))));
 }
 
 void copyPixelBlock(Process& p, FarPtr source, int16_t sourceRows, int16_t sourceCols,
                     FarPtr target, int16_t targetRows, int16_t targetCols, int16_t row, int16_t col,
                     int16_t mode) {
-  copyClipped(blockSurface(p, source, sourceRows, sourceCols),
-              blockSurface(p, target, targetRows, targetCols), row, col, mode);
+  p.m.spend(machine::cost::drawing(
+      uint64_t(copyClipped(blockSurface(p, source, sourceRows, sourceCols),
+                           blockSurface(p, target, targetRows, targetCols), row, col, mode))));
 }
 
 }  // namespace kit

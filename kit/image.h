@@ -45,5 +45,7 @@ void recolourImage(Process& p, FarPtr ref, const uint8_t* slotTable);
 void setPaletteRange(Process& p, int16_t first, int16_t count, const uint8_t* rgb);
 void loadDefaultPalette(Process& p);
 void dissolveToScreen(Process& p, FarPtr image);
+// Machine time one pass of a 25-pass dissolve costs (kit/dissolve.cpp).
+extern const uint64_t dissolvePassNanos;
 
 }  // namespace kit

@@ -6,6 +6,8 @@
 
 namespace kit {
 
+// The machine time drawLine spends on a line between these end points.
+uint64_t lineNanos(int16_t row1, int16_t col1, int16_t row2, int16_t col2);
 void drawLine(Process& p, int16_t colour, int16_t row1, int16_t col1, int16_t row2, int16_t col2,
               FarPtr target);
 void fillTrapezoid(Process& p, int16_t colour, int16_t topRow, int16_t topLeftCol,

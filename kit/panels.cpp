@@ -3,6 +3,7 @@
 
 #include "data/frame_tile.h"
 #include "kit/arith.h"
+#include "machine/cost.h"
 #include "platform/services.h"
 
 namespace kit {
@@ -34,6 +35,7 @@ void copyToScreen(Process& p, FarPtr image, int16_t fromRow, int16_t fromCol, in
       screen[tr * kScreenCols + tc] = v;
     }
   }
+  p.m.spend(machine::cost::drawing(rows > 0 && cols > 0 ? uint64_t(rows) * uint64_t(cols) : 0));
 }
 
 }  // namespace

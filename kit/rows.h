@@ -37,6 +37,42 @@ inline void store16(uint8_t* target, __m128i v) {
 }
 #endif
 
+// One pass of a 5 x 5 dissolve over a 320-byte row: the bytes at the pass's column of every
+// cell (firstCol, firstCol + 5, ...) come from the source row. 80 bytes hold five 16-byte
+// blocks and sixteen cells, so five masks, one a block, made once a pass, pick them.
+class DissolveColumns {
+ public:
+  explicit DissolveColumns(int firstCol) : firstCol_(firstCol) {
+#ifdef __SSE2__
+    for (int block = 0; block < 5; ++block) {
+      alignas(16) uint8_t bytes[16];
+      for (int j = 0; j < 16; ++j) bytes[j] = (block * 16 + j) % 5 == firstCol ? 0xFF : 0;
+      mask_[block] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    }
+#endif
+  }
+  void copyRow(uint8_t* to, const uint8_t* from) const {
+#ifdef __SSE2__
+    for (int at = 0; at < 320; at += 80) {
+      for (int block = 0; block < 5; ++block) {
+        const auto* s = reinterpret_cast<const __m128i*>(from + at + block * 16);
+        auto* t = reinterpret_cast<__m128i*>(to + at + block * 16);
+        _mm_storeu_si128(t, _mm_or_si128(_mm_and_si128(mask_[block], _mm_loadu_si128(s)),
+                                         _mm_andnot_si128(mask_[block], _mm_loadu_si128(t))));
+      }
+    }
+#else
+    for (int c = firstCol_; c < 320; c += 5) to[c] = from[c];
+#endif
+  }
+
+ private:
+  int firstCol_;
+#ifdef __SSE2__
+  __m128i mask_[5];
+#endif
+};
+
 inline void blendRow(uint8_t* target, const uint8_t* source, int32_t n) {
 #ifdef __SSE2__
   if (n >= 16) {

@@ -2,12 +2,14 @@
 // rectangles resting on them.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "kit/arith.h"
 #include "kit/lines.h"
 #include "kit/shapes.h"
 #include "kit/wide.h"
+#include "machine/cost.h"
 
 namespace kit {
 
@@ -136,6 +138,13 @@ void fillTrapezoid(Process& p, int16_t colour, int16_t topRow, int16_t topLeftCo
                    int16_t bottomRightCol, FarPtr target) {
   fillQuad(shapeSurface(p, target), uint8_t(colour), topRow, topLeftCol, topRightCol, bottomRow,
            bottomLeftCol, bottomRightCol);
+  // Rows times the mean width, as the fill goes row by row.
+  const int32_t rows = std::abs(int32_t{bottomRow} - topRow) + 1;
+  const int32_t width = (std::abs(int32_t{topRightCol} - topLeftCol) +
+                         std::abs(int32_t{bottomRightCol} - bottomLeftCol)) /
+                            2 +
+                        1;
+  p.m.spend(machine::cost::drawing(uint64_t(rows) * uint64_t(width)));
 }
 
 void fillRect(Process& p, int16_t colour, int16_t rows, int16_t cols, FarPtr target, int16_t row,
@@ -144,6 +153,7 @@ void fillRect(Process& p, int16_t colour, int16_t rows, int16_t cols, FarPtr tar
   const int32_t right = int32_t{col} + cols - 1;
   fillQuad(shapeSurface(p, target), uint8_t(colour), row, col, right, int32_t{row} + rows, col,
            right);
+  p.m.spend(machine::cost::drawing(uint64_t(rows) * uint64_t(cols)));
 }
 
 }  // namespace kit

@@ -25,6 +25,9 @@ constexpr FarPtr kResetAddress{0xFFFF, 0x0000};
 }  // namespace bios
 
 void installBios(Machine& m);
+// The keyboard status of INT 16h function 01h: ZF set when the buffer is empty, else AX holds
+// the next key (left in the buffer). The BIOS handler's own work, without the call.
+void biosKeyStatus(Machine& m);
 
 // Parts of the video BIOS that other BIOS and DOS code uses directly.
 void setVideoMode(Machine& m, uint8_t mode);

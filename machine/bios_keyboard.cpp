@@ -71,13 +71,9 @@ void keyboardServices(Machine& m) {
       break;
     }
     case 0x01:
-    case 0x11: {
-      const uint16_t head = mem.read16(bda::kKeyBufferHead);
-      const bool empty = head == mem.read16(bda::kKeyBufferTail);
-      if (!empty) r.ax = mem.read16(bda::at(head));
-      r.setZero(empty);
+    case 0x11:
+      biosKeyStatus(m);
       break;
-    }
     case 0x02:
       r.setAl(mem.read8(bda::kShiftFlags));
       break;
@@ -86,6 +82,15 @@ void keyboardServices(Machine& m) {
   }
 }
 }  // namespace
+
+void biosKeyStatus(Machine& m) {
+  Regs& r = m.regs();
+  const Memory& mem = m.memory();
+  const uint16_t head = mem.read16(bda::kKeyBufferHead);
+  const bool empty = head == mem.read16(bda::kKeyBufferTail);
+  if (!empty) r.ax = mem.read16(bda::at(head));
+  r.setZero(empty);
+}
 
 void installBiosKeyboard(Machine& m) {
   m.setVector(0x09, m.placeCode(bios::kKeyboardHandler, keyboardInterrupt));

@@ -39,9 +39,10 @@ class Clock {
   int64_t hostNanosUntil(uint64_t t) const;
   // Restart the host origin so that machine time goes on from now (after a reboot, say).
   void resetOrigin();
+  // Machine time the host's clock has reached (real clock).
+  uint64_t hostCounts() const;
 
  private:
-  uint64_t hostCounts() const;
   ClockKind kind_;
   double speed_;
   uint64_t now_ = 0;

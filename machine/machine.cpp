@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "machine/bios.h"
+#include "machine/cost.h"
 #include "machine/dos/dos.h"
 
 namespace machine {
@@ -13,6 +14,16 @@ namespace {
 constexpr uint32_t kRealCheckEvery = 64;
 // More ticks behind than this (a host stall) are dropped, as a PC loses them too.
 constexpr uint32_t kMaxTickBacklog = 18;
+// Real clock: machine time may run this far ahead of the host's before the host waits for it
+// (a millisecond: well under a tick, and long enough that the host does not sleep per stamp).
+constexpr uint64_t kPaceSlack = kPitHz / 1000;
+
+// Reference nanoseconds x kPitHz that make one count on a PC `speed` times the reference.
+uint64_t costUnitFor(double speed) {
+  if (!(speed > 0)) return 0;
+  const uint64_t milli = std::max<uint64_t>(1, uint64_t(speed * 1000.0 + 0.5));
+  return milli * 1'000'000;
+}
 
 std::string hex4(uint16_t v) {
   static const char* digits = "0123456789ABCDEF";
@@ -24,7 +35,10 @@ std::string hex4(uint16_t v) {
 }  // namespace
 
 Machine::Machine(MachineConfig config)
-    : config_(config), clock_(config.clock, config.speed), dos_(std::make_unique<Dos>(*this)) {}
+    : config_(config),
+      clock_(config.clock, config.speed),
+      dos_(std::make_unique<Dos>(*this)),
+      costUnit_(costUnitFor(config.pcSpeed)) {}
 
 Machine::~Machine() = default;
 
@@ -114,6 +128,7 @@ FarPtr Machine::nextResumePoint() {
 }
 
 void Machine::interrupt(uint8_t n) {
+  spend(cost::serviceNanos(n, regs_.ah()));
   servicePoint();
   lastWasStatusRead_ = false;
   invoke(n, nextResumePoint(), /*hardware=*/false);
@@ -169,6 +184,25 @@ void Machine::invoke(uint8_t n, FarPtr resume, bool hardware) {
 bool Machine::isHardwareInterruptFrame(uint8_t vector, FarPtr at) const {
   return !hardwareFrames_.empty() && hardwareFrames_.back().vector == vector &&
          hardwareFrames_.back().linear == at.linear();
+}
+
+void Machine::interruptKeyStatus() {
+  spend(cost::serviceNanos(0x16, regs_.ah()));
+  servicePoint();
+  lastWasStatusRead_ = false;
+  const FarPtr resume = nextResumePoint();
+  if (vector(0x16) != bios::kKeyboardService || vector(0x09) != bios::kKeyboardHandler) {
+    invoke(0x16, resume, /*hardware=*/false);
+    return;
+  }
+  // What invoke and returnTo do, with nothing between them that could bend the frame.
+  const uint16_t flags = regs_.flags;
+  sp = uint16_t(sp - 6);
+  writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, flags);
+  regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
+  biosKeyStatus(*this);
+  sp = uint16_t(sp + 6);
+  regs_.flags = uint16_t((flags & ~flag::kReturned) | (regs_.flags & flag::kReturned));
 }
 
 void Machine::farJump(FarPtr target) {
@@ -311,6 +345,7 @@ void Machine::serviceSlow() {
     realCheckCountdown_ = UINT32_MAX;
   } else {
     clock_.syncToHost();
+    paceToHost();
     realCheckCountdown_ = kRealCheckEvery;
   }
   if (host_ != nullptr && now() >= hostDeadline_) {
@@ -321,11 +356,22 @@ void Machine::serviceSlow() {
   recomputeNextEvent();
 }
 
+// A guest that computes without waiting would run ahead of the host's clock (its work costs
+// machine time that the host does in less): the host waits until its time catches up.
+void Machine::paceToHost() {
+  if (clock_.now() <= clock_.hostCounts() + kPaceSlack) return;
+  if (host_ != nullptr) {
+    host_->sleepUntil(*this, clock_.now());
+  } else {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(clock_.hostNanosUntil(clock_.now())));
+  }
+}
+
 void Machine::deliverInterrupts() {
   while (interruptsEnabled()) {
     const uint64_t dueTicks = now() / kTickCounts - tickBase_;
     if (ticksDelivered_ < dueTicks && (picInService_ & 0x01) == 0) {
-      if (dueTicks - ticksDelivered_ > kMaxTickBacklog) ticksDelivered_ = uint32_t(dueTicks - 1);
+      if (dueTicks - ticksDelivered_ > kMaxTickBacklog) ticksDelivered_ = dueTicks - 1;
       ++ticksDelivered_;
       raiseHardwareInterrupt(0x08, 0);
       continue;
@@ -349,8 +395,28 @@ void Machine::acknowledgeInterrupt() {
   picInService_ &= uint8_t(picInService_ - 1);  // the lowest set bit is the highest priority
 }
 
+// In a long wait at a machine where nothing but the BIOS counts ticks, all ticks but the last
+// before `until` (or the host's deadline) are added to the tick count at once, with the
+// midnight rollover, instead of running the handler for each: a wait of years takes no time.
+// A resident tick hook, a key on its way or a tick in service gets every tick as it comes.
+void Machine::skipIdleTicks(uint64_t until) {
+  if (!clock_.isVirtual() || !interruptsEnabled() || picInService_ != 0 || keyboard_.hasPending() ||
+      vector(0x08) != bios::kTimerHandler || vector(0x1C) != bios::kDummyReturn) {
+    return;
+  }
+  const uint64_t dueAtEnd = std::min(until, hostDeadline_) / kTickCounts - tickBase_;
+  if (dueAtEnd <= ticksDelivered_ + 1) return;
+  const uint64_t skipped = dueAtEnd - 1 - ticksDelivered_;
+  const uint64_t ticks = memory_.read32(bda::kTickCount) + skipped;
+  if (ticks >= bda::kTicksPerDay) memory_.write8(bda::kMidnightFlag, 1);
+  memory_.write32(bda::kTickCount, uint32_t(ticks % bda::kTicksPerDay));
+  ticksDelivered_ += skipped;
+  clock_.jumpTo(nextTickAt() - 1);
+}
+
 void Machine::waitUntil(uint64_t until) {
   while (now() < until) {
+    skipIdleTicks(until);
     uint64_t next = until;
     if (nextTickAt() > now()) next = std::min(next, nextTickAt());
     if (hostDeadline_ > now()) next = std::min(next, hostDeadline_);

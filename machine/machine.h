@@ -51,7 +51,10 @@ struct MachineConfig {
   ClockKind clock = ClockKind::kVirtual;
   double speed = 1.0;             // real clock: machine seconds per host second
   uint16_t memoryKb = 640;        // conventional memory
-  uint32_t servicePointCost = 1;  // virtual clock: PIT counts each service point costs
+  uint32_t servicePointCost = 1;  // PIT counts each service point costs
+  // Speed of the reference PC whose costs drawing and BIOS and DOS calls spend
+  // (machine/cost.h): 2 is a PC twice as fast; 0 makes them free.
+  double pcSpeed = 1.0;
 };
 
 class Machine {
@@ -105,6 +108,11 @@ class Machine {
   void interrupt(uint8_t n);
   // Convenience for callers: run INT n with `in` and return the registers after it.
   Regs interrupt(uint8_t n, Regs in);
+  // INT 16h function 01h (AH set by the caller) from C++ code, exactly as interrupt(0x16)
+  // makes it: its cost and service point, the frame written below SS:SP, the flags. While
+  // INT 09h and INT 16h hold the BIOS's own handlers the status is read here, without the call
+  // through the vector; a resident hook on either gets the real call.
+  void interruptKeyStatus();
   // A far jump into code (chaining to a previous handler): runs the code at `target` in place
   // of the rest of the caller; the caller's own return is then the target's return.
   void farJump(FarPtr target);
@@ -122,6 +130,17 @@ class Machine {
       serviceSlow();
     }
   }
+  // Work the guest did, at what it cost on the reference PC (machine/cost.h): time passes, and
+  // an interrupt or host deadline that falls due meanwhile is served at once, as on a PC the
+  // timer interrupts a long drawing.
+  void spend(uint64_t referenceNanos) {
+    if (costUnit_ == 0) return;
+    costCarry_ += referenceNanos * kPitHz;
+    if (costCarry_ < costUnit_) return;
+    clock_.advance(costCarry_ / costUnit_);
+    costCarry_ %= costUnit_;
+    if (clock_.now() >= nextEvent_ || !clock_.isVirtual()) serviceSlow();
+  }
   // The guest idles until machine time `until`; interrupts are delivered on the way.
   void waitUntil(uint64_t until);
   // The guest waits until the BIOS keyboard buffer holds a key.
@@ -129,7 +148,7 @@ class Machine {
   void setHostDeadline(uint64_t at);
   uint64_t hostDeadline() const { return hostDeadline_; }
   uint64_t nextTickAt() const;
-  uint32_t ticksDelivered() const { return ticksDelivered_; }
+  uint32_t ticksDelivered() const { return uint32_t(ticksDelivered_); }
 
   // --- Hardware interrupt lines.
   void acknowledgeInterrupt();  // EOI: the PIC's highest in-service request ends
@@ -153,6 +172,8 @@ class Machine {
     uint32_t linear = 0;  // where its ip, cs and flags lie
   };
   void serviceSlow();
+  void paceToHost();
+  void skipIdleTicks(uint64_t until);
   void deliverInterrupts();
   void raiseHardwareInterrupt(uint8_t vectorNumber, uint8_t irq);
   void invoke(uint8_t n, FarPtr resume, bool hardware);
@@ -180,8 +201,10 @@ class Machine {
   uint64_t nextEvent_ = 0;
   uint64_t hostDeadline_ = UINT64_MAX;
   uint32_t realCheckCountdown_ = 1;
+  uint64_t costUnit_ = 0;        // reference nanoseconds x kPitHz in one count; 0: work is free
+  uint64_t costCarry_ = 0;       // spent work not yet a whole count
   uint64_t tickBase_ = 0;        // tick number of power-on
-  uint32_t ticksDelivered_ = 0;  // IRQ0 requests raised since power-on
+  uint64_t ticksDelivered_ = 0;  // IRQ0 requests raised (or counted at once) since power-on
   uint8_t picInService_ = 0;     // bit n: IRQ n being handled
   bool lastWasStatusRead_ = false;
   bool lastStatusRetrace_ = false;

@@ -16,7 +16,7 @@ void readKey(Process& p) {
 void pollKey(Process& p) {
   machine::Regs& r = p.m.regs();
   r.setAh(0x01);
-  p.m.interrupt(0x16);
+  p.m.interruptKeyStatus();
   if (!r.zero()) readKey(p);
 }
 

@@ -9,13 +9,19 @@ namespace {
 constexpr uint32_t kCountsPerMs = 1193;
 
 // Ticks and the count timer channel 0 has run down within the current tick, as one number.
+// A tick may come between the latch and the read of the tick count (the port accesses let
+// interrupts in); the two would then belong to different ticks, so the read is repeated until
+// the tick count is the same before and after the latch.
 uint32_t timerPosition(Process& p) {
-  outPort(p, 0x43, 0x00);  // latch channel 0
-  const uint8_t low = inPort(p, 0x40);
-  const uint8_t high = inPort(p, 0x40);
-  const uint16_t remaining = uint16_t(low | (high << 8));
-  const uint32_t ticks = p.m.memory().read32(machine::bda::kTickCount);
-  return ticks * 65536u + uint16_t(0u - remaining);
+  for (;;) {
+    const uint32_t ticksBefore = p.m.memory().read32(machine::bda::kTickCount);
+    outPort(p, 0x43, 0x00);  // latch channel 0
+    const uint8_t low = inPort(p, 0x40);
+    const uint8_t high = inPort(p, 0x40);
+    const uint16_t remaining = uint16_t(low | (high << 8));
+    const uint32_t ticks = p.m.memory().read32(machine::bda::kTickCount);
+    if (ticks == ticksBefore) return ticks * 65536u + uint16_t(0u - remaining);
+  }
 }
 }  // namespace
 

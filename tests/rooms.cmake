@@ -19,6 +19,10 @@ endif()
 if(TARGET test_saver)
   add_dependencies(test_saver package_disk)  # VORNA.EXE is run from the package disk on A:
 endif()
+if(TARGET test_host)
+  find_package(ZLIB REQUIRED)  # the golden dumps are stored gzipped
+  target_link_libraries(test_host PRIVATE ZLIB::ZLIB)
+endif()
 if(TARGET test_data)
   add_dependencies(test_data artgen)  # the generator's own tests run it
 endif()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "guest_hooks.h"
@@ -36,6 +37,62 @@ struct BeadFixture : testing::Test {
   }
   uint8_t at(FarPtr image, int16_t row, int16_t col) { return kit::getPixel(p, image, row, col); }
 };
+
+// A bead filled from the band map is the bead of a fill with 0 and drawBead, pixel for
+// pixel, and costs the same machine time, for every radius, several band counts and columns
+// of a tile whose every pixel differs.
+TEST_F(BeadFixture, TheBandMapGivesTheDrawnBeadAndItsTime) {
+  const FarPtr drawn = kit::allocImage(p, beadSize, beadSize);
+  t.m.cli();  // no tick handler's time within the measurements
+  for (const int16_t rows : {6, 7, 14, 18}) {
+    const int16_t cols = int16_t(324 / rows < 20 ? 324 / rows : 20);
+    const FarPtr pattern = kit::allocImage(p, rows, cols);
+    for (int16_t r = 0; r < rows; ++r) {
+      for (int16_t c = 0; c < cols; ++c) kit::putPixel(p, int16_t(8 + r * 13 + c), pattern, r, c);
+    }
+    for (int16_t radius = 1; radius <= 7; ++radius) {
+      const figures::BeadRim rim = figures::beadRim(radius);
+      const figures::BandMap map = figures::bandMap(rows, rim);
+      for (const int16_t column : {int16_t(0), int16_t(3), int16_t(cols - 1)}) {
+        const uint64_t before = t.m.now();
+        kit::fillImage(p, drawn, 0);
+        figures::drawBead(p, drawn, pattern, column, rows, rim);
+        const uint64_t drawTime = t.m.now() - before;
+        kit::fillImage(p, bead, 0x55);
+        const uint64_t beforeFill = t.m.now();
+        figures::fillBead(p, bead, pattern, column, map);
+        const uint64_t fillTime = t.m.now() - beforeFill;
+        ASSERT_EQ(0, std::memcmp(kit::pixelsOf(p, bead), kit::pixelsOf(p, drawn), 225))
+            << rows << " bands, radius " << radius << ", column " << column;
+        // The clock counts whole PIT counts; the remainders may fall differently by one.
+        EXPECT_NEAR(double(fillTime), double(drawTime), 1.0) << radius;
+      }
+    }
+  }
+  t.m.sti();
+}
+
+// The light maps kept for each radius are those drawn afresh (on a wider map, which takes
+// the drawing way), in pixels and in machine time beyond the clearing.
+TEST_F(BeadFixture, KeptLightMapsAreTheDrawnOnes) {
+  const FarPtr wide = kit::allocImage(p, beadSize, beadSize + 1);
+  t.m.cli();  // no tick handler's time within the measurements
+  for (int16_t radius = 1; radius <= 7; ++radius) {
+    const uint64_t start = t.m.now();
+    figures::drawLightMap(p, lightMap, radius);
+    const uint64_t kept = t.m.now() - start;
+    figures::drawLightMap(p, wide, radius);
+    const uint64_t drawn = t.m.now() - start - kept;
+    for (int16_t r = 0; r < beadSize; ++r) {
+      for (int16_t c = 0; c < beadSize; ++c) {
+        ASSERT_EQ(at(lightMap, r, c), at(wide, r, c)) << radius << ": " << r << "," << c;
+      }
+    }
+    // 15 more pixels cleared, 1.1 us each; whole counts may fall one either way.
+    EXPECT_NEAR(double(drawn) - double(kept), 15 * 1.1 * 1.193182, 1.5) << radius;
+  }
+  t.m.sti();
+}
 
 TEST_F(BeadFixture, RadiusOneCoversOnlyTheThreeByThreeAroundTheCentre) {
   const FarPtr pattern = bandedPattern(6, 8);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <set>
 
 #include "platform/process.h"
@@ -80,6 +81,29 @@ TEST_P(ChoosePath, KeepsItsRulesOverManyDraws) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ChoosePath,
                          testing::Values(SizeCase{'0', 55, 35}, SizeCase{' ', 70, 40},
                                          SizeCase{'1', 90, 60}));
+
+// The scene's point table is pathPoint at every angle, for random terms of every frequency
+// and sign and amplitudes up to the largest size.
+TEST(PathPoints, AreThePathPointsAtEveryAngle) {
+  std::mt19937 random(11);
+  for (int n = 0; n < 2000; ++n) {
+    figures::FigurePath path;
+    for (size_t k = 0; k < 3; ++k) {
+      for (std::array<int16_t, 3>* f : {&path.yFrequency, &path.xFrequency}) {
+        do {
+          (*f)[k] = int16_t(int(random() % 13) - 6);
+        } while ((*f)[k] == 0);
+      }
+      path.yAmplitude[k] = int16_t(int(random() % 181) - 90);
+      path.xAmplitude[k] = int16_t(int(random() % 181) - 90);
+    }
+    figures::PathPoints points;
+    figures::pathPoints(path, points);
+    for (int16_t t = 0; t <= 360; ++t) {
+      ASSERT_EQ(points[size_t(t)], figures::pathPoint(path, t)) << "path " << n << ", t " << t;
+    }
+  }
+}
 
 TEST(PathPoint, StartsAndEndsAtTheSamePoint) {
   test::TestProgram<platform::Process> t;

@@ -3,6 +3,7 @@
 // once the demo's notice stands still, waiting for a key).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "gif_reader.h"
@@ -66,6 +67,29 @@ TEST(GifRecording, HeadlessDemoRunRecordsItsFramesInTrueTime) {
     const uint8_t v = dac[i];
     ASSERT_EQ(gif.frames[match].colours[size_t(i)], uint8_t(v << 2 | v >> 4)) << "component " << i;
   }
+}
+
+// A scene's clear dissolves the screen into the pattern in 25 passes that take machine time,
+// so a recording shows the picture half dissolved: black grains (the screen before) among the
+// pattern's, which has no colour 0.
+TEST(GifRecording, ShowsTheDissolveOfASceneClearPassByPass) {
+  test::TempDir c, work;
+  const std::string gifFile = (work / "clear.gif").string();
+  work.write("s.vpc", "wait 2s\nquit\n");
+  std::ostringstream out, err;
+  const int status = host::vornapcMain(
+      {"--frontend", "headless", "--clock", "virtual", "--script", (work / "s.vpc").string(),
+       "--drive", "C=" + c.path().string(), "--run", "A:\\DEMO 09   11", "--record", gifFile},
+      out, err);
+  ASSERT_EQ(status, 0) << err.str();
+  const test_gif::ReadGif gif = test_gif::readGif(gifFile);
+  ASSERT_TRUE(gif.ok);
+  int halfDissolved = 0;
+  for (const test_gif::ShownFrame& frame : gif.frames) {
+    const auto black = std::count(frame.indices.begin(), frame.indices.end(), 0);
+    halfDissolved += black > 5000 && black < 55000;
+  }
+  EXPECT_GE(halfDissolved, 5) << "of " << gif.frames.size() << " frames";
 }
 
 }  // namespace

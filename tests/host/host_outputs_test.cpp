@@ -99,7 +99,7 @@ TEST(HostOutputs, AFailedRecordingStopsAloneAndTheRunEndsWithItsOwnStatus) {
   test::TempDir dir;
   fs::create_directories(dir / "c");
   dir.write("tubes.gif", "old recording");
-  dir.write("s.vpc", "wait 3s\ntext t.txt\n");
+  dir.write("s.vpc", "wait 8s\ntext t.txt\n");
   const RunResult r = runVornapc(dir,
                                  {"--drive", "C=" + (dir / "c").string(), "--script", "s.vpc",
                                   "--run", "A:\\DEMO", "--record", "tubes.gif"},

@@ -20,10 +20,10 @@ std::string errorOf(const std::vector<std::string>& args) {
 TEST(Options, ParsesEveryOptionInBothSpellings) {
   test::TempDir dir;
   const std::string d = dir.path().string();
-  const Options o =
-      parseOptions({"--frontend", "headless", "--clock=real", "--speed", "2.5", "--script", "s.vpc",
-                    "--drive", "c=" + d + ":ro", "--drive=D=" + d + ":nosector:ro", "--run",
-                    "A:\\DEMO 2", "--memory=512", "--record", "x.gif", "--aspect", "--fullscreen"});
+  const Options o = parseOptions(
+      {"--frontend", "headless", "--clock=real", "--speed", "2.5", "--script", "s.vpc", "--drive",
+       "c=" + d + ":ro", "--drive=D=" + d + ":nosector:ro", "--run", "A:\\DEMO 2", "--memory=512",
+       "--record", "x.gif", "--aspect", "--fullscreen", "--pc-speed", "0"});
   EXPECT_EQ(o.frontend, host::FrontendKind::kHeadless);
   EXPECT_EQ(o.clock, machine::ClockKind::kReal);
   EXPECT_EQ(o.speed, 2.5);
@@ -40,11 +40,13 @@ TEST(Options, ParsesEveryOptionInBothSpellings) {
   EXPECT_EQ(o.memoryKb, 512);
   EXPECT_EQ(o.record, std::filesystem::path("x.gif"));
   EXPECT_TRUE(o.aspect && o.fullscreen);
+  EXPECT_EQ(o.pcSpeed, 0.0);
 
   const Options none = parseOptions({});
   EXPECT_EQ(none.frontend, host::FrontendKind::kAuto);
   EXPECT_FALSE(none.clock);
   EXPECT_EQ(none.memoryKb, 640);
+  EXPECT_EQ(none.pcSpeed, 1.0);
 }
 
 TEST(Options, RefusesWhatCannotRun) {
@@ -60,6 +62,8 @@ TEST(Options, RefusesWhatCannotRun) {
       {{"--speed", "0"}, "above 0"},
       {{"--speed", "fast"}, "above 0"},
       {{"--speed", "2", "--clock", "virtual"}, "real clock"},
+      {{"--pc-speed", "-1"}, "from 0 to 1000"},
+      {{"--pc-speed", "1001"}, "from 0 to 1000"},
       {{"--memory", "32"}, "64 to 640"},
       {{"--memory", "641"}, "64 to 640"},
       {{"--memory", "5x"}, "64 to 640"},
@@ -80,7 +84,7 @@ TEST(Options, RefusesWhatCannotRun) {
 TEST(Options, HelpShowsEveryOptionWithAnExample) {
   const std::string help = host::helpText();
   for (const char* option : {"--frontend", "--clock", "--speed", "--script", "--drive", "--run",
-                             "--memory", "--record", "--aspect", "--fullscreen"}) {
+                             "--memory", "--record", "--aspect", "--fullscreen", "--pc-speed"}) {
     const size_t at = help.find(std::string("  ") + option);
     ASSERT_NE(at, std::string::npos) << option;
     const size_t example = help.find("example: vornapc", at);

@@ -61,6 +61,14 @@ class TerminalInTmux : public ::testing::Test {
         "; echo $? > " + shellQuoted((home / "status").string()) + "; stty -a > " +
         shellQuoted((home / "stty.txt").string()) + "; echo AFTER-VORNAPC; exec sleep 600";
     tmux("kill-server");
+    // A new session must not reach a server that is still going down: it would go with it.
+    test_frontend::eventually(
+        [&] {
+          const std::string answer = tmux("has-session");
+          return answer.find("no server") != std::string::npos ||
+                 answer.find("error connecting") != std::string::npos;
+        },
+        5s);
     tmux("-f /dev/null new-session -d -x 100 -y 30 " + shellQuoted("sh -c " + shellQuoted(script)));
   }
   void TearDown() override {

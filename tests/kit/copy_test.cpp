@@ -12,6 +12,23 @@ using namespace kit;
 
 using CopyTest = KitTest;
 
+// 15 x 15 stamps on the Screen (the figures' beads, which take a short way when wholly on
+// the Screen) give what the same stamps give on a 200 x 320 Image, inside and at the edges.
+TEST_F(CopyTest, StampsOnTheScreenAreTheSameAsOnAnImage) {
+  std::mt19937 random(7);
+  const FarPtr bead = image(15, 15);
+  const FarPtr picture = image(200, 320, 0);
+  kit::fillImage(p(), kScreen, 0);
+  for (int i = 0; i < 3000; ++i) {
+    uint8_t* px = pixelsOf(p(), bead);
+    for (int k = 0; k < 225; ++k) px[k] = random() % 3 == 0 ? 0 : uint8_t(random());
+    const auto row = int16_t(int(random() % 230) - 15), col = int16_t(int(random() % 350) - 15);
+    copyImage(p(), bead, kScreen, row, col, transparent);
+    copyImage(p(), bead, picture, row, col, transparent);
+  }
+  EXPECT_EQ(0, std::memcmp(pixelsOf(p(), kScreen), pixelsOf(p(), picture), 64000));
+}
+
 TEST_F(CopyTest, SourceAboveTheTopShowsOnlyItsLastRows) {
   const FarPtr source = image(10, 10, 5);
   for (int16_t c = 0; c < 10; ++c) putPixel(p(), 6, source, 9, c);

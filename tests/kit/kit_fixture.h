@@ -16,6 +16,8 @@ using platform::Process;
 
 class KitTest : public ::testing::Test {
  protected:
+  KitTest() = default;
+  explicit KitTest(machine::MachineConfig config) : t(0x1000, config) {}
   Process& p() { return t.p(); }
   machine::Memory& memory() { return t.m.memory(); }
 

@@ -1,6 +1,8 @@
 // Lines, trapezoids, rectangles and shading, pixel by pixel.
 #include "kit/lines.h"
 
+#include <algorithm>
+
 #include "tests/kit/kit_fixture.h"
 
 namespace kit_test {
@@ -220,6 +222,25 @@ TEST_F(ShadeTest, LightMapMovesPixelsWithinTheirRamp) {
     const FarPtr light = image(1, 1, c.light);
     shadeImage(p(), target, light);
     EXPECT_EQ(getPixel(p(), target, 0, 0), c.shaded) << int(c.pixel) << " lit " << int(c.light);
+  }
+}
+
+// Every pixel value under every light value, 16 pixels at a time and one by one (a 15 x 15
+// bead is 14 blocks of 16 and one pixel), against the rule: p + (m mod 8) - 4 within p's ramp.
+TEST_F(ShadeTest, EveryPixelUnderEveryLightFollowsTheRule) {
+  const FarPtr target = image(15, 15), light = image(15, 15);
+  for (int m = 0; m < 256; ++m) {
+    for (int first = 0; first < 256; first += 225) {
+      uint8_t* px = pixelsOf(p(), target);
+      for (int i = 0; i < 225; ++i) px[i] = uint8_t((first + i) % 256);
+      fillImage(p(), light, int16_t(m));
+      shadeImage(p(), target, light);
+      for (int i = 0; i < 225; ++i) {
+        const int v = (first + i) % 256, base = v / 8 * 8;
+        const int expected = v == 0 || m == 0 ? v : std::clamp(v + m % 8 - 4, base, base + 7);
+        ASSERT_EQ(px[i], expected) << v << " lit " << m;
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Palette upload in retrace-started chunks, and the dissolve.
 #include "data/palette.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -120,6 +121,33 @@ TEST_F(KitTest, DissolveBringsTheWholeImageOntoTheScreenAndNothingElse) {
   dissolveToScreen(p(), full);
   EXPECT_EQ(0, std::memcmp(pixelsOf(p(), kScreen), px, 64000));
   EXPECT_EQ(memory().read8({0xA000, 64000}), 0x66);
+}
+
+// The 25 passes take machine time, and a host that shows the screen at its deadlines sees the
+// picture half dissolved in between.
+TEST_F(KitTest, DissolveTakesAFifthOfASecondAndShowsItsPasses) {
+  struct Viewer : test::KeyFeeder {
+    std::vector<int> shownPixels;  // the image's pixels on the Screen at each deadline
+    void onDeadline(machine::Machine& m) override {
+      const uint8_t* screen = m.memory().at(kScreen);
+      shownPixels.push_back(int(std::count(screen, screen + 64000, uint8_t(7))));
+      m.setHostDeadline(m.now() + machine::countsFromMillis(14));
+    }
+  } viewer;
+  const FarPtr full = image(200, 320, 7);
+  fillImage(p(), kScreen, 0);
+  t.m.setHost(&viewer);
+  t.m.setHostDeadline(t.m.now() + machine::countsFromMillis(14));
+  const uint64_t start = t.m.now();
+  dissolveToScreen(p(), full);
+  const double seconds = machine::secondsFromCounts(t.m.now() - start);
+  EXPECT_GE(seconds, 0.1);
+  EXPECT_LE(seconds, 0.5);
+  const auto partial = std::count_if(viewer.shownPixels.begin(), viewer.shownPixels.end(),
+                                     [](int n) { return n > 0 && n < 64000; });
+  EXPECT_GE(partial, 10);
+  EXPECT_TRUE(std::is_sorted(viewer.shownPixels.begin(), viewer.shownPixels.end()));
+  t.m.setHost(&t.keys);
 }
 
 }  // namespace

@@ -57,10 +57,11 @@ TEST_F(PanelTest, FrameRevealTimingAndShadowOfTheMainMenuPanel) {
   const uint64_t before = t.m.now();
   openPanel(p(), 113, 157, 20, 20);
   const uint64_t elapsed = t.m.now() - before;
-  // 77 steps (the larger of 55 and 77) with a pause of 300 / 77 = 3 ms each, of 1193 counts.
+  // 77 steps (the larger of 55 and 77) with a pause of 300 / 77 = 3 ms each, of 1193 counts,
+  // and the drawing at the reference PC's cost: about 80 ms for the pieces, panel and shadow.
   constexpr uint64_t kPauses = 77 * 3 * 1193;
-  EXPECT_GE(elapsed, kPauses);
-  EXPECT_LT(elapsed, kPauses + 3 * 1193 / 2);
+  EXPECT_GE(elapsed, kPauses + machine::countsFromMillis(50));
+  EXPECT_LT(elapsed, kPauses + machine::countsFromMillis(120));
   EXPECT_EQ(p().allocationMark, mark);
 
   for (int r = 0; r < 113; ++r) {

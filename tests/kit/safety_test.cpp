@@ -22,7 +22,13 @@ struct Picture {
 
 class SafetyTest : public KitTest {
  protected:
-  SafetyTest() : random(20240601) {}
+  // Drawing costs no machine time here, so that no tick writes memory during the checks.
+  SafetyTest() : KitTest(freeWork()), random(20240601) {}
+  static machine::MachineConfig freeWork() {
+    machine::MachineConfig config = test::virtualClock();
+    config.pcSpeed = 0;
+    return config;
+  }
   static constexpr uint32_t kNoiseStart = 0x40000;
   static FarPtr farOf(uint32_t linear) { return {uint16_t(linear >> 4), uint16_t(linear & 15)}; }
 

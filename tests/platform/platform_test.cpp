@@ -143,6 +143,21 @@ TEST(Timing, DelayMsWaitsItsMillisecondsOnTheTimer) {
   EXPECT_NEAR(ms, 300 * 1193.0 / 1193.182, 0.5);
 }
 
+// A tick may fall between the latch of channel 0 and the read of the tick count: whatever the
+// count offset of the call around a tick, a delay never returns early nor waits a tick longer.
+TEST(Timing, DelayMsAroundATickAtEveryCountOffset) {
+  test::TestProgram<Process> t;
+  for (int offset = -40; offset <= 40; ++offset) {
+    t.m.waitUntil(t.m.nextTickAt() + 1000);
+    t.m.waitUntil(uint64_t(int64_t(t.m.nextTickAt()) + offset));
+    const uint64_t start = t.m.now();
+    platform::delayMs(t.p(), 2);
+    const uint64_t waited = t.m.now() - start;
+    EXPECT_GE(waited, 2u * 1193u) << "offset " << offset;
+    EXPECT_LT(waited, 2u * 1193u + 200u) << "offset " << offset;
+  }
+}
+
 TEST(ErrorScreens, OutOfMemoryShowsItsLineWaitsForAKeyAndEnds) {
   test::TestProgram<Process> t;
   Process& p = t.p();

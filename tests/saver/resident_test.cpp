@@ -50,8 +50,10 @@ TEST_P(ActivationDelay, TheTubesComeOnTheTickThatReachesDelayTimes1080) {
   EXPECT_EQ(s.t.m.memory().read16(machine::bda::cursorPosition(0)), 0x0007);
   EXPECT_TRUE(s.t.m.keyBufferEmpty()) << "the ending key went to the animation";
 
-  // The ending key restarted the count: the full delay runs again.
-  s.passTicks(threshold - 1);
+  // The ending key restarted the count: the full delay runs again, from the key (the
+  // activation's drawing and restoring take machine time, so ticks pass after the key).
+  const uint32_t sinceKey = s.t.m.ticksDelivered() - s.watch.endedAtTick;
+  s.passTicks(threshold - 1 - sinceKey);
   EXPECT_EQ(s.watch.started, 1);
   s.passTicks(1);
   EXPECT_EQ(s.watch.started, 2);

@@ -1,0 +1,66 @@
+// Machine time in whole runs: a busy guest under the real clock is held to the host's pace,
+// the longest wait a script can give ends at once, and a batch loop lets `idle` time out
+// after its ten virtual minutes without taking them in wall time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "host/cli.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct RunResult {
+  int status;
+  std::string err;
+  double wallSeconds;
+};
+
+RunResult vornapc(const test::TempDir& dir, const std::string& script,
+                  std::vector<std::string> args) {
+  std::filesystem::create_directories(dir / "c");
+  dir.write("s.vpc", script);
+  std::vector<std::string> all = {"--frontend", "headless",
+                                  "--drive",    "C=" + (dir / "c").string(),
+                                  "--script",   (dir / "s.vpc").string()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::ostringstream out, err;
+  const auto start = std::chrono::steady_clock::now();
+  const int status = host::vornapcMain(all, out, err);
+  return {status, err.str(),
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// At speed 9 the tubes never wait; ten machine seconds at 20 times the host's pace cannot pass
+// in less than half a host second (the bound a slow machine cannot break).
+TEST(MachineTimeRun, TheRealClockHoldsABusyGuestToTheHostsPace) {
+  test::TempDir dir;
+  const RunResult r = vornapc(dir, "wait 10s\nquit\n",
+                              {"--clock", "real", "--speed", "20", "--run", "A:\\VORNA 0911111"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GE(r.wallSeconds, 0.5);
+}
+
+TEST(MachineTimeRun, TheLongestWaitEndsAtOnceAtAnIdlePrompt) {
+  test::TempDir dir;
+  const RunResult r =
+      vornapc(dir, "wait 4294967295s\ntext " + (dir / "t.txt").string() + "\nquit\n",
+              {"--clock", "virtual", "--run", "REM"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(dir.read("t.txt").find(">"), std::string::npos);
+}
+
+TEST(MachineTimeRun, ABatchLoopLetsIdleTimeOutAfterTenVirtualMinutes) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "c");
+  dir.write("c/A.BAT", "ECHO A\r\nB\r\n");
+  dir.write("c/B.BAT", "ECHO B\r\nA\r\n");
+  const RunResult r = vornapc(dir, "idle\n", {"--clock", "virtual", "--run", "C:\\A"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("idle: the guest did not wait for a key within 10 minutes"),
+            std::string::npos)
+      << r.err;
+}
+
+}  // namespace

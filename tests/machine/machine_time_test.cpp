@@ -1,0 +1,82 @@
+// Machine time: the real clock never runs ahead of the host's, and long idle waits jump ahead.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "machine/bios.h"
+#include "machine/machine.h"
+
+namespace {
+
+using machine::Machine;
+
+// A guest that computes without waiting: its work costs machine time faster than the host
+// does it, so the host must hold it back. Only "never ahead" is asserted tightly; how far
+// behind a slow host falls is left loose.
+TEST(RealClock, ABusyGuestIsPacedToTheHostTimesTheSpeed) {
+  for (const double speed : {1.0, 8.0}) {
+    machine::MachineConfig config;
+    config.clock = machine::ClockKind::kReal;
+    config.speed = speed;
+    Machine m(config);
+    m.powerOn();
+    m.clock().syncToHost();
+    const auto hostStart = std::chrono::steady_clock::now();
+    const uint64_t start = m.now();
+    double hostSeconds = 0, mostAhead = -1e9;
+    while (hostSeconds < 0.5) {
+      m.spend(200'000);  // 0.2 ms of drawing on the reference PC
+      m.servicePoint();
+      hostSeconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
+      const double machineSeconds = machine::secondsFromCounts(m.now() - start);
+      mostAhead = std::max(mostAhead, machineSeconds - hostSeconds * speed);
+    }
+    const double machineSeconds = machine::secondsFromCounts(m.now() - start);
+    EXPECT_LT(mostAhead, 3.0 / 18.2) << "speed " << speed << ": ahead by more than 3 ticks";
+    EXPECT_GT(machineSeconds, 0.25 * speed * hostSeconds) << "speed " << speed;
+  }
+}
+
+struct PoweredOn {
+  PoweredOn() { m.powerOn(); }
+  Machine m;
+};
+
+uint32_t biosTicks(const Machine& m) {
+  return m.memory().read32(machine::bda::kTickCount);
+}
+
+// 4,294,967,295 seconds, the longest wait a script can ask for: about 49,710 days of ticks.
+TEST(IdleWait, YearsOfTicksOnlyTheBiosCountsAreAddedUpWithTheMidnightRollover) {
+  PoweredOn t;
+  const uint32_t ticksBefore = biosTicks(t.m);
+  const uint64_t start = t.m.now();
+  t.m.waitUntil(start + machine::countsFromSeconds(4294967295ull));
+  const uint64_t crossed = t.m.now() / machine::kTickCounts - start / machine::kTickCounts;
+  EXPECT_GE(t.m.now(), start + machine::countsFromSeconds(4294967295ull));
+  EXPECT_EQ(biosTicks(t.m), (ticksBefore + crossed) % machine::bda::kTicksPerDay);
+  EXPECT_EQ(t.m.memory().read8(machine::bda::kMidnightFlag), 1);
+  // The clock goes on ticking one tick at a time afterwards.
+  const uint32_t after = biosTicks(t.m);
+  t.m.waitUntil(t.m.nextTickAt());
+  EXPECT_EQ(biosTicks(t.m), (after + 1) % machine::bda::kTicksPerDay);
+}
+
+TEST(IdleWait, AResidentTickHookStillGetsEveryTick) {
+  for (const uint8_t vector : {uint8_t(0x1C), uint8_t(0x08)}) {
+    PoweredOn t;
+    uint32_t hookCalls = 0;
+    const machine::FarPtr previous = t.m.vector(vector);
+    t.m.setVector(vector, t.m.placeCode({0x5000, 0x10}, [&, previous](Machine& m) {
+      ++hookCalls;
+      m.farJump(previous);
+    }));
+    const uint32_t ticksBefore = biosTicks(t.m);
+    t.m.waitUntil(t.m.now() + machine::countsFromSeconds(100));
+    EXPECT_EQ(hookCalls, biosTicks(t.m) - ticksBefore) << "INT " << int(vector);
+    EXPECT_NEAR(hookCalls, 1820, 2) << "INT " << int(vector);
+  }
+}
+
+}  // namespace
