@@ -316,6 +316,19 @@ try {
           "a key gives the prompt back byte for byte, the cursor where it was");
   }
 
+  // Reboot starts the machine again: AUTOEXEC.BAT greets, and the saver is no longer loaded.
+  await command(page, "CLS");
+  need(await waitForPrompt(page), "CLS ends at the prompt");
+  await page.click("#reboot");
+  const rebooted = await waitFor(page, function () {
+    return VPC.textPage && String.fromCharCode(...VPC.textPage.filter((_, i) => i % 2 === 0))
+      .includes("Welcome to vornapc");
+  });
+  check(rebooted && await waitForPrompt(page), "Reboot starts the machine again from AUTOEXEC.BAT");
+  await command(page, "A:\\VORNA 1");
+  need(await waitForPrompt(page), "A:\\VORNA 1 ends at the prompt");
+  check(!(await screenText(page)).includes("already"), "after Reboot the saver loads anew");
+
   await page.click("#reset");
   await page.waitForNavigation({ timeout: kStepTimeout });
   need(await waitForPrompt(page), "the page boots again after Reset C:");
