@@ -241,6 +241,8 @@ const browser = await puppeteer.launch({
   args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
 });
 try {
+  // Made first: the page's clock stands still at the prompt only for the first seconds.
+  const demoSnap = headlessSnap(["idle", 'type "A:\\DEMO"', "key Enter", "idle"]);
   // Square pixels: each picture pixel is a whole block of canvas pixels, so the picture can
   // be read back exactly.
   const page = await openPage(browser, "?clock=virtual&pixels=square");
@@ -249,7 +251,6 @@ try {
   check(first.includes("Welcome to vornapc"), "boots to C:\\> with the greeting of a new drive C:");
   await shot(page, "prompt.png");
 
-  const demoSnap = headlessSnap(["idle", 'type "A:\\DEMO"', "key Enter", "idle"]);
   await command(page, "A:\\DEMO");
   const demoDiffer = await waitForPicture(page, demoSnap);
   check(demoDiffer === 0, `A:\\DEMO's notice is the headless snap (${demoDiffer} pixels differ)`);
