@@ -77,12 +77,14 @@ void BM_TrackerGraphicsStamp(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackerGraphicsStamp);
 
-// Mode 13h into a 1440 x 900 window (scale 4), all of it or one stamp's worth.
+// Mode 13h into a 1440 x 900 window (square pixels: scale 4; sharp: 1200 x 900), all of it
+// or one stamp's worth.
 void BM_ScaleIntoWindow(benchmark::State& state) {
   GraphicsMachine g;
   DisplayTracker tracker;
   tracker.update(g.m, 0);
-  const ScaleLayout layout = scaleLayout(1440, 900, 320, 200, false);
+  const ScaleLayout layout =
+      scaleLayout(1440, 900, 320, 200, state.range(1) ? ScaleLook::kSharp : ScaleLook::kSquare);
   std::vector<uint32_t> window(1440 * 900);
   uint32_t colours[256] = {};
   const PixelRect part = state.range(0) ? PixelRect{0, 0, 320, 200} : PixelRect{100, 100, 120, 120};
@@ -92,7 +94,7 @@ void BM_ScaleIntoWindow(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ScaleIntoWindow)->Arg(0)->Arg(1);
+BENCHMARK(BM_ScaleIntoWindow)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 // The terminal: a stamp's change on a 160 x 50 terminal, cells and bytes.
 void BM_TerminalStampFrame(benchmark::State& state) {

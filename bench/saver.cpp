@@ -101,7 +101,7 @@ class EndingKeyTimer {
           !pressed && ++polls == endAtPoll) {
         pressed = true;
         pressedAt = std::chrono::steady_clock::now();
-        mm.keyboard().pressAndRelease(0x39, ' ');
+        mm.keyboard().pressAndRelease(0x39);
       }
       mm.farJump(keyboard);
     }));

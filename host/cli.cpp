@@ -66,6 +66,8 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
   // A recording that could not be written changes nothing else the run did; it shows in the
   // status only when that would have been success.
   if (!frontend.frontend->finishOutputs() && status == kExitOk) status = kExitHostOutput;
+  // The terminal ended by a signal: the conventional status of a process it ends.
+  if (const int signal = frontend.frontend->stopSignal(); signal != 0) status = 128 + signal;
   // A headless run showed nothing; where it stopped for want of a key, show the screen.
   if (session.endedWaitingForKey() && frontend.kind == FrontendKind::kHeadless) {
     out << screenText(m);
@@ -77,6 +79,7 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
 int vornapcMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
     const Options options = parseOptions(args);
+    for (const std::string& warning : options.warnings) err << "vornapc: " << warning << "\n";
     if (options.help) {
       out << helpText();
       return kExitOk;

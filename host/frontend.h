@@ -19,6 +19,8 @@ class Frontend {
   // Real clock: block the host until machine time `until` or until input arrives (then
   // return early after moving it into m.keyboard()). Uses no CPU while it waits.
   virtual void sleepUntil(machine::Machine& m, uint64_t until) = 0;
+  // The signal (SIGINT, SIGTERM, SIGHUP) that switched the machine off, or 0.
+  virtual int stopSignal() const { return 0; }
   // Completes what the front-end writes for the user (a recording) once the run is over;
   // false when some of it could not be written (the reason is on standard error).
   virtual bool finishOutputs() { return true; }

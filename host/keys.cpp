@@ -10,79 +10,112 @@ namespace host {
 namespace {
 namespace scan = machine::scan;
 
-struct KeyRow {
-  uint8_t make;
-  char plain;
-  char shifted;
-};
-
-// The US layout's character keys in scan-code order.
-constexpr std::array<KeyRow, 48> kCharacterKeys = {{
-    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
-    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
-    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
-    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
-    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
-}};
-
 struct NamedKey {
   std::string_view name;
   KeyStroke key;
 };
 
-constexpr std::array<NamedKey, 9> kNamedKeys = {{
-    {"esc", {scan::kEsc, 0x1B, false}},
-    {"enter", {scan::kEnter, 0x0D, false}},
-    {"space", {scan::kSpace, 0x20, false}},
-    {"up", {scan::kUp, 0, false}},
-    {"down", {scan::kDown, 0, false}},
-    {"left", {scan::kLeft, 0, false}},
-    {"right", {scan::kRight, 0, false}},
-    {"backspace", {scan::kBackspace, 0x08, false}},
-    {"tab", {scan::kTab, 0x09, false}},
-}};
+KeyStroke grey(uint8_t make) {
+  KeyStroke k{make};
+  k.extended = true;
+  return k;
+}
+
+const std::array<NamedKey, 19>& namedKeys() {
+  static const std::array<NamedKey, 19> keys = {{
+      {"esc", {scan::kEsc}},
+      {"enter", {scan::kEnter}},
+      {"space", {scan::kSpace}},
+      {"backspace", {scan::kBackspace}},
+      {"tab", {scan::kTab}},
+      {"up", grey(scan::kUp)},
+      {"down", grey(scan::kDown)},
+      {"left", grey(scan::kLeft)},
+      {"right", grey(scan::kRight)},
+      {"home", grey(scan::kHome)},
+      {"end", grey(scan::kEnd)},
+      {"pgup", grey(scan::kPageUp)},
+      {"pgdn", grey(scan::kPageDown)},
+      {"ins", grey(scan::kInsert)},
+      {"del", grey(scan::kDelete)},
+      {"pause", {kPauseKey}},
+      {"break", {kBreakKey}},
+      {"hash", {0x04, true}},  // '#' is Shift+3; a bare # starts a script comment
+      {"f11", {scan::kF11}},
+  }};
+  return keys;
+}
 
 std::string lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
-}  // namespace
 
-std::optional<KeyStroke> keyForCharacter(char c) {
-  for (const KeyRow& row : kCharacterKeys) {
-    if (row.plain == c) return KeyStroke{row.make, uint8_t(c), false};
-    if (row.shifted == c) return KeyStroke{row.make, uint8_t(c), true};
-  }
-  return std::nullopt;
-}
-
-std::optional<KeyStroke> keyNamed(std::string_view name) {
+std::optional<KeyStroke> plainKeyNamed(std::string_view name) {
   if (name.size() == 1) return keyForCharacter(name[0]);
   const std::string n = lower(name);
-  for (const NamedKey& k : kNamedKeys) {
+  for (const NamedKey& k : namedKeys()) {
     if (k.name == n) return k.key;
   }
+  if (n == "f12") return KeyStroke{scan::kF12};
   // F1..F10 are the consecutive make codes 3Bh..44h.
   if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && n[1] != '0') {
     int k = 0;
     const auto [end, ec] = std::from_chars(n.data() + 1, n.data() + n.size(), k);
     if (ec == std::errc{} && end == n.data() + n.size() && k >= 1 && k <= 10) {
-      return KeyStroke{uint8_t(scan::kF1 + k - 1), 0, false};
+      return KeyStroke{uint8_t(scan::kF1 + k - 1)};
     }
   }
   return std::nullopt;
 }
+}  // namespace
 
-void queueKeyStroke(machine::Keyboard& keyboard, KeyStroke key) {
-  if (key.shift) keyboard.queueScanCode(scan::kLeftShift);
-  keyboard.pressAndRelease(key.make, key.character);
-  if (key.shift) keyboard.queueScanCode(uint8_t(scan::kLeftShift | scan::kBreak));
+std::optional<KeyStroke> keyForCharacter(char c) {
+  if (c < 0x20 || c > 0x7E) return std::nullopt;
+  return machine::keyForCharacter(uint8_t(c));
+}
+
+std::optional<KeyStroke> keyNamed(std::string_view name) {
+  bool ctrl = false, alt = false, shift = false;
+  // "Ctrl+", "Alt+", "Shift+" in any order; "+" itself stays a key ("Ctrl++").
+  for (;;) {
+    const size_t plus = name.find('+');
+    if (plus == std::string_view::npos || plus == 0 || plus + 1 >= name.size()) break;
+    const std::string prefix = lower(name.substr(0, plus));
+    if (prefix == "ctrl") {
+      ctrl = true;
+    } else if (prefix == "alt") {
+      alt = true;
+    } else if (prefix == "shift") {
+      shift = true;
+    } else {
+      return std::nullopt;
+    }
+    name.remove_prefix(plus + 1);
+  }
+  std::optional<KeyStroke> key = plainKeyNamed(name);
+  if (!key) return std::nullopt;
+  key->ctrl = key->ctrl || ctrl;
+  key->alt = key->alt || alt;
+  key->shift = key->shift || shift;
+  return key;
+}
+
+void queueKeyStroke(machine::Keyboard& keyboard, const KeyStroke& key) {
+  if (key.make == kPauseKey && !key.ctrl) {
+    for (const uint8_t b : {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}) keyboard.queueScanCode(b);
+    return;
+  }
+  if (key.make == kPauseKey || key.make == kBreakKey) {
+    // Ctrl+Pause: the keyboard sends Ctrl and E0h 46h, which the BIOS takes as Break.
+    KeyStroke ctrlBreak{scan::kScrollLock};
+    ctrlBreak.ctrl = true;
+    ctrlBreak.extended = true;
+    machine::queueKeyPress(keyboard, ctrlBreak);
+    return;
+  }
+  machine::queueKeyPress(keyboard, key);
 }
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -9,71 +11,68 @@ namespace host {
 namespace {
 constexpr double kMaxSpeed = 1000.0;
 
-struct Reader {
-  const std::vector<std::string>& args;
-  size_t next = 0;
-  bool done() const { return next >= args.size(); }
-};
-
 OptionError error(std::string message) {
   return OptionError{std::move(message)};
-}
-
-bool isFlag(const std::string& name) {
-  return name == "--aspect" || name == "--fullscreen" || name == "--help" || name == "-h" ||
-         name == "--version";
-}
-
-bool takesValue(const std::string& name) {
-  return name == "--frontend" || name == "--clock" || name == "--speed" || name == "--script" ||
-         name == "--drive" || name == "--run" || name == "--memory" || name == "--record" ||
-         name == "--pc-speed";
 }
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-FrontendKind parseFrontend(const std::string& v) {
-  if (v == "window") return FrontendKind::kWindow;
-  if (v == "terminal") return FrontendKind::kTerminal;
-  if (v == "headless") return FrontendKind::kHeadless;
-  throw error("--frontend " + v + ": use window, terminal or headless");
+std::string lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
-machine::ClockKind parseClock(const std::string& v) {
-  if (v == "virtual") return machine::ClockKind::kVirtual;
-  if (v == "real") return machine::ClockKind::kReal;
-  throw error("--clock " + v + ": use virtual or real");
+void setFrontend(Options& o, const std::string& v) {
+  if (v == "window") {
+    o.frontend = FrontendKind::kWindow;
+  } else if (v == "terminal") {
+    o.frontend = FrontendKind::kTerminal;
+  } else if (v == "headless") {
+    o.frontend = FrontendKind::kHeadless;
+  } else {
+    throw error("--frontend " + v + ": use window, terminal or headless");
+  }
 }
 
-double parseSpeed(const std::string& v) {
+void setClock(Options& o, const std::string& v) {
+  if (v == "virtual") {
+    o.clock = machine::ClockKind::kVirtual;
+  } else if (v == "real") {
+    o.clock = machine::ClockKind::kReal;
+  } else {
+    throw error("--clock " + v + ": use virtual or real");
+  }
+}
+
+void setSpeed(Options& o, const std::string& v) {
   double speed = 0;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), speed);
   if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(speed) || speed <= 0 ||
       speed > kMaxSpeed) {
     throw error("--speed " + v + ": give a factor above 0 and at most 1000, such as 4 or 0.5");
   }
-  return speed;
+  o.speed = speed;
 }
 
-double parsePcSpeed(const std::string& v) {
+void setPcSpeed(Options& o, const std::string& v) {
   double speed = -1;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), speed);
   if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(speed) || speed < 0 ||
       speed > kMaxSpeed) {
     throw error("--pc-speed " + v + ": give a factor from 0 to 1000, such as 2 or 0.5");
   }
-  return speed;
+  o.pcSpeed = speed;
 }
 
-uint16_t parseMemory(const std::string& v) {
+void setMemory(Options& o, const std::string& v) {
   unsigned kb = 0;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), kb);
   if (ec != std::errc{} || end != v.data() + v.size() || kb < kMinMemoryKb || kb > kMaxMemoryKb) {
     throw error("--memory " + v + ": give the conventional memory in KB, 64 to 640");
   }
-  return uint16_t(kb);
+  o.memoryKb = uint16_t(kb);
 }
 
 // X=DIR[:ro][:nosector], the flags in either order.
@@ -96,6 +95,13 @@ DriveOption parseDrive(const std::string& v) {
     }
   }
   std::error_code ec;
+  if (const size_t colon = dir.rfind(':');
+      colon != std::string::npos && !std::filesystem::is_directory(dir, ec) &&
+      std::filesystem::is_directory(dir.substr(0, colon), ec)) {
+    // "C=/tmp:rw": the directory is there, the flag is not one we know.
+    throw error("--drive " + v + ": unknown flag " + dir.substr(colon) +
+                " (the flags are :ro and :nosector)");
+  }
   if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
     throw error("--drive " + v + ": " +
                 (dir.empty() ? "no directory given" : dir + " is not a directory"));
@@ -104,49 +110,158 @@ DriveOption parseDrive(const std::string& v) {
   if (ec) throw error("--drive " + v + ": " + ec.message());
   return d;
 }
+
+void addDrive(Options& o, const std::string& v) {
+  DriveOption d = parseDrive(v);
+  for (const DriveOption& earlier : o.drives) {
+    if (earlier.letter == d.letter) {
+      throw error("--drive " + v + ": drive " + std::string(1, d.letter) +
+                  ": is given twice; map each letter once");
+    }
+  }
+  o.drives.push_back(std::move(d));
+}
+
+void setScript(Options& o, const std::string& v) {
+  if (v.empty()) throw error("--script needs a file name");
+  std::error_code ec;
+  if (std::filesystem::is_directory(v, ec)) {
+    throw error("--script " + v + ": is a directory; give the script file in it");
+  }
+  o.script = std::filesystem::path(v);
+}
+
+void setRecord(Options& o, const std::string& v) {
+  if (v.empty()) throw error("--record needs a file name");
+  if (!endsWith(lower(v), ".gif")) {
+    o.warnings.push_back("--record " + v +
+                         ": the recording is an animated GIF, though the name does not end "
+                         "in .gif");
+  }
+  o.record = std::filesystem::path(v);
+}
+
+void setRun(Options& o, const std::string& v) {
+  if (v.empty()) throw error("--run needs a command (--run REM boots without AUTOEXEC.BAT)");
+  o.run = v;
+}
+
+void setPixels(Options& o, const std::string& v) {
+  if (v == "sharp") {
+    o.pixels = PixelLook::kSharp;
+  } else if (v == "integer") {
+    o.pixels = PixelLook::kInteger;
+  } else if (v == "square") {
+    o.pixels = PixelLook::kSquare;
+  } else {
+    throw error("--pixels " + v + ": use sharp, integer or square");
+  }
+}
+
+void setTerminalPictures(Options& o, const std::string& v) {
+  if (v == "auto") {
+    o.terminalPictures = TerminalPictures::kAuto;
+  } else if (v == "symbols") {
+    o.terminalPictures = TerminalPictures::kSymbols;
+  } else if (v == "sixel") {
+    o.terminalPictures = TerminalPictures::kSixel;
+  } else if (v == "kitty") {
+    o.terminalPictures = TerminalPictures::kKitty;
+  } else {
+    throw error("--terminal-pictures " + v + ": use auto, symbols, sixel or kitty");
+  }
+}
+
+constexpr std::array<OptionSpec, 16> kOptions = {{
+    {"--frontend", "", "window|terminal|headless",
+     "where the screen is shown; headless shows nothing (for scripts and tests)",
+     "--frontend terminal", setFrontend},
+    {"--clock", "", "virtual|real",
+     "machine time: real follows the host clock; virtual is deterministic and jumps\n"
+     "through every wait. Default: virtual for headless, real otherwise",
+     "--frontend headless --clock real", setClock},
+    {"--speed", "", "N",
+     "real clock only: N machine seconds pass in each host second (above 0, "
+     "at most 1000)",
+     "--speed 10", setSpeed},
+    {"--pc-speed", "", "N",
+     "drawing and BIOS and DOS calls take the time they took on a 386 PC of the\n"
+     "package's time divided by N (default 1: speed 9 draws a scene in about a\n"
+     "second); 0 makes them take no time, as fast as the host draws (0 to 1000)",
+     "--pc-speed 4", setPcSpeed},
+    {"--script", "", "FILE",
+     "follow the commands in FILE (wait, idle, key, type, reboot, snap, text, dump,\n"
+     "expect-mode, quit; see docs/SCRIPTS.md); relative output file names are relative\n"
+     "to the current directory",
+     "--frontend headless --script boot.vpcs", setScript},
+    {"--drive", "", "X=DIR[:ro][:nosector]",
+     "map drive X: to the host directory DIR (once per letter); :ro makes it read-only,\n"
+     ":nosector makes absolute sector reads fail. Defaults: A: is the package disk,\n"
+     "C: is $XDG_DATA_HOME/vornapc/c (~/.local/share/vornapc/c)",
+     "--drive C=/tmp/dosc --drive D=/srv/floppy:ro:nosector", addDrive},
+    {"--run", "", "\"CMD\"", "run CMD at boot instead of C:\\AUTOEXEC.BAT", "--run \"A:\\DEMO\"",
+     setRun},
+    {"--memory", "", "KB", "conventional memory in KB, 64 to 640 (default 640)", "--memory 512",
+     setMemory},
+    {"--record", "", "FILE.gif", "record the screen as an animated GIF",
+     "--record tubes.gif --run \"A:\\DEMO\"", setRecord},
+    {"--pixels", "", "sharp|integer|square",
+     "window: how the picture is scaled. sharp (the default): to the 4:3 shape of a\n"
+     "VGA monitor by whole multiples, then one smooth step to the exact size; integer:\n"
+     "by whole multiples only, as near 4:3 as they come; square: square pixels (16:10)",
+     "--pixels integer", setPixels},
+    {"--terminal-pictures", "", "auto|symbols|sixel|kitty",
+     "terminal: how the graphics screen is drawn: block symbols, sixel or kitty graphics.\n"
+     "Default (auto): pictures where the terminal is known to show them (not inside tmux)",
+     "--frontend terminal --terminal-pictures sixel", setTerminalPictures},
+    {"--aspect", "", "", "terminal: shape the picture 4:3 as a VGA monitor does", "--aspect",
+     [](Options& o, const std::string&) { o.aspect = true; }},
+    {"--fullscreen", "", "", "window: start in full screen (Alt+Enter switches)", "--fullscreen",
+     [](Options& o, const std::string&) { o.fullscreen = true; }},
+    {"--verbose", "", "", "say which front-end was chosen and why", "--verbose",
+     [](Options& o, const std::string&) { o.verbose = true; }},
+    {"--help", "-h", "", "print this text", "",
+     [](Options& o, const std::string&) { o.help = true; }},
+    {"--version", "", "", "print the version", "",
+     [](Options& o, const std::string&) { o.version = true; }},
+}};
+
+const OptionSpec* findOption(const std::string& name) {
+  for (const OptionSpec& spec : optionTable()) {
+    if (spec.name == name || (!spec.alias.empty() && spec.alias == name)) return &spec;
+  }
+  return nullptr;
+}
 }  // namespace
+
+std::span<const OptionSpec> optionTable() {
+  return kOptions;
+}
 
 Options parseOptions(const std::vector<std::string>& args) {
   Options o;
-  Reader in{args};
-  while (!in.done()) {
-    std::string name = args[in.next++];
+  for (size_t next = 0; next < args.size();) {
+    std::string name = args[next++];
     std::optional<std::string> value;
     if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    if (isFlag(name)) {
+    const OptionSpec* spec = findOption(name);
+    if (spec == nullptr) {
+      throw error((name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + name +
+                  " (vornapc --help lists the options)");
+    }
+    if (spec->value.empty()) {
       if (value) throw error(name + " takes no value");
-      if (name == "--aspect") o.aspect = true;
-      if (name == "--fullscreen") o.fullscreen = true;
-      if (name == "--help" || name == "-h") o.help = true;
-      if (name == "--version") o.version = true;
+      spec->apply(o, "");
       continue;
     }
-    if (!takesValue(name)) {
-      throw error(name.rfind("-", 0) == 0 ? "unknown option " + name
-                                          : "unexpected argument " + name);
-    }
     if (!value) {
-      if (in.done()) throw error(name + " needs a value (see --help)");
-      value = args[in.next++];
+      if (next >= args.size()) throw error(name + " needs a value (see --help)");
+      value = args[next++];
     }
-    const std::string& v = *value;
-    if (name == "--frontend") o.frontend = parseFrontend(v);
-    if (name == "--clock") o.clock = parseClock(v);
-    if (name == "--speed") o.speed = parseSpeed(v);
-    if (name == "--memory") o.memoryKb = parseMemory(v);
-    if (name == "--pc-speed") o.pcSpeed = parsePcSpeed(v);
-    if (name == "--drive") o.drives.push_back(parseDrive(v));
-    if (name == "--script" || name == "--record") {
-      if (v.empty()) throw error(name + " needs a file name");
-      (name == "--script" ? o.script : o.record) = std::filesystem::path(v);
-    }
-    if (name == "--run") {
-      if (v.empty()) throw error("--run needs a command (--run REM boots without AUTOEXEC.BAT)");
-      o.run = v;
-    }
+    spec->apply(o, *value);
   }
   if (o.speed && o.clock == machine::ClockKind::kVirtual) {
     throw error("--speed sets the pace of the real clock; it does not go with --clock virtual");
@@ -155,58 +270,44 @@ Options parseOptions(const std::vector<std::string>& args) {
 }
 
 std::string helpText() {
-  return R"(vornapc - a small virtual PC (VGA, BIOS, DOS) that runs the VORNA screen-saver package
+  std::string text =
+      "vornapc - a small virtual PC (VGA, BIOS, DOS) that runs the VORNA screen-saver package\n"
+      "\n"
+      "usage: vornapc [OPTION]...\n\n";
+  for (const OptionSpec& spec : optionTable()) {
+    std::string head = "  " + std::string(spec.name);
+    if (!spec.value.empty()) head += " " + std::string(spec.value);
+    if (spec.example.empty()) {
+      // Short ones on one line.
+      head.resize(std::max<size_t>(head.size() + 1, 14), ' ');
+      text += head + std::string(spec.help) + "\n";
+      continue;
+    }
+    text += head + "\n";
+    size_t start = 0;
+    while (start <= spec.help.size()) {
+      const size_t end = std::min(spec.help.find('\n', start), spec.help.size());
+      text += "        " + std::string(spec.help.substr(start, end - start)) + "\n";
+      start = end + 1;
+    }
+    text += "        example: vornapc " + std::string(spec.example) + "\n";
+  }
+  text += R"(
+Host keys (the window; the terminal where it passes them on):
+  Alt+Enter   window: full screen on and off
+  Ctrl+F5     window: save a screenshot (vornapc-DATE-TIME.png in the current directory)
+  Ctrl+F9     switch the machine off (also the window's close button; in the terminal
+              also Ctrl+], for terminals without Ctrl+F-keys)
+  Ctrl+F12    give the machine Ctrl+Alt+Del (reboot), which the desktop keeps for itself
+  Ctrl+C and Ctrl+Break (Ctrl+Pause) go to the machine, as on a PC.
 
-usage: vornapc [OPTION]...
-
-  --frontend window|terminal|headless
-        where the screen is shown; headless shows nothing (for scripts and tests)
-        example: vornapc --frontend terminal
-  --clock virtual|real
-        machine time: real follows the host clock; virtual is deterministic and jumps
-        through every wait. Default: virtual for headless, real otherwise
-        example: vornapc --frontend headless --clock real
-  --speed N
-        real clock only: N machine seconds pass in each host second
-        example: vornapc --speed 10
-  --pc-speed N
-        drawing and BIOS and DOS calls take the time they took on a 386 PC of the
-        package's time divided by N (default 1: speed 9 draws a scene in about a
-        second); 0 makes them take no time, as fast as the host draws
-        example: vornapc --pc-speed 4
-  --script FILE
-        follow the commands in FILE (wait, idle, key, type, snap, text, dump,
-        expect-mode, quit); relative output file names are relative to the current
-        directory
-        example: vornapc --frontend headless --script boot.vpc
-  --drive X=DIR[:ro][:nosector]
-        map drive X: to the host directory DIR (repeatable); :ro makes it read-only,
-        :nosector makes absolute sector reads fail. Defaults: A: is the package disk,
-        C: is $XDG_DATA_HOME/vornapc/c (~/.local/share/vornapc/c)
-        example: vornapc --drive C=/tmp/dosc --drive D=/srv/floppy:ro:nosector
-  --run "CMD"
-        run CMD at boot instead of C:\AUTOEXEC.BAT
-        example: vornapc --run "A:\DEMO"
-  --memory KB
-        conventional memory in KB, 64 to 640 (default 640)
-        example: vornapc --memory 512
-  --record FILE.gif
-        record the screen as an animated GIF
-        example: vornapc --record tubes.gif --run "A:\DEMO"
-  --aspect
-        window: stretch to the 4:3 shape of a VGA monitor
-        example: vornapc --aspect
-  --fullscreen
-        window: start in full screen (Alt+Enter switches)
-        example: vornapc --fullscreen
-  --help      print this text
-  --version   print the version
-
-Exit status: 0 when the machine was switched off (EXIT, the end of the script or its quit),
-1 when a script's expect-mode failed or its idle timed out, 2 for a bad option or script
-line, 3 when the guest crashed the machine, 4 when a file it was to write (snap, text, dump,
---record, the default C:) could not be written, 128 + n when signal n stopped a headless run.
+Exit status: 0 when the machine was switched off (EXIT, a power-off key, the end of the
+script or its quit), 1 when a script's expect-mode failed or its idle timed out, 2 for a
+bad option or script line, 3 when the guest crashed the machine, 4 when a file it was to
+write (snap, text, dump, --record, the default C:) could not be written, 128 + N when
+signal N ended the run.
 )";
+  return text;
 }
 
 std::string versionText() {

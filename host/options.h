@@ -3,14 +3,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/render/scaling.h"
 #include "machine/clock.h"
 
 namespace host {
 
 enum class FrontendKind { kAuto, kWindow, kTerminal, kHeadless };
+
+// How the terminal shows mode 13h: as its environment says, or as asked.
+enum class TerminalPictures { kAuto, kSymbols, kSixel, kKitty };
+
+// How the window scales the picture (render/scaling.h).
+using PixelLook = render::ScaleLook;
 
 struct DriveOption {
   char letter = 'C';
@@ -25,15 +34,32 @@ struct Options {
   std::optional<double> speed;
   double pcSpeed = 1.0;  // the reference PC's speed: what drawing and BIOS/DOS calls cost
   std::optional<std::filesystem::path> script;
-  std::vector<DriveOption> drives;  // in order; a later one for the same letter wins
+  std::vector<DriveOption> drives;  // in order, one per letter
   std::optional<std::string> run;
   uint16_t memoryKb = 640;
   std::optional<std::filesystem::path> record;
-  bool aspect = false;
+  bool aspect = false;  // the terminal's picture in the 4:3 shape
+  PixelLook pixels = PixelLook::kSharp;
   bool fullscreen = false;
+  TerminalPictures terminalPictures = TerminalPictures::kAuto;
+  bool verbose = false;  // say which front-end was chosen and why
   bool help = false;
   bool version = false;
+  // Accepted, but probably not what was meant ("--record x.png"): shown before the run.
+  std::vector<std::string> warnings;
 };
+
+// One vornapc option, described once: the parser, --help and the tests read this table.
+struct OptionSpec {
+  std::string_view name;     // "--frontend"
+  std::string_view alias;    // "-h", or empty
+  std::string_view value;    // what follows it in --help ("FILE"); empty for a flag
+  std::string_view help;     // the lines of --help below the name
+  std::string_view example;  // arguments after "vornapc " in the example, empty for none
+  // Takes the value (empty for a flag) into the options; throws OptionError.
+  void (*apply)(Options& options, const std::string& value);
+};
+std::span<const OptionSpec> optionTable();
 
 // A command line vornapc cannot run with; the message is for the user (exit status 2).
 struct OptionError {

@@ -81,13 +81,19 @@ class LineParser {
       expectArguments(w, 0, 0, "idle takes nothing after it");
       c.kind = CommandKind::kIdle;
     } else if (name == "key") {
-      expectArguments(w, 1, 2, "key NAME [COUNT], such as key Enter or key Down 3");
+      expectArguments(w, 1, 2,
+                      "key NAME [COUNT], such as key Enter or key Down 3 (# starts a comment: "
+                      "press it with key Hash or key \"#\")");
       c.kind = CommandKind::kKey;
-      const std::optional<KeyStroke> key = keyNamed(w[1]);
+      // A quoted name is the key of that one character: key "#", key " ".
+      std::string_view name = w[1];
+      if (name.size() == 3 && name.front() == '"' && name.back() == '"') name = name.substr(1, 1);
+      const std::optional<KeyStroke> key = keyNamed(name);
       if (!key)
         fail("key " + std::string(w[1]) +
-             ": no such key (Esc Enter Space Up Down Left "
-             "Right Backspace Tab F1..F10, or one character)");
+             ": no such key (Esc Enter Space Tab Backspace Up Down Left Right Home End PgUp "
+             "PgDn Ins Del F1..F12 Pause Break Hash, or one character, after Ctrl+, Alt+ or "
+             "Shift+ if you like)");
       uint64_t count = 1;
       if (w.size() == 3 && (!parseNumber(w[2], count) || count == 0 || count > kMaxKeyCount)) {
         fail("key " + std::string(w[1]) + " " + std::string(w[2]) + ": COUNT is 1 to 10000");
@@ -106,12 +112,17 @@ class LineParser {
       expectArguments(w, 1, 1, "expect-mode HEX, such as expect-mode 13");
       c.kind = CommandKind::kExpectMode;
       c.mode = parseMode(w[1]);
+    } else if (name == "reboot") {
+      // Ctrl+Alt+Del through the keyboard, so the BIOS (and any resident hook) sees it.
+      expectArguments(w, 0, 0, "reboot takes nothing after it");
+      c.kind = CommandKind::kKey;
+      c.keys.push_back(*keyNamed("Ctrl+Alt+Del"));
     } else if (name == "quit") {
       expectArguments(w, 0, 0, "quit takes nothing after it");
       c.kind = CommandKind::kQuit;
     } else {
       fail("unknown command \"" + std::string(w[0]) +
-           "\" (wait, idle, key, type, snap, text, dump, expect-mode, quit)");
+           "\" (wait, idle, key, type, reboot, snap, text, dump, expect-mode, quit)");
     }
     return c;
   }

@@ -4,6 +4,7 @@
 //   idle                until the guest waits for a key with nothing left to type
 //   key NAME [COUNT]    press and release a key (see keyNamed), COUNT times
 //   type "TEXT"         press and release each character of TEXT
+//   reboot              press Ctrl+Alt+Del
 //   snap FILE           the display as a PNG
 //   text FILE           the text page as 25 lines of UTF-8
 //   dump FILE           the raw video state (see dump.h)

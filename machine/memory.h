@@ -73,7 +73,11 @@ constexpr FarPtr at(uint16_t off) {
   return {addr::kBiosDataSegment, off};
 }
 constexpr FarPtr kMemorySizeKb = at(0x13);
-constexpr FarPtr kShiftFlags = at(0x17);
+constexpr FarPtr kShiftFlags = at(0x17);      // Shift, Ctrl, Alt and the lock states
+constexpr FarPtr kKeysHeld = at(0x18);        // lock keys held down, Pause active
+constexpr FarPtr kAltKeypadCode = at(0x19);   // Alt + keypad digits typed so far
+constexpr FarPtr kBreakFlag = at(0x71);       // bit 7: Ctrl+Break was pressed
+constexpr FarPtr kKeyboardStatus = at(0x96);  // prefixes seen, right Ctrl and Alt
 constexpr FarPtr kKeyBufferHead = at(0x1A);
 constexpr FarPtr kKeyBufferTail = at(0x1C);
 constexpr uint16_t kKeyBufferStart = 0x1E;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/programs.h"
 
@@ -12,8 +13,11 @@ namespace platform {
 
 using machine::FarPtr;
 
-constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanSpace = 0x39, kScanUp = 0x48,
-                  kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D, kScanY = 0x15;
+// The scan codes the programs look at, named once in the keyboard's table.
+constexpr uint8_t kScanEsc = machine::scan::kEsc, kScanEnter = machine::scan::kEnter,
+                  kScanSpace = machine::scan::kSpace, kScanUp = machine::scan::kUp,
+                  kScanDown = machine::scan::kDown, kScanLeft = machine::scan::kLeft,
+                  kScanRight = machine::scan::kRight, kScanY = machine::scan::kY;
 
 // Names the constructor for code that runs later inside a program's resident image.
 struct OverResidentImage {};

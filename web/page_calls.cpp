@@ -50,7 +50,7 @@ EM_JS(uint8_t*, vpc_encode_png, (const uint8_t* rgb, int width, int height, int*
 EM_JS(void, vpc_stopped, (const char* message), { VPC.stop(UTF8ToString(message)); });
 // clang-format on
 
-constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kCaps = 8, kNum = 16, kDown = 32;
+constexpr int kCtrl = 2, kDown = 32, kRepeat = 64;
 }  // namespace
 
 namespace web {
@@ -75,13 +75,7 @@ std::optional<PageKey> nextKey() {
   char code[64];
   const int flags = vpc_next_key(code, sizeof code);
   if (flags < 0) return std::nullopt;
-  return PageKey{code,
-                 (flags & kDown) != 0,
-                 (flags & kShift) != 0,
-                 (flags & kCtrl) != 0,
-                 (flags & kAlt) != 0,
-                 (flags & kCaps) != 0,
-                 (flags & kNum) != 0};
+  return PageKey{code, (flags & kDown) != 0, (flags & kRepeat) != 0, (flags & kCtrl) != 0};
 }
 
 std::string nextRequest() {

@@ -32,7 +32,8 @@ void noteFrame(uint8_t mode, std::span<const uint8_t> textPage, int cursorRow, i
 struct PageKey {
   std::string code;  // KeyboardEvent.code; empty: the page lost the focus
   bool down = false;
-  bool shift = false, ctrl = false, alt = false, capsLock = false, numLock = false;
+  bool repeat = false;  // the key is held and repeats
+  bool ctrl = false;
 };
 std::optional<PageKey> nextKey();
 // "screenshot", "reboot", or empty.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "host/keys.h"
+
 namespace web {
 namespace {
 
@@ -12,16 +14,16 @@ struct Entry {
 };
 
 constexpr PcKey main(uint8_t make) {
-  return {make, false, KeyBlock::kMain};
+  return {make, false};
 }
 constexpr PcKey keypad(uint8_t make) {
-  return {make, false, KeyBlock::kKeypad};
+  return {make, false};
 }
 constexpr PcKey plain(uint8_t make) {
-  return {make, false, KeyBlock::kNoCharacter};
+  return {make, false};
 }
 constexpr PcKey grey(uint8_t make) {
-  return {make, true, KeyBlock::kNoCharacter};
+  return {make, true};
 }
 
 // Sorted by code, for the binary search below.
@@ -111,12 +113,13 @@ constexpr auto kTable = std::to_array<Entry>({
     {"Numpad9", keypad(0x49)},
     {"NumpadAdd", keypad(0x4E)},
     {"NumpadDecimal", keypad(0x53)},
-    {"NumpadDivide", {0x35, true, KeyBlock::kKeypad}},
-    {"NumpadEnter", {0x1C, true, KeyBlock::kKeypad}},
+    {"NumpadDivide", grey(0x35)},
+    {"NumpadEnter", grey(0x1C)},
     {"NumpadMultiply", keypad(0x37)},
     {"NumpadSubtract", keypad(0x4A)},
     {"PageDown", grey(0x51)},
     {"PageUp", grey(0x49)},
+    {"Pause", plain(host::kPauseKey)},
     {"Period", main(0x34)},
     {"Quote", main(0x28)},
     {"ScrollLock", plain(0x46)},

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/capture.h"
-#include "host/keymap/key_characters.h"
+#include "host/keys.h"
 #include "host/png.h"
 #include "host/render/palette.h"
 #include "host/render/text_render.h"
@@ -34,6 +34,11 @@ std::array<uint32_t, 256> canvasColours(const machine::Vga::Dac& dac) {
              uint32_t(render::greenOf(rgb[i])) << 8 | render::redOf(rgb[i]);
   }
   return out;
+}
+
+void sendCode(machine::Keyboard& keyboard, uint8_t code, bool extended) {
+  if (extended) keyboard.queueScanCode(machine::scan::kExtended);
+  keyboard.queueScanCode(code);
 }
 
 std::string screenshotName() {
@@ -76,8 +81,9 @@ void WebFrontend::showAt(machine::Machine& m, uint64_t at) {
   const render::DisplayChange change = tracker_.update(m, at);
   const render::IndexedFrame& frame = tracker_.frame();
   if (change.pictureResized || !layoutValid_) {
-    layout_ = render::scaleLayout(canvasWidth_, canvasHeight_, frame.width, frame.height,
-                                  look_ == PageLook::kSharp);
+    layout_ = render::scaleLayout(
+        canvasWidth_, canvasHeight_, frame.width, frame.height,
+        look_ == PageLook::kSharp ? render::ScaleLook::kSharp : render::ScaleLook::kSquare);
     std::fill(canvas_.begin(), canvas_.end(), 0xFF000000u);
     layoutValid_ = true;
   }
@@ -105,7 +111,12 @@ void WebFrontend::pollInput(machine::Machine& m) {
   while (const std::optional<PageKey> key = nextKey()) takeKey(m, *key);
   for (std::string request = nextRequest(); !request.empty(); request = nextRequest()) {
     if (request == "screenshot") takeScreenshot(m);
-    if (request == "reboot") throw machine::Reboot{};
+    if (request == "reboot") {
+      // Ctrl+Alt+Del, as the window's reboot key sends it: the guest's BIOS reboots.
+      host::KeyStroke del{machine::scan::kDelete};
+      del.ctrl = del.alt = del.extended = true;
+      host::queueKeyStroke(m.keyboard(), del);
+    }
   }
 }
 
@@ -117,17 +128,21 @@ void WebFrontend::takeKey(machine::Machine& m, const PageKey& key) {
   lastKey_ = pageMillis();
   const std::optional<PcKey> pc = pcKeyFor(key.code);
   if (!pc) return;
-  if (key.down) {
-    const host::keymap::Modifiers mods{key.shift, key.ctrl, key.alt, key.capsLock, key.numLock};
-    uint8_t character = 0;
-    if (pc->block == KeyBlock::kMain) character = host::keymap::mainKeyCharacter(pc->make, mods);
-    if (pc->block == KeyBlock::kKeypad) {
-      character = host::keymap::keypadCharacter(pc->make, mods);
+  if (pc->make == host::kPauseKey) {
+    // Pause sends its whole sequence on the press and nothing on release.
+    if (key.down && !key.repeat) {
+      host::KeyStroke pause{host::kPauseKey};
+      pause.ctrl = key.ctrl;
+      host::queueKeyStroke(m.keyboard(), pause);
     }
-    m.keyboard().queueScanCode(pc->make, character);
+    return;
+  }
+  if (key.down) {
+    sendCode(m.keyboard(), pc->make, pc->extended);
     held_[pc->make] = true;
+    heldExtended_[pc->make] = pc->extended;
   } else if (held_[pc->make]) {  // a key pressed before the page had the focus has no release
-    m.keyboard().queueScanCode(uint8_t(pc->make | machine::scan::kBreak));
+    sendCode(m.keyboard(), uint8_t(pc->make | machine::scan::kBreak), pc->extended);
     held_[pc->make] = false;
   }
 }
@@ -135,7 +150,7 @@ void WebFrontend::takeKey(machine::Machine& m, const PageKey& key) {
 void WebFrontend::releaseAll(machine::Machine& m) {
   for (size_t make = 0; make < held_.size(); ++make) {
     if (!held_[make]) continue;
-    m.keyboard().queueScanCode(uint8_t(make | machine::scan::kBreak));
+    sendCode(m.keyboard(), uint8_t(make | machine::scan::kBreak), heldExtended_[make]);
     held_[make] = false;
   }
 }

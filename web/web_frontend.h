@@ -43,6 +43,7 @@ class WebFrontend : public host::Frontend {
   double lastTurn_ = 0;
   double lastKey_ = pageMillis();  // the page's last key event, or the page's start
   std::array<bool, 128> held_{};
+  std::array<bool, 128> heldExtended_{};
 };
 
 }  // namespace web

@@ -18,6 +18,7 @@ class RecordingFrontend : public Frontend {
   void present(machine::Machine& m) override;
   void pollInput(machine::Machine& m) override { inner_->pollInput(m); }
   void sleepUntil(machine::Machine& m, uint64_t until) override { inner_->sleepUntil(m, until); }
+  int stopSignal() const override { return inner_->stopSignal(); }
   // Finishes the file once; false when the recording could not be written (said on stderr).
   bool finishOutputs() override;
 

@@ -1,7 +1,8 @@
 #pragma once
-// Where the picture goes in a window and which window pixels each picture pixel covers:
-// the largest whole multiple that fits, optionally stretched to a 4:3 monitor's shape,
-// centred on black.
+// Where the picture goes in a window and how each window pixel is made from it. Three looks:
+// sharp (4:3 as a VGA monitor shows 320 x 200 and 720 x 400 alike: whole multiples first, then
+// one smooth step to the exact 4:3 size, so that strokes keep even widths), integer (whole
+// multiples only, as near 4:3 as they come) and square (one multiple both ways).
 #include <cstdint>
 #include <vector>
 
@@ -10,23 +11,34 @@
 
 namespace host::render {
 
+enum class ScaleLook { kSharp, kInteger, kSquare };
+
+// One direction of the scaling: window pixel o (counted from the picture's first) blends
+// picture pixels a[o] and b[o], b with weight w[o] / 256 (0: a alone).
+struct ScaleAxis {
+  std::vector<uint16_t> a, b;
+  std::vector<uint8_t> w;
+  // first[c]: the first window pixel that picture pixel c or a later one reaches;
+  // end[c]: the first window pixel made only of picture pixels from c on. Both have
+  // picture-size + 1 entries.
+  std::vector<int> first, end;
+};
+
 struct ScaleLayout {
   int pictureWidth = 0, pictureHeight = 0;
   int x = 0, y = 0, width = 0, height = 0;  // the picture's place in the window
-  // Picture column c covers window columns [columnStart[c], columnStart[c + 1]); rows alike.
-  std::vector<int> columnStart;
-  std::vector<int> rowStart;
+  ScaleAxis columns, rows;
 
+  // The window pixels that picture pixels `picture` take part in.
   PixelRect windowRect(const PixelRect& picture) const;
 };
 
-// 4:3 stretches the picture's height to three quarters of its width (a VGA monitor shows
-// 320 x 200 and 720 x 400 alike on a 4:3 tube). A window smaller than the picture gets it
-// shrunk to fit.
+// A window smaller than the picture gets it shrunk to fit.
 ScaleLayout scaleLayout(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight,
-                        bool aspect43);
+                        ScaleLook look);
 
-// Draws picture pixels `rect` through `colours` into a 32-bit window buffer.
+// Draws the window pixels that picture pixels `rect` take part in, through `colours`, into a
+// 32-bit window buffer (0x00RRGGBB words).
 void scaleInto(const IndexedFrame& frame, const PixelRect& rect, const ScaleLayout& layout,
                const uint32_t* colours, uint8_t* window, int windowPitch);
 

@@ -105,6 +105,9 @@ bool SdlFrontend::handle(const SDL_Event& event, machine::Machine& m) {
         case WindowKey::kScreenshot:
           takeScreenshot(m);
           break;
+        case WindowKey::kPowerOff:
+          throw machine::PowerOff{};
+        case WindowKey::kReboot:
         case WindowKey::kNone:
           break;
       }

@@ -5,18 +5,17 @@
 namespace host::sdl {
 namespace {
 
-enum class Block : uint8_t { kNone, kMain, kKeypad, kNoCharacter };
-
 struct Entry {
-  uint8_t make = 0;
-  Block block = Block::kNone;
+  uint8_t make = 0;  // 0: no such key on a PC keyboard
+  bool extended = false;
 };
 
 constexpr std::array<Entry, SDL_NUM_SCANCODES> buildTable() {
   std::array<Entry, SDL_NUM_SCANCODES> t{};
-  auto main = [&](SDL_Scancode s, uint8_t make) { t[s] = {make, Block::kMain}; };
-  auto keypad = [&](SDL_Scancode s, uint8_t make) { t[s] = {make, Block::kKeypad}; };
-  auto plain = [&](SDL_Scancode s, uint8_t make) { t[s] = {make, Block::kNoCharacter}; };
+  auto main = [&](SDL_Scancode s, uint8_t make) { t[s] = {make, false}; };
+  auto keypad = main;
+  auto plain = main;
+  auto grey = [&](SDL_Scancode s, uint8_t make) { t[s] = {make, true}; };
   // Letters in SDL's alphabetical order.
   constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
@@ -47,22 +46,22 @@ constexpr std::array<Entry, SDL_NUM_SCANCODES> buildTable() {
   plain(SDL_SCANCODE_LSHIFT, 0x2A);
   plain(SDL_SCANCODE_RSHIFT, 0x36);
   plain(SDL_SCANCODE_LCTRL, 0x1D);
-  plain(SDL_SCANCODE_RCTRL, 0x1D);
+  grey(SDL_SCANCODE_RCTRL, 0x1D);
   plain(SDL_SCANCODE_LALT, 0x38);
-  plain(SDL_SCANCODE_RALT, 0x38);
+  grey(SDL_SCANCODE_RALT, 0x38);
   plain(SDL_SCANCODE_CAPSLOCK, 0x3A);
   plain(SDL_SCANCODE_NUMLOCKCLEAR, 0x45);
   plain(SDL_SCANCODE_SCROLLLOCK, 0x46);
-  plain(SDL_SCANCODE_HOME, 0x47);
-  plain(SDL_SCANCODE_UP, 0x48);
-  plain(SDL_SCANCODE_PAGEUP, 0x49);
-  plain(SDL_SCANCODE_LEFT, 0x4B);
-  plain(SDL_SCANCODE_RIGHT, 0x4D);
-  plain(SDL_SCANCODE_END, 0x4F);
-  plain(SDL_SCANCODE_DOWN, 0x50);
-  plain(SDL_SCANCODE_PAGEDOWN, 0x51);
-  plain(SDL_SCANCODE_INSERT, 0x52);
-  plain(SDL_SCANCODE_DELETE, 0x53);
+  grey(SDL_SCANCODE_HOME, 0x47);
+  grey(SDL_SCANCODE_UP, 0x48);
+  grey(SDL_SCANCODE_PAGEUP, 0x49);
+  grey(SDL_SCANCODE_LEFT, 0x4B);
+  grey(SDL_SCANCODE_RIGHT, 0x4D);
+  grey(SDL_SCANCODE_END, 0x4F);
+  grey(SDL_SCANCODE_DOWN, 0x50);
+  grey(SDL_SCANCODE_PAGEDOWN, 0x51);
+  grey(SDL_SCANCODE_INSERT, 0x52);
+  grey(SDL_SCANCODE_DELETE, 0x53);
   keypad(SDL_SCANCODE_KP_7, 0x47);
   keypad(SDL_SCANCODE_KP_8, 0x48);
   keypad(SDL_SCANCODE_KP_9, 0x49);
@@ -77,39 +76,22 @@ constexpr std::array<Entry, SDL_NUM_SCANCODES> buildTable() {
   keypad(SDL_SCANCODE_KP_0, 0x52);
   keypad(SDL_SCANCODE_KP_PERIOD, 0x53);
   keypad(SDL_SCANCODE_KP_MULTIPLY, 0x37);
-  keypad(SDL_SCANCODE_KP_ENTER, 0x1C);
-  // The keypad slash shares the main slash's make code (its E0h prefix is dropped).
-  keypad(SDL_SCANCODE_KP_DIVIDE, 0x35);
+  grey(SDL_SCANCODE_KP_ENTER, 0x1C);
+  grey(SDL_SCANCODE_KP_DIVIDE, 0x35);
+  plain(SDL_SCANCODE_PAUSE, kPauseKey);
   return t;
 }
 
 constexpr std::array<Entry, SDL_NUM_SCANCODES> kTable = buildTable();
 }  // namespace
 
-keymap::Modifiers modifiersOf(uint16_t mod) {
-  keymap::Modifiers m;
-  m.shift = mod & KMOD_SHIFT;
-  m.ctrl = mod & KMOD_CTRL;
-  m.alt = mod & KMOD_ALT;
-  m.capsLock = mod & KMOD_CAPS;
-  m.numLock = mod & KMOD_NUM;
-  return m;
-}
-
-std::optional<PcKey> pcKeyFor(SDL_Scancode key, keymap::Modifiers mods) {
+std::optional<KeyStroke> pcKeyFor(SDL_Scancode key) {
   if (key < 0 || key >= SDL_NUM_SCANCODES) return std::nullopt;
   const Entry e = kTable[size_t(key)];
-  switch (e.block) {
-    case Block::kNone:
-      return std::nullopt;
-    case Block::kMain:
-      return PcKey{e.make, keymap::mainKeyCharacter(e.make, mods)};
-    case Block::kKeypad:
-      return PcKey{e.make, keymap::keypadCharacter(e.make, mods)};
-    case Block::kNoCharacter:
-      return PcKey{e.make, 0};
-  }
-  return std::nullopt;
+  if (e.make == 0) return std::nullopt;
+  KeyStroke k{e.make};
+  k.extended = e.extended;
+  return k;
 }
 
 }  // namespace host::sdl

@@ -1,8 +1,14 @@
 #include "host/sdl/sdl_window.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#if VPC_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 #include "host/render/display.h"
 #include "host/render/palette.h"
@@ -10,11 +16,51 @@
 
 namespace host::sdl {
 namespace {
+std::string displayName() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') return std::string("WAYLAND_DISPLAY=") + wayland;
+  return std::string("DISPLAY=") + (display != nullptr ? display : "");
+}
+
+#if VPC_HAVE_X11
+// Xlib's own handler ends the process on any error, such as the BadWindow a window manager's
+// restart brings (its frame window goes while requests about it are on their way). None of
+// them is a reason to switch the machine off.
+int keepRunningOnXError(Display*, XErrorEvent*) {
+  return 0;
+}
+#endif
+
+// What the display server says the window's drawable is: SDL's own idea can be wrong, as
+// after a full-screen request that no window manager carried out.
+SDL_Point realWindowSize(SDL_Window* window, SDL_Point fallback) {
+#if VPC_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) != 0 && a.width > 0 &&
+        a.height > 0) {
+      return {a.width, a.height};
+    }
+  }
+#else
+  (void)window;
+#endif
+  return fallback;
+}
+
+// The last user of SDL lets it go whole, with the D-Bus connection it opened for itself.
+void releaseSdl() {
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 // The window first opens at a whole multiple of the text screen that fits nine tenths of the
 // desktop, so both modes start sharp.
-SDL_Point initialSize(bool aspect43) {
+SDL_Point initialSize(render::ScaleLook look) {
   const int width = render::kTextWidth;
-  const int height = aspect43 ? width * 3 / 4 : render::kTextHeight;
+  const int height = look == render::ScaleLook::kSquare ? render::kTextHeight : width * 3 / 4;
   SDL_Rect usable{0, 0, width, height};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {width, height};
   const int scale = std::max(1, std::min(usable.w * 9 / 10 / width, usable.h * 9 / 10 / height));
@@ -30,10 +76,26 @@ SdlWindow::SdlWindow(WindowOptions options) : options_(options) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // vornapc is no reason to keep the desktop from blanking or locking.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  // With only DISPLAY named, ask X alone: SDL would otherwise go on to Wayland (a warning
+  // about XDG_RUNTIME_DIR) and to drivers that show nothing.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
-  const SDL_Point size = initialSize(options.aspect43);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    releaseSdl();
+    throw std::runtime_error("cannot open a window: no display answers at " + displayName() +
+                             " (SDL: " + SDL_GetError() + ")");
+  }
+  // A driver that draws into memory is no window: nobody would see the machine.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    releaseSdl();
+    throw std::runtime_error("cannot open a window: no display answers at " + displayName() +
+                             " (SDL found only its " + driver + " driver)");
+  }
+  const SDL_Point size = initialSize(options.look);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("vornapc", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
@@ -41,9 +103,13 @@ SdlWindow::SdlWindow(WindowOptions options) : options_(options) {
   if (window_ == nullptr) {
     const std::string reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    releaseSdl();
     throw std::runtime_error("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, render::kGraphicsWidth, render::kGraphicsHeight);
+#if VPC_HAVE_X11
+  XSetErrorHandler(keepRunningOnXError);
+#endif
   // Keys come as scan codes; no input method should compose text from them.
   SDL_StopTextInput();
 }
@@ -52,8 +118,7 @@ SdlWindow::~SdlWindow() {
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  // The last user of SDL lets it go whole, with the D-Bus connection it opened for itself.
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  releaseSdl();
 }
 
 void SdlWindow::onWindowEvent(const SDL_WindowEvent& event) {
@@ -101,8 +166,10 @@ bool SdlWindow::prepareSurface() {
         SDL_MapRGB(format, render::redOf(rgb[i]), render::greenOf(rgb[i]), render::blueOf(rgb[i]));
   }
   if (frame_ != nullptr) {
-    layout_ = render::scaleLayout(surface_->w, surface_->h, frame_->width, frame_->height,
-                                  options_.aspect43);
+    // Only the part of the surface that the window really shows holds the picture.
+    const SDL_Point real = realWindowSize(window_, {surface_->w, surface_->h});
+    layout_ = render::scaleLayout(std::min(surface_->w, real.x), std::min(surface_->h, real.y),
+                                  frame_->width, frame_->height, options_.look);
   }
   return true;
 }

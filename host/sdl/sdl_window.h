@@ -14,7 +14,7 @@
 namespace host::sdl {
 
 struct WindowOptions {
-  bool aspect43 = false;
+  render::ScaleLook look = render::ScaleLook::kSharp;
   bool fullscreen = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "host/render/display.h"
@@ -19,14 +20,63 @@ int64_t hostNanos() {
 }
 }  // namespace
 
+// How long the host keys are named at the start.
+constexpr int64_t kHintNanos = 5'000'000'000;
+constexpr uint32_t kStatusForeground = 0x000000, kStatusBackground = 0xAAAAAA;
+
+// Pictures (sixel, kitty) are whole frames: at most this many a second.
+constexpr int64_t kPictureIntervalNanos = 1'000'000'000 / 25;
+
 TerminalFrontend::TerminalFrontend(TerminalOptions options)
-    : options_(options), size_(mode_.size()) {
+    : options_(options), size_(mode_.size()), hintUntil_(hostNanos() + kHintNanos) {
   render::requestPreciseWakeups();
+  TerminalCaps caps = detectTerminalCaps();
+  if (options.pictures) caps.pictures = *options.pictures;
+  graphics_.setCaps(caps);
+  painter_.setColourMode(caps.colours);
+}
+
+uint32_t TerminalFrontend::cellColour(uint32_t rgb) const {
+  switch (graphics_.caps().colours) {
+    case ColourMode::kTrueColour:
+      return rgb;
+    case ColourMode::k256:
+      return uint32_t(nearest256(rgb));
+    case ColourMode::k16:
+      return uint32_t(nearest16(rgb));
+  }
+  return rgb;
+}
+
+TerminalFrontend::~TerminalFrontend() {
+  if (!options_.verbose) return;
+  // Goes to standard error, which the terminal mode shows once the normal screen is back.
+  std::fprintf(stderr, "vornapc: terminal %dx%d: %llu bytes in %llu frames (%llu a frame)\n",
+               size_.columns, size_.rows, static_cast<unsigned long long>(bytesSent_),
+               static_cast<unsigned long long>(framesSent_),
+               static_cast<unsigned long long>(framesSent_ ? bytesSent_ / framesSent_ : 0));
+}
+
+std::string TerminalFrontend::statusLine() const {
+  if (size_.rows < 2) return {};
+  if (hostNanos() < hintUntil_) {
+    return " vornapc: Ctrl+F9 or Ctrl+] switches the machine off, Ctrl+F12 is Ctrl+Alt+Del";
+  }
+  if (seenFrame_ && !tracker_.showsGraphics() && size_.rows - 1 < render::kTextRows) {
+    const TextViewport view = textViewport(tracker_.textPage(), {size_.columns, size_.rows - 1});
+    return " vornapc: " + std::to_string(size_.rows) + " rows show screen rows " +
+           std::to_string(view.firstRow + 1) + "-" + std::to_string(view.firstRow + view.rows) +
+           " of 25; a taller terminal shows them all";
+  }
+  return {};
 }
 
 void TerminalFrontend::handleEvents() {
   const TerminalEvents events = mode_.takeEvents();
-  if (events.stop) throw machine::PowerOff{};
+  if (events.stop) {
+    stopSignal_ = events.signal;
+    throw machine::PowerOff{};
+  }
   if (events.continued) mode_.enter();
   if (events.resized || events.continued) {
     size_ = mode_.size();
@@ -44,12 +94,45 @@ void TerminalFrontend::present(machine::Machine& m) {
 }
 
 void TerminalFrontend::repaint(const render::DisplayChange& change) {
-  if (change.paletteChanged || relayout_) palette_ = render::rgbPalette(tracker_.dac());
+  if (const std::string status = statusLine(); status != status_) {
+    status_ = status;
+    relayout_ = true;  // the machine's part grows or shrinks by the row
+  }
+  TerminalSize size = size_;
+  if (!status_.empty()) size.rows -= 1;
+  if (change.paletteChanged || relayout_) {
+    palette_ = render::rgbPalette(tracker_.dac());
+    for (size_t i = 0; i < palette_.size(); ++i) cellPalette_[i] = cellColour(palette_[i]);
+  }
   const bool whole = relayout_ || change.pictureResized || change.paletteChanged;
   TerminalCursor cursor;
-  if (tracker_.showsGraphics()) {
+  const bool pictures = graphics_.caps().pictures != PictureMode::kSymbols;
+  if (tracker_.showsGraphics() && pictures) {
     if (relayout_ || change.pictureResized) {
       graphics_.layout(size_, render::kGraphicsWidth, render::kGraphicsHeight, options_.aspect43,
+                       grid_);
+    }
+    picturePending_ = picturePending_ || whole || !change.changed.empty();
+    if (!picturePending_ || hostNanos() < nextPictureAt_) return;
+    out_ = "\x1b[?2026h";
+    if (!pictureShown_ || relayout_) out_ += "\x1b[0m\x1b[?25l\x1b[2J";
+    const TerminalSize cell = mode_.cellPixels();
+    graphics_.picture(tracker_.frame(), palette_, cell.columns, cell.rows, out_);
+    out_ += "\x1b[?2026l";
+    relayout_ = false;
+    pictureShown_ = true;
+    picturePending_ = false;
+    nextPictureAt_ = hostNanos() + kPictureIntervalNanos;
+    painter_.forget();  // the cells under the picture are unknown to it now
+    mode_.write(out_);
+    bytesSent_ += out_.size();
+    ++framesSent_;
+    return;
+  }
+  pictureShown_ = false;
+  if (tracker_.showsGraphics()) {
+    if (relayout_ || change.pictureResized) {
+      graphics_.layout(size, render::kGraphicsWidth, render::kGraphicsHeight, options_.aspect43,
                        grid_);
     }
     const render::PixelRect all{0, 0, render::kGraphicsWidth, render::kGraphicsHeight};
@@ -58,15 +141,27 @@ void TerminalFrontend::repaint(const render::DisplayChange& change) {
   } else {
     if (!whole && change.changed.empty()) return;
     const render::TextPage& page = tracker_.textPage();
-    const TextViewport view = textViewport(page, size_);
+    const TextViewport view = textViewport(page, size);
     if (relayout_ || change.pictureResized || !(view == view_))
-      grid_.resize(size_.columns, size_.rows);
+      grid_.resize(size.columns, size.rows);
     view_ = view;
-    cursor = textCells(page, palette_, size_, view_, grid_);
+    cursor = textCells(page, cellPalette_, size, view_, grid_);
   }
   relayout_ = false;
   out_.clear();
-  painter_.paint(grid_, cursor, out_);
+  if (status_.empty()) {
+    painter_.paint(grid_, cursor, out_);
+  } else {
+    composed_.resize(size_.columns, size_.rows);
+    std::copy(grid_.cells.begin(), grid_.cells.end(), composed_.cells.begin());
+    for (int col = 0; col < size_.columns; ++col) {
+      TerminalCell& cell = composed_.at(col, size_.rows - 1);
+      cell.glyph = size_t(col) < status_.size() ? char32_t(status_[size_t(col)]) : U' ';
+      cell.foreground = cellColour(kStatusForeground);
+      cell.background = cellColour(kStatusBackground);
+    }
+    painter_.paint(composed_, cursor, out_);
+  }
   if (out_.empty()) return;
   mode_.write(out_);
   bytesSent_ += out_.size();
@@ -93,8 +188,21 @@ void TerminalFrontend::readInput() {
 bool TerminalFrontend::feedKey(machine::Machine& m) {
   std::deque<TerminalKey>& keys = decoder_.keys();
   if (keys.empty() || !m.keyBufferEmpty() || m.keyboard().hasPending()) return false;
-  queueTerminalKey(m.keyboard(), keys.front());
+  const TerminalKey key = keys.front();
   keys.pop_front();
+  switch (hostKeyFor(key)) {
+    case HostKey::kPowerOff:
+      throw machine::PowerOff{};
+    case HostKey::kCtrlAltDel: {
+      KeyStroke del{machine::scan::kDelete};
+      del.ctrl = del.alt = del.extended = true;
+      queueKeyStroke(m.keyboard(), del);
+      return true;
+    }
+    case HostKey::kNone:
+      break;
+  }
+  queueTerminalKey(m.keyboard(), key);
   return true;
 }
 

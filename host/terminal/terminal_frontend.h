@@ -1,8 +1,10 @@
 #pragma once
 // vornapc in the terminal it was started from: mode 13h as truecolor half blocks, text modes
-// as text, keys read raw. Only what changed is sent.
+// as text, keys read raw. Only what changed is sent. For the first seconds the last row
+// names the power-off keys; in text mode a terminal of fewer than 25 rows says so there.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "host/frontend.h"
@@ -18,16 +20,20 @@ namespace host::terminal {
 
 struct TerminalOptions {
   bool aspect43 = false;
+  std::optional<PictureMode> pictures;  // unset: what the terminal is known to show
+  bool verbose = false;                 // at the end, say how much was sent
 };
 
 class TerminalFrontend : public Frontend {
  public:
   // Throws std::runtime_error when standard input and output are not a terminal.
   explicit TerminalFrontend(TerminalOptions options);
+  ~TerminalFrontend() override;
 
   void present(machine::Machine& m) override;
   void pollInput(machine::Machine& m) override;
   void sleepUntil(machine::Machine& m, uint64_t until) override;
+  int stopSignal() const override { return stopSignal_; }
 
   // Bytes and frames sent so far.
   uint64_t bytesSent() const { return bytesSent_; }
@@ -36,6 +42,10 @@ class TerminalFrontend : public Frontend {
  private:
   void handleEvents();
   void repaint(const render::DisplayChange& change);
+  // The line the last terminal row shows instead of the machine's, or nothing.
+  std::string statusLine() const;
+  // A colour as the cells hold it in the terminal's colour mode.
+  uint32_t cellColour(uint32_t rgb) const;
   void readInput();
   // Hands the next key to the keyboard once the guest has taken the last one; true if it did.
   bool feedKey(machine::Machine& m);
@@ -46,11 +56,19 @@ class TerminalFrontend : public Frontend {
   KeyDecoder decoder_;
   render::DisplayTracker tracker_;
   render::RgbPalette palette_{};
+  render::RgbPalette cellPalette_{};  // palette_ in the terminal's colour mode
+  bool pictureShown_ = false;
+  bool picturePending_ = false;
+  int64_t nextPictureAt_ = 0;
   GraphicsCells graphics_;
   TextViewport view_;
-  CellGrid grid_;
+  CellGrid grid_;      // the machine's part of the terminal
+  CellGrid composed_;  // with the status line below it
+  std::string status_;
+  int64_t hintUntil_ = 0;
   TerminalPainter painter_;
   std::string out_;
+  int stopSignal_ = 0;
   bool relayout_ = true;
   bool seenFrame_ = false;
   uint64_t bytesSent_ = 0;

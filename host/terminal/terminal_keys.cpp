@@ -14,68 +14,61 @@ namespace scan = machine::scan;
 constexpr char kEsc = 0x1B;
 
 KeyStroke noCharacter(uint8_t make) {
-  return {make, 0, false};
+  return KeyStroke{make};
+}
+
+// The cursor block and the editing keys above it are the grey keys.
+KeyStroke greyKey(uint8_t make) {
+  KeyStroke k{make};
+  k.extended = true;
+  return k;
 }
 
 std::optional<TerminalKey> characterKey(char c) {
-  const auto key = keyForCharacter(c);
-  if (!key) return std::nullopt;
-  return TerminalKey{*key};
+  return keyForCharacter(c);
+}
+
+TerminalKey withCtrl(KeyStroke k) {
+  k.ctrl = true;
+  return k;
 }
 
 // Control codes 00h-1Fh and 7Fh: the keys that give them.
 std::optional<TerminalKey> controlKey(uint8_t c) {
   switch (c) {
     case 0x0D:
-      return TerminalKey{{scan::kEnter, 0x0D, false}};
+      return TerminalKey{scan::kEnter};
     case 0x09:
-      return TerminalKey{{scan::kTab, 0x09, false}};
+      return TerminalKey{scan::kTab};
     case 0x7F:
     case 0x08:
-      return TerminalKey{{scan::kBackspace, 0x08, false}};
+      return TerminalKey{scan::kBackspace};
     case 0x00:
-      return TerminalKey{{0x03, 0x00, false}, true};  // Ctrl+2 (Ctrl+@)
+      return withCtrl(KeyStroke{0x03});  // Ctrl+2 (Ctrl+@)
     default:
       break;
   }
-  if (c >= 0x01 && c <= 0x1A) {
-    const auto key = keyForCharacter(char('a' + c - 1));
-    return TerminalKey{{key->make, c, false}, true};
-  }
+  if (c >= 0x01 && c <= 0x1A) return withCtrl(*keyForCharacter(char('a' + c - 1)));
   constexpr std::array<char, 4> kPunctuation = {'\\', ']', '6', '-'};  // 1Ch-1Fh
-  if (c >= 0x1C && c <= 0x1F) {
-    const auto key = keyForCharacter(kPunctuation[c - 0x1C]);
-    return TerminalKey{{key->make, c, false}, true};
-  }
+  if (c >= 0x1C && c <= 0x1F) return withCtrl(*keyForCharacter(kPunctuation[c - 0x1C]));
   return std::nullopt;
 }
 
-// The Russian layout on the US keys, in the order of the US letters that share the key.
-constexpr std::u32string_view kRussianLower = U"йцукенгшщзхъфывапролджэячсмитьбюё";
-constexpr std::u32string_view kRussianUpper = U"ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ";
-constexpr std::string_view kUsKeys = "qwertyuiop[]asdfghjkl;'zxcvbnm,.`";
-
+// A character no key of the US layout gives (Cyrillic letters, box drawing) is typed as Alt
+// and its cp866 code on the keypad, which the BIOS turns into that character.
 std::optional<TerminalKey> unicodeKey(char32_t u) {
   const auto character = unicodeToCp866(u);
-  if (!character) return std::nullopt;
-  uint8_t make = 0;
-  bool shift = false;
-  if (size_t i = kRussianLower.find(u); i != std::u32string_view::npos) {
-    make = keyForCharacter(kUsKeys[i])->make;
-  } else if (size_t j = kRussianUpper.find(u); j != std::u32string_view::npos) {
-    make = keyForCharacter(kUsKeys[j])->make;
-    shift = true;
-  } else {
-    return std::nullopt;  // no key of the layout gives it
-  }
-  return TerminalKey{{make, *character, shift}};
+  if (!character || *character == 0) return std::nullopt;
+  KeyStroke k;
+  k.altCode = *character;
+  return k;
 }
 
 // The xterm modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4).
 void applyModifiers(TerminalKey& key, int parameter) {
   if (parameter < 2) return;
   const int bits = parameter - 1;
-  key.key.shift = key.key.shift || (bits & 1);
+  key.shift = key.shift || (bits & 1);
   key.alt = bits & 2;
   key.ctrl = bits & 4;
 }
@@ -83,17 +76,17 @@ void applyModifiers(TerminalKey& key, int parameter) {
 std::optional<KeyStroke> finalKey(char final) {
   switch (final) {
     case 'A':
-      return noCharacter(scan::kUp);
+      return greyKey(scan::kUp);
     case 'B':
-      return noCharacter(scan::kDown);
+      return greyKey(scan::kDown);
     case 'C':
-      return noCharacter(scan::kRight);
+      return greyKey(scan::kRight);
     case 'D':
-      return noCharacter(scan::kLeft);
+      return greyKey(scan::kLeft);
     case 'H':
-      return noCharacter(0x47);  // Home
+      return greyKey(0x47);  // Home
     case 'F':
-      return noCharacter(0x4F);  // End
+      return greyKey(0x4F);  // End
     case 'P':
       return noCharacter(scan::kF1);
     case 'Q':
@@ -103,7 +96,7 @@ std::optional<KeyStroke> finalKey(char final) {
     case 'S':
       return noCharacter(uint8_t(scan::kF1 + 3));
     case 'Z':
-      return KeyStroke{scan::kTab, 0, true};  // Shift+Tab
+      return KeyStroke{scan::kTab, true};  // Shift+Tab
     default:
       return std::nullopt;
   }
@@ -114,18 +107,18 @@ std::optional<KeyStroke> tildeKey(int n) {
   switch (n) {
     case 1:
     case 7:
-      return noCharacter(0x47);  // Home
+      return greyKey(0x47);  // Home
     case 2:
-      return noCharacter(0x52);  // Insert
+      return greyKey(0x52);  // Insert
     case 3:
-      return noCharacter(0x53);  // Delete
+      return greyKey(0x53);  // Delete
     case 4:
     case 8:
-      return noCharacter(0x4F);  // End
+      return greyKey(0x4F);  // End
     case 5:
-      return noCharacter(0x49);  // Page Up
+      return greyKey(0x49);  // Page Up
     case 6:
-      return noCharacter(0x51);  // Page Down
+      return greyKey(0x51);  // Page Down
     case 11:
     case 12:
     case 13:
@@ -195,7 +188,7 @@ size_t KeyDecoder::decodeOne(bool timedOut) {
 size_t KeyDecoder::decodeEscape(bool timedOut) {
   if (pending_.size() == 1) {
     if (!timedOut) return 0;
-    keys_.push_back({{scan::kEsc, 0x1B, false}});
+    keys_.push_back(TerminalKey{scan::kEsc});
     return 1;
   }
   const char second = pending_[1];
@@ -210,7 +203,6 @@ size_t KeyDecoder::decodeEscape(bool timedOut) {
         auto key = characterKey(second);
         if (key) {
           key->alt = true;
-          key->key.character = 0;
           keys_.push_back(*key);
         }
       }
@@ -234,22 +226,23 @@ size_t KeyDecoder::decodeEscape(bool timedOut) {
       }
     }
     if (stroke) {
-      TerminalKey key{*stroke};
+      TerminalKey key = *stroke;
       applyModifiers(key, modifier);
       keys_.push_back(key);
     }
     return end + 1;
   }
-  if (second == kEsc) {
-    keys_.push_back({{scan::kEsc, 0x1B, false}});
+  // Esc followed by a control code (Esc, Enter, Backspace) is the Esc key and then that key:
+  // a DOS user clears the line and presses Enter far more often than Alt+Enter.
+  const auto c = static_cast<uint8_t>(second);
+  if (c < 0x20 || c == 0x7F) {
+    keys_.push_back(TerminalKey{scan::kEsc});
     return 1;
   }
   // Alt with a key: ESC and the key's character.
-  const auto c = static_cast<uint8_t>(second);
-  auto key = c < 0x20 || c == 0x7F ? controlKey(c) : characterKey(second);
+  auto key = characterKey(second);
   if (key) {
     key->alt = true;
-    key->key.character = 0;
     keys_.push_back(*key);
   }
   return 2;
@@ -270,12 +263,15 @@ size_t KeyDecoder::decodeUtf8() {
   return length;
 }
 
+HostKey hostKeyFor(const TerminalKey& key) {
+  if (!key.ctrl || key.alt || key.shift) return HostKey::kNone;
+  if (key.make == machine::scan::kF1 + 8 || key.make == 0x1B) return HostKey::kPowerOff;
+  if (key.make == machine::scan::kF12) return HostKey::kCtrlAltDel;
+  return HostKey::kNone;
+}
+
 void queueTerminalKey(machine::Keyboard& keyboard, const TerminalKey& key) {
-  if (key.ctrl) keyboard.queueScanCode(scan::kCtrl);
-  if (key.alt) keyboard.queueScanCode(scan::kAlt);
-  queueKeyStroke(keyboard, key.key);
-  if (key.alt) keyboard.queueScanCode(uint8_t(scan::kAlt | scan::kBreak));
-  if (key.ctrl) keyboard.queueScanCode(uint8_t(scan::kCtrl | scan::kBreak));
+  queueKeyStroke(keyboard, key);
 }
 
 }  // namespace host::terminal

@@ -1,8 +1,9 @@
 #pragma once
-// Bytes from a terminal in raw mode as PC keys: characters by the US layout (Cyrillic letters
-// by the Russian layout on the same keys), control codes as Ctrl with a letter, and the
-// escape sequences of xterm-like terminals and the Linux console as the cursor block and
-// the F-keys. A lone Esc is only known as such when nothing follows it for a moment.
+// Bytes from a terminal in raw mode as PC keys: characters by the US layout (others, such as
+// Cyrillic letters, as Alt + their cp866 code on the keypad), control codes as Ctrl with a
+// letter, and the escape sequences of xterm-like terminals and the Linux console as the
+// cursor block and the F-keys. A lone Esc is only known as such when nothing follows it for a
+// moment.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -13,15 +14,7 @@
 
 namespace host::terminal {
 
-struct TerminalKey {
-  KeyStroke key;  // make code, character and Shift
-  bool ctrl = false;
-  bool alt = false;
-  friend bool operator==(const TerminalKey& a, const TerminalKey& b) {
-    return a.key.make == b.key.make && a.key.character == b.key.character &&
-           a.key.shift == b.key.shift && a.ctrl == b.ctrl && a.alt == b.alt;
-  }
-};
+using TerminalKey = KeyStroke;
 
 // How long to wait after an Esc byte for the rest of a sequence before taking it as the key.
 constexpr int64_t kEscapeTimeoutNanos = 40'000'000;
@@ -47,6 +40,12 @@ class KeyDecoder {
   int64_t pendingSince_ = 0;
   std::deque<TerminalKey> keys_;
 };
+
+// The keys the terminal front-end keeps for itself: Ctrl+F9 or Ctrl+] switches the machine off
+// (Ctrl+] as telnet leaves a session, for terminals without Ctrl+F-keys), Ctrl+F12 gives the
+// guest Ctrl+Alt+Del, which no terminal passes on.
+enum class HostKey { kNone, kPowerOff, kCtrlAltDel };
+HostKey hostKeyFor(const TerminalKey& key);
 
 // Presses and releases the key, with Ctrl, Alt and Shift held around it as needed.
 void queueTerminalKey(machine::Keyboard& keyboard, const TerminalKey& key);

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -28,6 +29,7 @@ struct TerminalState {
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t stop = 0;
+  volatile sig_atomic_t stopSignal = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t restored = 1;
@@ -111,6 +113,7 @@ void onStopSignal(int sig) {
     _exit(128 + sig);
   }
   state.stop = 1;
+  state.stopSignal = sig;
   wake();
 }
 
@@ -167,8 +170,10 @@ termios rawMode(const termios& original) {
   termios raw = original;
   raw.c_iflag &= tcflag_t(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
   raw.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | IEXTEN));
-  // Ctrl+C stays the way out of a terminal program; Ctrl+Z and Ctrl+\ go to the guest.
+  // Ctrl+C, Ctrl+Z and Ctrl+\ go to the guest (DOS has its own ^C); signals sent by other
+  // means still reach us.
   raw.c_lflag |= ISIG;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
@@ -195,6 +200,7 @@ TerminalMode::TerminalMode() {
   state.wakeRead = pipeEnds[0];
   state.wakeWrite = pipeEnds[1];
   state.stop = 0;
+  state.stopSignal = 0;
   state.resized = 0;
   state.continued = 0;
   state.active = true;
@@ -237,6 +243,15 @@ TerminalSize TerminalMode::size() const {
   return {ws.ws_col, ws.ws_row};
 }
 
+TerminalSize TerminalMode::cellPixels() const {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0 ||
+      ws.ws_xpixel == 0 || ws.ws_ypixel == 0) {
+    return {10, 20};
+  }
+  return {std::max(1, ws.ws_xpixel / ws.ws_col), std::max(1, ws.ws_ypixel / ws.ws_row)};
+}
+
 int TerminalMode::wakeDescriptor() const {
   return state.wakeRead;
 }
@@ -247,6 +262,7 @@ TerminalEvents TerminalMode::takeEvents() {
   }
   TerminalEvents events;
   events.stop = state.stop;
+  events.signal = state.stopSignal;
   events.resized = state.resized;
   events.continued = state.continued;
   state.resized = 0;

@@ -13,6 +13,7 @@ namespace host::terminal {
 // What signals told since the last look.
 struct TerminalEvents {
   bool stop = false;       // SIGINT, SIGTERM, SIGHUP, or the terminal went away
+  int signal = 0;          // the signal that asked to stop, 0 when the terminal went away
   bool resized = false;    // SIGWINCH
   bool continued = false;  // back from a suspend: the terminal must be set up again
 };
@@ -28,6 +29,8 @@ class TerminalMode {
   TerminalMode& operator=(const TerminalMode&) = delete;
 
   TerminalSize size() const;
+  // A cell's size in pixels as the terminal reports it (10 x 20 when it does not).
+  TerminalSize cellPixels() const;
   // Becomes readable when a signal arrived; pollers wait on it beside standard input.
   int wakeDescriptor() const;
   TerminalEvents takeEvents();

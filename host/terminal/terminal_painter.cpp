@@ -13,9 +13,21 @@ void appendNumber(std::string& out, int n) {
   out += std::to_string(n);
 }
 
-void appendColour(std::string& out, const char* which, uint32_t rgb) {
+void appendColour(std::string& out, const char* which, uint32_t rgb, ColourMode mode) {
   if (out.back() != '[') out += ';';
+  if (mode == ColourMode::k16) {
+    // 30-37 / 40-47, the bright ones 90-97 / 100-107.
+    const bool foreground = which[0] == '3';
+    const int n = int(rgb & 15);
+    appendNumber(out, (n < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100)) + n % 8);
+    return;
+  }
   out += which;
+  if (mode == ColourMode::k256) {
+    out += ";5;";
+    appendNumber(out, int(rgb & 0xFF));
+    return;
+  }
   out += ";2;";
   appendNumber(out, int(rgb >> 16 & 0xFF));
   out += ';';
@@ -62,11 +74,11 @@ void TerminalPainter::setLook(const TerminalCell& cell, std::string& out) {
     looksKnown_ = true;
   }
   if (showsForeground(cell) && cell.foreground != look_.foreground) {
-    appendColour(sgr, "38", cell.foreground);
+    appendColour(sgr, "38", cell.foreground, mode_);
     look_.foreground = cell.foreground;
   }
   if (cell.background != look_.background) {
-    appendColour(sgr, "48", cell.background);
+    appendColour(sgr, "48", cell.background, mode_);
     look_.background = cell.background;
   }
   if (cell.blink != look_.blink) {

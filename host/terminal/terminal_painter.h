@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/terminal/cell_grid.h"
+#include "host/terminal/terminal_caps.h"
 
 namespace host::terminal {
 
@@ -16,11 +17,18 @@ class TerminalPainter {
   // The terminal's contents are unknown (new size, back from a suspend): the next paint
   // clears it and sends every cell.
   void forget() { valid_ = false; }
+  // How the cells' colours are meant and sent: 0xRRGGBB as 24-bit colour, or palette indices
+  // of the 256 or the 16 colours.
+  void setColourMode(ColourMode mode) {
+    mode_ = mode;
+    valid_ = false;
+  }
 
  private:
   void moveTo(int col, int row, std::string& out);
   void setLook(const TerminalCell& cell, std::string& out);
 
+  ColourMode mode_ = ColourMode::kTrueColour;
   CellGrid shown_;
   TerminalCursor shownCursor_;
   bool valid_ = false;

@@ -54,7 +54,7 @@ struct NoticeWatch : machine::HostLink {
     const uint8_t* screen = m.memory().at({0xA000, 0});
     // The third panel's top-left corner pixel is the frame tile's (3, 3) after the clip.
     noticeShown = screen[163 * 320 + 90] == data::frameTile[4 + 3 * 12 + 3];
-    m.keyboard().pressAndRelease(0x1C, '\r');
+    m.keyboard().pressAndRelease(0x1C);
   }
   void sleepUntil(machine::Machine&, uint64_t) override {}
 };

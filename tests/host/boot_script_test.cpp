@@ -72,6 +72,24 @@ TEST_F(BootScript, AutoexecEchoesAndHandsOverToAnotherBatch) {
   EXPECT_EQ(lines.back(), "C:\\>") << text;
 }
 
+// Ctrl+Alt+Del from a script (and a resident keyboard hook would see it): the machine boots
+// again and AUTOEXEC.BAT runs again; Ctrl+C at the prompt cancels the line.
+TEST_F(BootScript, RebootRunsAutoexecAgainAndCtrlCCancelsTheLine) {
+  c.write("AUTOEXEC.BAT", "@ECHO OFF\r\nECHO Hello from AUTOEXEC\r\n");
+  const Result r =
+      run("idle\ntype \"ECHO before\"\nkey Enter\ntype \"ECHO never\"\nkey Ctrl+C\nidle\n"
+          "text " +
+          outFile("first.txt") + "\nreboot\nidle\ntext " + outFile("second.txt") + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string first = out.read("first.txt");
+  EXPECT_TRUE(shows(first, "before")) << first;
+  EXPECT_TRUE(shows(first, "C:\\>ECHO never^C")) << first;
+  EXPECT_EQ(first.find("\nnever"), std::string::npos) << first;
+  const std::string second = out.read("second.txt");
+  EXPECT_EQ(shownLines(second).front(), "Hello from AUTOEXEC") << second;
+  EXPECT_EQ(second.find("before"), std::string::npos) << "a new boot, a new screen: " << second;
+}
+
 TEST_F(BootScript, ShellCommandsShowTheirResultsInTheTextPage) {
   c.write("NOTE.TXT", "a note\r\nof two lines\r\n");
   a.write("FLOPPY.TXT", "on the floppy\r\n");

@@ -38,7 +38,7 @@ TEST(Cli, WhatCannotStartExitsWith2AndSaysWhy) {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
-      {{"--nonsense"}, "vornapc: unknown option --nonsense\n"},
+      {{"--nonsense"}, "vornapc: unknown option --nonsense (vornapc --help lists the options)\n"},
       {{"--frontend", "headless", "--script", (dir / "none.vpc").string()},
        "none.vpc: cannot read"},
       {{"--frontend", "headless", "--script", (dir / "bad.vpc").string()}, "bad.vpc:2: "},

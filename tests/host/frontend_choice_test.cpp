@@ -12,6 +12,12 @@
 #include "host/gif/recording_frontend.h"
 #include "temp_dir.h"
 
+// Under the sanitizers: SDL, tried here for a window, opens a D-Bus connection that libdbus
+// keeps for itself after SDL has quit; that is not our leak.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 // Takes a variable out of the environment for the test's length.
@@ -41,6 +47,29 @@ TEST(FrontendChoice, WithoutDisplayOrTerminalAsksForHeadlessWithAScript) {
   } catch (const host::OptionError& e) {
     EXPECT_NE(e.message.find("--frontend headless"), std::string::npos) << e.message;
     EXPECT_NE(e.message.find("--script"), std::string::npos) << e.message;
+  }
+}
+
+TEST(FrontendChoice, AStaleDisplayWithoutATerminalSaysBothWhyNots) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) GTEST_SKIP() << "run from a terminal";
+  WithoutVariable wayland("WAYLAND_DISPLAY");
+  const std::optional<std::string> saved =
+      std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY")) : std::nullopt;
+  setenv("DISPLAY", ":9932", 1);
+  host::Options options;
+  std::ostringstream notes;
+  try {
+    host::makeFrontend(options, notes);
+    ADD_FAILURE() << "a front-end was made";
+  } catch (const host::OptionError& e) {
+    EXPECT_NE(e.message.find("--frontend headless"), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find("no display answers at DISPLAY=:9932"), std::string::npos)
+        << e.message;
+  }
+  if (saved) {
+    setenv("DISPLAY", saved->c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
   }
 }
 

@@ -1,7 +1,10 @@
 // Text pages as a VGA draws them, the picture scaled into a window, and change tracking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/render/display_changes.h"
 #include "host/render/scaling.h"
@@ -146,59 +149,149 @@ TEST(RenderTextPage, FortyColumnsDoubleEachDot) {
   EXPECT_EQ(frame.at(18, 5), 0x00);
 }
 
-TEST(ScaleLayout, WholeMultiplesCentredAndFourThirds) {
+// The text font looks like the VGA's: letters people misread in lesser fonts stay apart.
+TEST(TextFont, LookAlikesDifferAndVClosesToAPoint) {
+  const uint8_t* font = textFont8x16();
+  auto dotsApart = [&](uint8_t a, uint8_t b) {
+    int n = 0;
+    for (int row = 0; row < 16; ++row)
+      n += __builtin_popcount(font[a * 16 + row] ^ font[b * 16 + row]);
+    return n;
+  };
+  for (const auto& [a, b] : {std::pair{'v', 'u'}, {'V', 'U'}, {'0', 'O'}, {'1', 'l'}}) {
+    EXPECT_GE(dotsApart(uint8_t(a), uint8_t(b)), 4) << a << " and " << b;
+  }
+  // The lowest row with ink: v's is its point, u's its bowl.
+  auto lowestInk = [&](uint8_t c) {
+    for (int row = 15; row >= 0; --row) {
+      if (font[c * 16 + row] != 0) return __builtin_popcount(font[c * 16 + row]);
+    }
+    return 0;
+  };
+  EXPECT_LE(lowestInk('v'), 2);
+  EXPECT_LE(lowestInk('V'), 2);
+  EXPECT_GE(lowestInk('u'), 4);
+  // Box drawing and Cyrillic letters are there too.
+  for (const uint8_t c : {0xC9, 0xCD, 0xB0, 0x80, 0xA0, 0xEF}) EXPECT_GT(lowestInk(c), 0) << int(c);
+}
+
+TEST(ScaleLayout, FourThirdsSharpWholeMultiplesOrSquarePixelsCentred) {
   struct Case {
     int windowW, windowH, pictureW, pictureH;
-    bool aspect;
+    ScaleLook look;
     int x, y, w, h;
   };
   const Case cases[] = {
-      {720, 400, 720, 400, false, 0, 0, 720, 400},
-      {720, 400, 320, 200, false, 40, 0, 640, 400},
-      {1440, 800, 320, 200, false, 80, 0, 1280, 800},
-      {1000, 700, 720, 400, false, 140, 150, 720, 400},
-      {720, 540, 720, 400, true, 0, 0, 720, 540},
-      {1024, 768, 320, 200, true, 32, 24, 960, 720},
-      {360, 200, 720, 400, false, 0, 0, 360, 200},    // shrunk to fit
-      {300, 400, 320, 200, false, 0, 106, 300, 187},  // shrunk, keeping the shape
+      {720, 400, 720, 400, ScaleLook::kSquare, 0, 0, 720, 400},
+      {720, 400, 320, 200, ScaleLook::kSquare, 40, 0, 640, 400},
+      {1440, 800, 320, 200, ScaleLook::kSquare, 80, 0, 1280, 800},
+      {1000, 700, 720, 400, ScaleLook::kSquare, 140, 150, 720, 400},
+      {720, 540, 720, 400, ScaleLook::kSharp, 0, 0, 720, 540},
+      {1024, 768, 320, 200, ScaleLook::kSharp, 0, 0, 1024, 768},
+      {1000, 700, 320, 200, ScaleLook::kSharp, 33, 0, 933, 700},
+      {1600, 1300, 320, 200, ScaleLook::kInteger, 0, 50, 1600, 1200},  // 5 x 6: exactly 4:3
+      {1024, 768, 320, 200, ScaleLook::kInteger, 32, 84, 960, 600},    // 4:3 would not fit
+      {1440, 1080, 720, 400, ScaleLook::kInteger, 0, 140, 1440, 800},
+      {360, 200, 720, 400, ScaleLook::kSquare, 0, 0, 360, 200},    // shrunk to fit
+      {300, 400, 320, 200, ScaleLook::kSquare, 0, 106, 300, 187},  // shrunk, keeping the shape
   };
   for (const Case& c : cases) {
-    const ScaleLayout l = scaleLayout(c.windowW, c.windowH, c.pictureW, c.pictureH, c.aspect);
-    EXPECT_EQ(l.x, c.x) << c.windowW << "x" << c.windowH;
-    EXPECT_EQ(l.y, c.y) << c.windowW << "x" << c.windowH;
-    EXPECT_EQ(l.width, c.w) << c.windowW << "x" << c.windowH;
-    EXPECT_EQ(l.height, c.h) << c.windowW << "x" << c.windowH;
-    EXPECT_EQ(l.columnStart.front(), l.x);
-    EXPECT_EQ(l.columnStart.back(), l.x + l.width);
-    EXPECT_EQ(l.rowStart.back(), l.y + l.height);
+    const ScaleLayout l = scaleLayout(c.windowW, c.windowH, c.pictureW, c.pictureH, c.look);
+    const std::string at = std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " " +
+                           std::to_string(int(c.look));
+    EXPECT_EQ(l.x, c.x) << at;
+    EXPECT_EQ(l.y, c.y) << at;
+    EXPECT_EQ(l.width, c.w) << at;
+    EXPECT_EQ(l.height, c.h) << at;
+    EXPECT_EQ(l.windowRect({0, 0, c.pictureW, c.pictureH}),
+              (PixelRect{l.x, l.y, l.x + l.width, l.y + l.height}))
+        << at;
   }
 }
 
-TEST(ScaleInto, ReplicatesEachPixelOverItsSpanAndTouchesNothingElse) {
+TEST(ScaleLayout, SharpBlendsOnlyAcrossOnePixelEdgeAndKeepsStrokeWidthsEven) {
+  // 320 x 200 at 1440 x 1080: 4 x 5 whole multiples (1280 x 1000), then the smooth step.
+  const ScaleLayout l = scaleLayout(1440, 1080, 320, 200, ScaleLook::kSharp);
+  ASSERT_EQ(l.width, 1440);
+  ASSERT_EQ(l.height, 1080);
+  for (const ScaleAxis* axis : {&l.columns, &l.rows}) {
+    std::vector<int> solid(axis == &l.columns ? 320 : 200, 0);
+    for (size_t o = 0; o < axis->a.size(); ++o) {
+      ASSERT_LE(axis->b[o] - axis->a[o], 1) << o;
+      if (axis->w[o] == 0) ++solid[axis->a[o]];
+    }
+    // Every picture pixel gets as many unblended window pixels as any other, give or take one.
+    const auto [fewest, most] = std::minmax_element(solid.begin(), solid.end());
+    EXPECT_GE(*fewest, 3);
+    EXPECT_LE(*most - *fewest, 1);
+  }
+  // Where the whole multiple is the size already, nothing is blended: 720 x 400 at 1440 x 1080
+  // is 2 x 2 across, smooth only down.
+  const ScaleLayout text = scaleLayout(1440, 1080, 720, 400, ScaleLook::kSharp);
+  EXPECT_TRUE(
+      std::all_of(text.columns.w.begin(), text.columns.w.end(), [](uint8_t w) { return w == 0; }));
+  EXPECT_FALSE(
+      std::all_of(text.rows.w.begin(), text.rows.w.end(), [](uint8_t w) { return w == 0; }));
+}
+
+// What scaleInto must draw at window pixel (x, y), from the layout's own description.
+uint32_t expectedPixel(const IndexedFrame& frame, const ScaleLayout& l, const uint32_t* colours,
+                       int x, int y) {
+  const size_t ox = size_t(x - l.x), oy = size_t(y - l.y);
+  auto channel = [&](int shift) {
+    auto at = [&](uint16_t px, uint16_t py) {
+      return int(colours[frame.at(px, py)] >> shift & 0xFF);
+    };
+    const int wx = l.columns.w[ox], wy = l.rows.w[oy];
+    const int top =
+        (at(l.columns.a[ox], l.rows.a[oy]) * (256 - wx) + at(l.columns.b[ox], l.rows.a[oy]) * wx) >>
+        8;
+    const int bottom =
+        (at(l.columns.a[ox], l.rows.b[oy]) * (256 - wx) + at(l.columns.b[ox], l.rows.b[oy]) * wx) >>
+        8;
+    return (top * (256 - wy) + bottom * wy) >> 8;
+  };
+  return uint32_t(channel(16) << 16 | channel(8) << 8 | channel(0));
+}
+
+TEST(ScaleInto, DrawsTheWindowPixelsOfAPartAndTouchesNothingElse) {
   IndexedFrame frame;
   frame.resize(4, 3);
-  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = uint8_t(i + 1);
+  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = uint8_t(i * 20 + 1);
   uint32_t colours[256];
-  for (uint32_t i = 0; i < 256; ++i) colours[i] = 0x010101 * i;
-  const ScaleLayout l = scaleLayout(13, 10, 4, 3, false);  // scale 3, spare column and row
-  ASSERT_EQ(l.width, 12);
-  ASSERT_EQ(l.height, 9);
-  std::vector<uint32_t> window(13 * 10, 0xDEADBEEF);
-  const PixelRect part{1, 1, 3, 2};
-  scaleInto(frame, part, l, colours, reinterpret_cast<uint8_t*>(window.data()), 13 * 4);
-  for (int y = 0; y < 10; ++y) {
-    for (int x = 0; x < 13; ++x) {
-      uint32_t expected = 0xDEADBEEF;
-      for (int py = part.y0; py < part.y1; ++py) {
-        for (int px = part.x0; px < part.x1; ++px) {
-          if (x >= l.columnStart[size_t(px)] && x < l.columnStart[size_t(px) + 1] &&
-              y >= l.rowStart[size_t(py)] && y < l.rowStart[size_t(py) + 1]) {
-            expected = colours[frame.at(px, py)];
-          }
-        }
+  for (uint32_t i = 0; i < 256; ++i) colours[i] = (i << 16) | ((255 - i) << 8) | (i / 2);
+  for (const ScaleLook look : {ScaleLook::kSquare, ScaleLook::kSharp, ScaleLook::kInteger}) {
+    const ScaleLayout l = scaleLayout(13, 10, 4, 3, look);
+    std::vector<uint32_t> window(13 * 10, 0xDEADBEEF);
+    const PixelRect part{1, 1, 3, 2};
+    scaleInto(frame, part, l, colours, reinterpret_cast<uint8_t*>(window.data()), 13 * 4);
+    const PixelRect drawn = l.windowRect(part);
+    int inside = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 13; ++x) {
+        const bool in = x >= drawn.x0 && x < drawn.x1 && y >= drawn.y0 && y < drawn.y1;
+        inside += in;
+        EXPECT_EQ(window[size_t(y) * 13 + size_t(x)],
+                  in ? expectedPixel(frame, l, colours, x, y) : 0xDEADBEEF)
+            << int(look) << ": " << x << "," << y;
       }
-      EXPECT_EQ(window[size_t(y) * 13 + size_t(x)], expected) << x << "," << y;
     }
+    EXPECT_GE(inside, 2 * 1 * 4) << int(look);
+  }
+}
+
+TEST(ScaleInto, SharpStepOfOneColourIsThatColourEverywhere) {
+  IndexedFrame frame;
+  frame.resize(320, 200);
+  std::fill(frame.pixels.begin(), frame.pixels.end(), uint8_t(7));
+  uint32_t colours[256] = {};
+  colours[7] = 0xA8A8A8;
+  const ScaleLayout l = scaleLayout(1000, 700, 320, 200, ScaleLook::kSharp);
+  std::vector<uint32_t> window(1000 * 700, 0);
+  scaleInto(frame, {0, 0, 320, 200}, l, colours, reinterpret_cast<uint8_t*>(window.data()), 4000);
+  for (int y = l.y; y < l.y + l.height; ++y) {
+    for (int x = l.x; x < l.x + l.width; ++x)
+      ASSERT_EQ(window[size_t(y) * 1000 + size_t(x)], 0xA8A8A8u) << x << "," << y;
   }
 }
 

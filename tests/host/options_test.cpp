@@ -54,8 +54,8 @@ TEST(Options, RefusesWhatCannotRun) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {{"--bogus"}, "unknown option --bogus"},
-      {{"stray"}, "unexpected argument stray"},
+      {{"--bogus"}, "unknown option --bogus (vornapc --help"},
+      {{"stray"}, "unexpected argument stray (vornapc --help"},
       {{"--frontend", "x11"}, "window, terminal or headless"},
       {{"--frontend"}, "needs a value"},
       {{"--clock", "fast"}, "virtual or real"},
@@ -71,6 +71,11 @@ TEST(Options, RefusesWhatCannotRun) {
       {{"--drive", "1=/tmp"}, "LETTER=DIRECTORY"},
       {{"--drive", "C=/no/such/dir/here"}, "is not a directory"},
       {{"--drive", "C=:ro"}, "no directory"},
+      {{"--drive", "C=/tmp:rw"}, "unknown flag :rw (the flags are :ro and :nosector)"},
+      {{"--drive", "C=/tmp", "--drive", "c=/tmp:ro"}, "drive C: is given twice"},
+      {{"--script", "/tmp"}, "is a directory"},
+      {{"--pixels", "smooth"}, "sharp, integer or square"},
+      {{"--speed", "1001"}, "at most 1000"},
       {{"--run", ""}, "--run needs a command"},
       {{"--script="}, "needs a file name"},
       {{"--aspect=yes"}, "takes no value"},
@@ -81,16 +86,46 @@ TEST(Options, RefusesWhatCannotRun) {
   }
 }
 
-TEST(Options, HelpShowsEveryOptionWithAnExample) {
+TEST(Options, ARecordingNotNamedGifIsAcceptedWithAWarning) {
+  EXPECT_TRUE(parseOptions({"--record", "a.GIF"}).warnings.empty());
+  const Options o = parseOptions({"--record", "tubes.png"});
+  EXPECT_EQ(o.record, std::filesystem::path("tubes.png"));
+  ASSERT_EQ(o.warnings.size(), 1u);
+  EXPECT_NE(o.warnings[0].find("does not end in .gif"), std::string::npos) << o.warnings[0];
+}
+
+TEST(Options, HelpShowsEveryOptionOfTheTableAndItsExampleParses) {
   const std::string help = host::helpText();
-  for (const char* option : {"--frontend", "--clock", "--speed", "--script", "--drive", "--run",
-                             "--memory", "--record", "--aspect", "--fullscreen", "--pc-speed"}) {
-    const size_t at = help.find(std::string("  ") + option);
+  for (const host::OptionSpec& spec : host::optionTable()) {
+    const std::string option(spec.name);
+    const size_t at = help.find("\n  " + option);
     ASSERT_NE(at, std::string::npos) << option;
-    const size_t example = help.find("example: vornapc", at);
+    if (spec.example.empty()) continue;
+    const size_t example = help.find("example: vornapc " + std::string(spec.example), at);
     const size_t nextOption = help.find("\n  --", at + 1);
     EXPECT_LT(example, nextOption) << option << " has no example";
+    // The example is a command line the parser takes (drive directories aside).
+    if (option == "--drive") continue;
+    std::vector<std::string> args;
+    std::string word;
+    bool quoted = false;
+    for (const char c : std::string(spec.example) + " ") {
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ' ' && !quoted) {
+        if (!word.empty()) args.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    EXPECT_NO_THROW(parseOptions(args)) << spec.example;
   }
+  // The host keys are listed.
+  for (const char* key : {"Alt+Enter", "Ctrl+F5", "Ctrl+F9", "Ctrl+F12", "Ctrl+]", "Ctrl+Break"}) {
+    EXPECT_NE(help.find(key), std::string::npos) << key;
+  }
+  EXPECT_EQ(help.find(".vpc "), std::string::npos) << "scripts are .vpcs, as in README";
   EXPECT_NE(help.find("--help"), std::string::npos);
   EXPECT_NE(help.find("--version"), std::string::npos);
   EXPECT_EQ(host::versionText().rfind("vornapc ", 0), 0u);

@@ -39,9 +39,10 @@ TEST(ScriptParse, CommandsWithTheirArguments) {
   const host::Command type = only("type \"A:\\DEMO 2\"");
   EXPECT_EQ(type.kind, CommandKind::kType);
   ASSERT_EQ(type.keys.size(), 9u);
-  EXPECT_EQ(type.keys[0].character, 'A');
+  EXPECT_EQ(type.keys[0].make, 0x1E);  // A
   EXPECT_TRUE(type.keys[0].shift);
-  EXPECT_EQ(type.keys[2].character, '\\');
+  EXPECT_EQ(type.keys[2].make, 0x2B);  // backslash
+  EXPECT_FALSE(type.keys[2].shift);
 
   EXPECT_EQ(only("snap out dir/shot 1.png").file, "out dir/shot 1.png");
   EXPECT_EQ(only("text screen.txt").kind, CommandKind::kText);
@@ -52,6 +53,21 @@ TEST(ScriptParse, CommandsWithTheirArguments) {
   EXPECT_EQ(only("expect-mode 3").mode, 0x03);
   EXPECT_EQ(only("idle").kind, CommandKind::kIdle);
   EXPECT_EQ(only("quit").kind, CommandKind::kQuit);
+}
+
+TEST(ScriptParse, TheHashKeyAndReboot) {
+  // A bare # starts a comment; the key has a name and can be quoted.
+  for (const char* line : {"key Hash", "key \"#\"", "key hash 2 # twice"}) {
+    const host::Command c = only(line);
+    ASSERT_FALSE(c.keys.empty()) << line;
+    EXPECT_EQ(c.keys[0].make, 0x04) << line;  // Shift+3
+    EXPECT_TRUE(c.keys[0].shift) << line;
+  }
+  EXPECT_NE(errorOf("key #\n").find("key Hash"), std::string::npos);
+  const host::Command reboot = only("reboot");
+  ASSERT_EQ(reboot.keys.size(), 1u);
+  EXPECT_EQ(reboot.keys[0].make, 0x53);
+  EXPECT_TRUE(reboot.keys[0].ctrl && reboot.keys[0].alt);
 }
 
 TEST(ScriptParse, CommentsBlankLinesAndLineNumbers) {
@@ -91,6 +107,7 @@ TEST(ScriptParse, BadLinesNameFileAndLine) {
       {"expect-mode 1g", "hex"},
       {"expect-mode 123", "hex"},
       {"quit now", "quit takes"},
+      {"reboot now", "reboot takes"},
   };
   for (const auto& c : cases) {
     const std::string message = errorOf(std::string("idle\n\n") + c.line + "\n");

@@ -236,8 +236,8 @@ struct TypingFrontend : CountingFrontend {
     if (offers.size() == 1) {
       m.waitUntil(until);  // an idle stretch first, then two keys typed at once
     } else if (offers.size() == 2) {
-      m.keyboard().pressAndRelease(0x17, 'i');
-      m.keyboard().pressAndRelease(0x2D, 'x');
+      m.keyboard().pressAndRelease(0x17);  // i
+      m.keyboard().pressAndRelease(0x2D);  // x
     }
     return true;
   }

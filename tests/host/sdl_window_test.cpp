@@ -146,30 +146,34 @@ class VornapcWindow : public ::testing::Test {
     EXPECT_EQ(vornapc->waitFor(10s), std::optional<int>(0)) << work.read("log.txt");
   }
 
-  // Compares every window pixel with the picture pixel it shows (black outside the picture).
-  // Returns the window pixels that differ, except inside `ignore` (picture coordinates).
-  int differences(const Shot& shot, const host::RgbImage& snap, host::render::PixelRect ignore) {
+  // Compares every window pixel with what the snap gives, scaled as `look` scales it (black
+  // outside the picture). Returns the window pixels that differ, except those that picture
+  // pixels inside `ignore` take part in.
+  int differences(const Shot& shot, const host::RgbImage& snap, host::render::PixelRect ignore,
+                  host::render::ScaleLook look = host::render::ScaleLook::kSharp) {
     const host::render::ScaleLayout l =
-        host::render::scaleLayout(shot.width, shot.height, snap.width, snap.height, false);
+        host::render::scaleLayout(shot.width, shot.height, snap.width, snap.height, look);
+    // The snap as an indexed picture (a VGA screen has 256 colours at most).
+    host::render::IndexedFrame frame;
+    frame.resize(snap.width, snap.height);
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < frame.pixels.size(); ++i) {
+      const uint8_t* p = &snap.rgb[i * 3];
+      const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      const auto at = std::find(colours.begin(), colours.end(), rgb);
+      if (at == colours.end()) colours.push_back(rgb);
+      frame.pixels[i] = uint8_t(std::find(colours.begin(), colours.end(), rgb) - colours.begin());
+    }
+    colours.resize(256);
+    std::vector<uint32_t> expected(size_t(shot.width) * size_t(shot.height), 0);
+    host::render::scaleInto(frame, {0, 0, snap.width, snap.height}, l, colours.data(),
+                            reinterpret_cast<uint8_t*>(expected.data()), shot.width * 4);
+    const host::render::PixelRect skip = l.windowRect(ignore);
     int differing = 0;
-    for (int py = -1; py <= snap.height; ++py) {
-      for (int px = -1; px <= snap.width; ++px) {
-        const bool inside = px >= 0 && py >= 0 && px < snap.width && py < snap.height;
-        if (inside && px >= ignore.x0 && px < ignore.x1 && py >= ignore.y0 && py < ignore.y1)
-          continue;
-        uint32_t expected = 0;
-        if (inside) {
-          const uint8_t* p = &snap.rgb[(size_t(py) * size_t(snap.width) + size_t(px)) * 3];
-          expected = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-        }
-        // The window pixels of this picture pixel (the borders for the outer ring).
-        const int x0 = px < 0 ? 0 : px >= snap.width ? l.x + l.width : l.columnStart[size_t(px)];
-        const int x1 = px < 0 ? l.x : px >= snap.width ? shot.width : l.columnStart[size_t(px) + 1];
-        const int y0 = py < 0 ? 0 : py >= snap.height ? l.y + l.height : l.rowStart[size_t(py)];
-        const int y1 = py < 0 ? l.y : py >= snap.height ? shot.height : l.rowStart[size_t(py) + 1];
-        for (int y = y0; y < y1; ++y) {
-          for (int x = x0; x < x1; ++x) differing += shot.at(x, y) != expected;
-        }
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        if (x >= skip.x0 && x < skip.x1 && y >= skip.y0 && y < skip.y1) continue;
+        differing += shot.at(x, y) != expected[size_t(y) * size_t(shot.width) + size_t(x)];
       }
     }
     return differing;
@@ -261,7 +265,7 @@ TEST_F(VornapcWindow, GraphicsModeShowsWhatTheSnapShows) {
   ASSERT_EQ(snap.width, 320);
   ASSERT_EQ(snap.height, 200);
   EXPECT_EQ(differences(*shot, snap, {}), 0);
-  // Resized, the window shows the same picture at the largest whole multiple, centred.
+  // Resized, the window shows the same picture at the largest 4:3 size, centred.
   XMoveResizeWindow(display, window, 0, 0, 1000, 700);  // all of it on the screen, to be read
   XSync(display, False);
   ASSERT_TRUE(test_frontend::eventually(
@@ -270,6 +274,85 @@ TEST_F(VornapcWindow, GraphicsModeShowsWhatTheSnapShows) {
         return resized && resized->width == 1000 && differences(*resized, snap, {}) == 0;
       },
       10s));
+  closeWindowAndExpectPowerOff();
+}
+
+// Without a window manager nobody grants full screen; whatever becomes of the window, the
+// picture fills what it has, after one Alt+Enter and after the second.
+TEST_F(VornapcWindow, AltEnterWithoutAWindowManagerKeepsThePictureFillingTheWindow) {
+  start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
+            "\nwait 60s\n",
+        {"--run", "A:\\DEMO"});
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
+      << work.read("log.txt");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(capture());
+  const host::RgbImage snap = readPng("snap.png");
+  for (int toggle = 1; toggle <= 2; ++toggle) {
+    press(XK_Return, {XK_Alt_L});
+    std::optional<Shot> shot;
+    EXPECT_TRUE(test_frontend::eventually(
+        [&] {
+          std::this_thread::sleep_for(200ms);
+          shot = capture();
+          return shot && differences(*shot, snap, {}) == 0;
+        },
+        10s))
+        << "after Alt+Enter " << toggle << ": " << (shot ? shot->width : 0) << "x"
+        << (shot ? shot->height : 0) << ", " << (shot ? differences(*shot, snap, {}) : -1)
+        << " pixels differ";
+  }
+  ASSERT_FALSE(vornapc->waitFor(0ms)) << work.read("log.txt");
+  closeWindowAndExpectPowerOff();
+}
+
+// twm grants no full screen either, and a window manager's restart takes the window's frame
+// away under it: the run goes on and the picture still fills the window.
+TEST_F(VornapcWindow, UnderTwmAltEnterAndAWindowManagerRestartKeepThePicture) {
+  if (!test_frontend::haveTool("twm")) GTEST_SKIP() << "twm is not installed";
+  // Windows placed at once, not by a click.
+  work.write("twmrc", "RandomPlacement\nUsePPosition \"on\"\n");
+  const std::vector<std::string> twmCommand = {"twm", "-f", (work / "twmrc").string()};
+  std::optional<ChildProcess> twm;
+  twm.emplace(twmCommand, std::vector<std::string>{"DISPLAY=" + xvfb.display()});
+  std::this_thread::sleep_for(300ms);
+  start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
+            "\nwait 60s\n",
+        {"--run", "A:\\DEMO"});
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
+      << work.read("log.txt");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(capture());
+  const host::RgbImage snap = readPng("snap.png");
+  auto picturesMatch = [&](const std::string& after) {
+    std::optional<Shot> shot;
+    EXPECT_TRUE(test_frontend::eventually(
+        [&] {
+          std::this_thread::sleep_for(200ms);
+          shot = capture();
+          return shot && differences(*shot, snap, {}) == 0;
+        },
+        10s))
+        << after << ": " << (shot ? differences(*shot, snap, {}) : -1) << " pixels differ";
+  };
+  for (int toggle = 1; toggle <= 3; ++toggle) {
+    press(XK_Return, {XK_Alt_L});
+    picturesMatch("Alt+Enter " + std::to_string(toggle));
+  }
+  for (int restart = 1; restart <= 2; ++restart) {
+    // A window manager that ends in order gives its windows back to the root first.
+    kill(twm->pid(), SIGTERM);
+    twm->waitFor(5s);
+    twm.reset();
+    twm.emplace(twmCommand, std::vector<std::string>{"DISPLAY=" + xvfb.display()});
+    std::this_thread::sleep_for(500ms);
+    ASSERT_FALSE(vornapc->waitFor(0ms)) << "restart " << restart << ": " << work.read("log.txt");
+    picturesMatch("window manager restart " + std::to_string(restart));
+    press(XK_Return, {XK_Alt_L});
+    picturesMatch("Alt+Enter after restart " + std::to_string(restart));
+  }
   closeWindowAndExpectPowerOff();
 }
 

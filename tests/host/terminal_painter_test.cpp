@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -183,33 +184,106 @@ TEST(TerminalPainter, SendsNothingForNoChangeAndLittleForOneCell) {
   EXPECT_EQ(out.find("38;2"), std::string::npos);
 }
 
-TEST(GraphicsCells, HalfBlocksAverageThePixelsEachCovers) {
+// What a cell shows, as the terminal would: its two colours where its glyph is set or not.
+uint32_t cellColourAt(const TerminalCell& c, bool inked) {
+  return inked && c.glyph != U' ' ? c.foreground : c.background;
+}
+
+TEST(GraphicsCells, ChafaSymbolsShowThePictureCentredInTheTerminalsColours) {
   host::render::IndexedFrame frame;
-  frame.resize(8, 8);
+  frame.resize(320, 200);
   host::render::RgbPalette palette{};
   palette[1] = 0xFF0000;
   palette[2] = 0x0000FF;
-  // Left half colour 1, right half colour 2; the bottom half of the right is 1 too.
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) frame.pixels[size_t(y * 8 + x)] = x < 4 || y >= 4 ? 1 : 2;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) frame.pixels[size_t(y * 320 + x)] = x < 160 ? 1 : 2;
   }
-  frame.pixels[0] = 2;  // one pixel in the first 2x2 box
-  GraphicsCells cells;
-  CellGrid grid;
-  cells.layout({6, 2}, 8, 8, false, grid);  // 4 x 4 half-block pixels in 4 x 2 cells, centred
-  cells.update(frame, palette, {0, 0, 8, 8}, grid);
-  // Columns 0 and 5 are the margins.
-  EXPECT_EQ(grid.at(0, 0).background, 0u);
-  EXPECT_EQ(grid.at(0, 0).glyph, U' ');
-  const TerminalCell& first = grid.at(1, 0);
-  EXPECT_EQ(first.glyph, U'\u2580');
-  EXPECT_EQ(first.foreground, 0xBF0040u);  // three red, one blue, rounded
-  EXPECT_EQ(first.background, 0xFF0000u);
-  const TerminalCell& right = grid.at(4, 0);
-  EXPECT_EQ(right.background, 0x0000FFu);
-  EXPECT_EQ(right.glyph, U' ');  // two equal halves: a blank on that colour
-  EXPECT_EQ(grid.at(4, 1).background, 0xFF0000u);
-  EXPECT_EQ(grid.at(5, 1).background, 0u);
+  for (const ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256, ColourMode::k16}) {
+    GraphicsCells cells;
+    TerminalCaps caps;
+    caps.colours = mode;
+    cells.setCaps(caps);
+    CellGrid grid;
+    cells.layout({100, 20}, 320, 200, false, grid);  // 64 x 20 cells, centred: 18 each side
+    cells.update(frame, palette, {0, 0, 320, 200}, grid);
+    const uint32_t red = mode == ColourMode::kTrueColour ? 0xFF0000u
+                         : mode == ColourMode::k256      ? uint32_t(nearest256(0xFF0000))
+                                                         : uint32_t(nearest16(0xFF0000));
+    const uint32_t blue = mode == ColourMode::kTrueColour ? 0x0000FFu
+                          : mode == ColourMode::k256      ? uint32_t(nearest256(0x0000FF))
+                                                          : uint32_t(nearest16(0x0000FF));
+    EXPECT_EQ(grid.at(0, 10).background, 0u) << int(mode) << ": the margin is black";
+    EXPECT_EQ(grid.at(99, 10).background, 0u) << int(mode);
+    // In 16 colours, plain or bright: which one is nearest depends on whose palette it is.
+    auto same = [&](uint32_t got, uint32_t want) {
+      return got == want || (mode == ColourMode::k16 && got % 8 == want % 8);
+    };
+    EXPECT_PRED2(same, cellColourAt(grid.at(20, 10), false), red) << int(mode);
+    EXPECT_PRED2(same, cellColourAt(grid.at(79, 10), false), blue) << int(mode);
+    EXPECT_EQ(grid.at(20, 10).glyph, U' ') << "a flat colour is a blank on it";
+  }
+}
+
+TEST(GraphicsCells, FinePatternsUseSextantsWhereTheFontHasThem) {
+  host::render::IndexedFrame frame;
+  frame.resize(320, 200);
+  host::render::RgbPalette palette{};
+  palette[1] = 0xFFFFFF;
+  // Stripes one pixel wide, half a cell: the cells need finer symbols than a blank.
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) frame.pixels[size_t(y * 320 + x)] = x % 2;
+  }
+  auto glyphs = [&](bool sextants) {
+    GraphicsCells cells;
+    TerminalCaps caps;
+    caps.sextants = sextants;
+    cells.setCaps(caps);
+    CellGrid grid;
+    cells.layout({160, 50}, 320, 200, false, grid);
+    cells.update(frame, palette, {0, 0, 320, 200}, grid);
+    std::u32string seen;
+    for (const TerminalCell& c : grid.cells) {
+      if (seen.find(c.glyph) == std::u32string::npos) seen += c.glyph;
+    }
+    return seen;
+  };
+  const std::u32string fine = glyphs(true);
+  EXPECT_TRUE(std::any_of(fine.begin(), fine.end(), [](char32_t g) {
+    return g == U'\u258C' || g == U'\u2590' || (g >= 0x1FB00 && g <= 0x1FB3B);
+  })) << "left or right halves, or sextants";
+  for (const char32_t g : glyphs(false)) {
+    EXPECT_TRUE(g == U' ' || (g >= 0x2580 && g <= 0x259F)) << "the Linux console's blocks only";
+  }
+}
+
+TEST(GraphicsCells, PicturesAreSixelsOrKittyImagesAtAWholeMultipleCentred) {
+  host::render::IndexedFrame frame;
+  frame.resize(320, 200);
+  host::render::RgbPalette palette{};
+  palette[1] = 0xFF8000;
+  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = uint8_t(i % 7 == 0);
+  for (const PictureMode mode : {PictureMode::kSixel, PictureMode::kKitty}) {
+    GraphicsCells cells;
+    TerminalCaps caps;
+    caps.pictures = mode;
+    cells.setCaps(caps);
+    CellGrid grid;
+    // 76 x 24 cells of 10 x 20 pixels hold twice 320 x 200; 640 x 400 take 64 x 20 cells.
+    cells.layout({80, 24}, 320, 200, false, grid);
+    std::string out;
+    cells.picture(frame, palette, 10, 20, out);
+    EXPECT_EQ(out.rfind("\x1b[3;9H", 0), 0u) << "moved to the centred place first";
+    if (mode == PictureMode::kSixel) {
+      const size_t start = out.find("\x1bP");
+      ASSERT_NE(start, std::string::npos);
+      // 400 rows and two of black to end the last band of six, in the picture's own colours.
+      EXPECT_NE(out.find("\"1;1;640;402", start), std::string::npos) << out.substr(start, 40);
+      EXPECT_NE(out.find(";2;100;50;0", start), std::string::npos) << out.substr(start, 60);
+    } else {
+      EXPECT_NE(out.find("\x1b_G"), std::string::npos);
+      EXPECT_NE(out.find("s=640,v=400"), std::string::npos) << out.substr(0, 120);
+    }
+  }
 }
 
 TEST(TextCells, ViewportFollowsTheCursorWhenTheTerminalIsShort) {
@@ -242,6 +316,65 @@ TEST(TextCells, ViewportFollowsTheCursorWhenTheTerminalIsShort) {
   EXPECT_EQ(top.firstRow, 0);
   textCells(page, palette, size, top, grid);
   EXPECT_EQ(grid.at(0, 0).glyph, U'\u2500');  // C4h as box drawing
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalCaps, ColoursAndPicturesFromTheEnvironment) {
+  using host::terminal::detectTerminalCaps;
+  const struct {
+    std::vector<std::string> env;
+    ColourMode colours;
+    bool pictures;  // sixel or kitty rather than symbols
+    bool sextants;
+  } cases[] = {
+      {{"TERM=xterm-256color", "COLORTERM=truecolor"}, ColourMode::kTrueColour, false, true},
+      {{"TERM=xterm-256color"}, ColourMode::k256, false, true},
+      {{"TERM=xterm"}, ColourMode::k16, false, true},
+      {{"TERM=linux"}, ColourMode::k16, false, false},
+      {{"TERM=screen"}, ColourMode::k16, false, true},
+      {{"TERM=tmux-256color", "TMUX=/tmp/x,1,0"}, ColourMode::k256, false, true},
+      {{"TERM=xterm-kitty", "KITTY_WINDOW_ID=1"}, ColourMode::kTrueColour, true, true},
+      {{"TERM=foot", "COLORTERM=truecolor"}, ColourMode::kTrueColour, true, true},
+      {{"TERM=foot", "COLORTERM=truecolor", "TMUX=/tmp/x,1,0"},
+       ColourMode::kTrueColour,
+       false,
+       true},
+  };
+  for (const auto& c : cases) {
+    const host::terminal::TerminalCaps caps = detectTerminalCaps(c.env);
+    EXPECT_EQ(caps.colours, c.colours) << c.env[0];
+    EXPECT_EQ(caps.pictures != host::terminal::PictureMode::kSymbols, c.pictures) << c.env[0];
+    EXPECT_EQ(caps.sextants, c.sextants) << c.env[0];
+  }
+}
+
+TEST(TerminalPainter, SendsColoursAsTheTerminalTakesThem) {
+  const struct {
+    ColourMode mode;
+    uint32_t foreground, background;
+    const char* sgr;
+  } cases[] = {
+      {ColourMode::kTrueColour, 0x102030, 0x405060, "38;2;16;32;48;48;2;64;80;96m"},
+      {ColourMode::k256, 196, 21, "38;5;196;48;5;21m"},
+      {ColourMode::k16, 1, 12, "31;104m"},
+      {ColourMode::k16, 9, 0, "91;40m"},
+  };
+  for (const auto& c : cases) {
+    TerminalPainter painter;
+    painter.setColourMode(c.mode);
+    CellGrid grid;
+    grid.resize(2, 1);
+    grid.at(0, 0) = {U'x', c.foreground, c.background};
+    std::string out;
+    painter.paint(grid, {}, out);
+    EXPECT_NE(out.find(c.sgr), std::string::npos) << int(c.mode) << ": " << out;
+  }
+  EXPECT_EQ(host::terminal::nearest256(0xFF0000), 196);
+  EXPECT_EQ(host::terminal::nearest256(0x808080), 244);
+  EXPECT_EQ(host::terminal::nearest16(0xFFFFFF), 15);
 }
 
 }  // namespace

@@ -52,11 +52,14 @@ class TerminalInTmux : public ::testing::Test {
     launch("", true);
   }
   // vornapc on a fresh default C: (so the first boot greets), then what the terminal is like.
-  void launch(const std::string& options, bool stderrToFile) {
+  void launch(const std::string& options, bool stderrToFile,
+              const std::string& frontend = "--frontend terminal ") {
     // The shell outlives a Ctrl+C meant for vornapc (a trap, unlike an ignore, is not inherited).
     const std::string script =
-        "trap true INT; ulimit -c 0; XDG_DATA_HOME=" + shellQuoted(home.path().string()) + " " +
-        shellQuoted(test_frontend::vornapcPath().string()) + " --frontend terminal " + options +
+        "trap true INT; ulimit -c 0; DISPLAY=:9931 LSAN_OPTIONS=suppressions=" +
+        shellQuoted(std::string(VPC_SOURCE_DIR) + "/tests/host/frontend_lsan.supp") +
+        " XDG_DATA_HOME=" + shellQuoted(home.path().string()) + " " +
+        shellQuoted(test_frontend::vornapcPath().string()) + " " + frontend + options +
         (stderrToFile ? " 2>" + shellQuoted((home / "err.txt").string()) : std::string()) +
         "; echo $? > " + shellQuoted((home / "status").string()) + "; stty -a > " +
         shellQuoted((home / "stty.txt").string()) + "; echo AFTER-VORNAPC; exec sleep 600";
@@ -121,6 +124,22 @@ TEST_F(TerminalInTmux, BootsToThePromptTakesKeysAndRestoresTheTerminalAfterExit)
   EXPECT_EQ(home.read("status"), "0\n");
 }
 
+TEST_F(TerminalInTmux, TheLastRowNamesThePowerOffKeysAtFirstAndThenTheHiddenRows) {
+  ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
+  EXPECT_NE(screen().find("vornapc: Ctrl+F9 or Ctrl+] switches the machine off"), std::string::npos)
+      << screen();
+  // 24 rows for the 25 of the text screen: the last one says which are shown.
+  tmux("resize-window -x 80 -y 24");
+  EXPECT_TRUE(test_frontend::eventually(
+      [&] { return screen().find("24 rows show screen rows 1-23 of 25") != std::string::npos; },
+      10s))
+      << screen();
+  EXPECT_EQ(screen().find("Ctrl+F9"), std::string::npos) << "the hint is gone after a while";
+  type("EXIT");
+  press("Enter");
+  expectTerminalRestored();
+}
+
 TEST_F(TerminalInTmux, ResizingLaysThePictureOutAgain) {
   ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
   // A smaller window: the prompt line stays in view.
@@ -135,24 +154,78 @@ TEST_F(TerminalInTmux, ResizingLaysThePictureOutAgain) {
   expectTerminalRestored();
 }
 
-// How the run is ended from outside: a signal to the process, Ctrl+C in the terminal, or a
-// crash signal (the terminal is put back before the crash takes its course).
+TEST_F(TerminalInTmux, CtrlCGoesToTheGuestAndCtrlBracketSwitchesOff) {
+  ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
+  type("ECHO not run");
+  press("C-c");
+  EXPECT_TRUE(shows("C:\\>ECHO not run^C")) << screen();
+  type("ECHO after");
+  press("Enter");
+  EXPECT_TRUE(shows("after")) << screen();
+  // Esc right before Enter in one read is Esc (the line cleared) and Enter, not Alt+Enter.
+  type("ECHO gone");
+  press("Escape Enter");
+  type("ECHO kept");
+  press("Enter");
+  EXPECT_TRUE(shows("kept")) << screen();
+  EXPECT_EQ(screen().find("\ngone\n"), std::string::npos) << screen();
+  press("C-]");
+  expectTerminalRestored();
+  EXPECT_EQ(home.read("status"), "0\n");
+}
+
+// How the run is ended from outside: a signal to the process, or a crash signal (the
+// terminal is put back before the crash takes its course). Either way the status is
+// 128 + the signal's number.
 class TerminalEndedFromOutside : public TerminalInTmux,
                                  public ::testing::WithParamInterface<int> {};
 
 TEST_P(TerminalEndedFromOutside, RestoresTheTerminal) {
   ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
-  if (GetParam() == SIGINT) {
-    press("C-c");
-  } else {
-    const std::string pane = format("#{pane_pid}");
-    std::ifstream children("/proc/" + pane + "/task/" + pane + "/children");
-    int vornapc = 0;
-    children >> vornapc;
-    ASSERT_GT(vornapc, 0);
-    kill(vornapc, GetParam());
-  }
+  const std::string pane = format("#{pane_pid}");
+  std::ifstream children("/proc/" + pane + "/task/" + pane + "/children");
+  int vornapc = 0;
+  children >> vornapc;
+  ASSERT_GT(vornapc, 0);
+  kill(vornapc, GetParam());
   expectTerminalRestored();
+  // A crash signal takes its own course (a sanitizer's report, say).
+  if (GetParam() != SIGSEGV) {
+    EXPECT_EQ(home.read("status"), std::to_string(128 + GetParam()) + "\n");
+  }
+}
+
+// DISPLAY names a display that does not answer (common over SSH): the terminal it is.
+TEST_F(TerminalInTmux, AStaleDisplayFallsBackToTheTerminalWithANotice) {
+  launch("--verbose", true, "");
+  ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
+  type("EXIT");
+  press("Enter");
+  expectTerminalRestored();
+  const std::string err = home.read("err.txt");
+  EXPECT_NE(err.find("no display answers at DISPLAY=:9931"), std::string::npos) << err;
+  EXPECT_NE(err.find("showing the machine in this terminal instead"), std::string::npos) << err;
+  EXPECT_NE(err.find("front-end: terminal"), std::string::npos) << err;
+  EXPECT_EQ(home.read("status"), "0\n");
+}
+
+// Sixels, asked for: the graphics screen goes out as whole sixel pictures.
+TEST_F(TerminalInTmux, SixelPicturesForTheGraphicsScreen) {
+  home.write("s.vpc", "wait 2s\nkey Space\nidle\nexpect-mode 13\nwait 1s\nquit\n");
+  launch(
+      "--terminal-pictures sixel --run A:\\DEMO --script " + shellQuoted((home / "s.vpc").string()),
+      true);
+  tmux("pipe-pane -O " + shellQuoted("cat > " + shellQuoted((home / "raw.bin").string())));
+  expectTerminalRestored();
+  const std::string raw = home.read("raw.bin");
+  const size_t start = raw.find("\x1bP");
+  ASSERT_NE(start, std::string::npos) << home.read("err.txt");
+  const size_t data = raw.find('q', start);
+  ASSERT_NE(data, std::string::npos);
+  EXPECT_LT(data - start, 12u) << "a sixel introducer";
+  EXPECT_NE(raw.find("\x1b\\", data), std::string::npos) << "and its end";
+  EXPECT_NE(raw.find("#1;2;", data), std::string::npos) << "with its colours";
+  EXPECT_EQ(home.read("status"), "0\n") << home.read("err.txt");
 }
 
 TEST_F(TerminalInTmux, MessagesDuringTheRunAreShownAfterIt) {

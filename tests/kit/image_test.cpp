@@ -56,7 +56,7 @@ class AllocationStop : public KitTest {
       line.clear();
       for (uint16_t c = 0; c < 18; ++c)
         line.push_back(char(m.memory().read8({0xB800, uint16_t(2 * c)})));
-      m.keyboard().pressAndRelease(0x1C, 0x0D);
+      m.keyboard().pressAndRelease(0x1C);
     }
     void sleepUntil(machine::Machine&, uint64_t) override {}
   };

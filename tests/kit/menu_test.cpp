@@ -90,7 +90,7 @@ TEST_F(MenuTest, EscAndOtherKeys) {
 
 TEST_F(MenuTest, TypedAheadKeysAreDropped) {
   addItems(3);
-  for (int i = 0; i < 8; ++i) t.m.keyboard().pressAndRelease(kScanDown, 0);
+  for (int i = 0; i < 8; ++i) t.m.keyboard().pressAndRelease(kScanDown);
   keys({kScanEnter});
   EXPECT_EQ(run(0), 0);
   EXPECT_EQ(t.keys.left(), 0u);

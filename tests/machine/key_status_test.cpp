@@ -16,7 +16,7 @@ struct PoweredOn {
     m.ss = 0x3000;
     m.sp = 0x0200;
     if (keyWaiting) {
-      m.keyboard().pressAndRelease(0x15, 'y');
+      m.keyboard().pressAndRelease(0x15);
       m.servicePoint();  // IRQ1 puts it into the buffer
     }
     m.regs().ax = 0x0100;
@@ -64,7 +64,7 @@ TEST(KeyStatus, AResidentHookOnEitherVectorGetsTheRealCall) {
     } else {
       // The INT 16h call went through its vector (to the BIOS) instead: no key, no IRQ1.
       EXPECT_EQ(calls, 0);
-      pc.m.keyboard().pressAndRelease(0x15, 'y');
+      pc.m.keyboard().pressAndRelease(0x15);
       pc.m.regs().setAh(0x01);
       pc.m.interruptKeyStatus();
       EXPECT_GE(calls, 1);

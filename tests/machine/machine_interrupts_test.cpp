@@ -1,9 +1,11 @@
 // Vectors, chaining, return frames, the timer tick and the keyboard interrupt.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "machine/bios.h"
+#include "machine/keyboard_layout.h"
 #include "machine/machine.h"
 #include "tests/support/test_machine.h"
 
@@ -234,7 +236,7 @@ class KeyboardTest : public ::testing::Test {
 };
 
 TEST_F(KeyboardTest, MakeAndBreakPassThroughInt09AndTheKeyReachesTheBuffer) {
-  pc.m.keyboard().pressAndRelease(0x15, 'y');
+  pc.m.keyboard().pressAndRelease(0x15);
   pc.m.servicePoint();
   EXPECT_EQ(codesSeen, (std::vector<uint8_t>{0x15, 0x95}));
   const Regs status = keyService(0x01);
@@ -255,7 +257,9 @@ TEST_F(KeyboardTest, ShiftKeysChangeTheShiftFlagsButAreNotBuffered) {
 }
 
 TEST_F(KeyboardTest, AFullBufferDropsFurtherKeys) {
-  for (int i = 0; i < 20; ++i) pc.m.keyboard().pressAndRelease(0x1E, uint8_t('a' + i));
+  for (const char c : std::string("abcdefghijklmnopqrst")) {
+    pc.m.keyboard().pressAndRelease(machine::keyForCharacter(uint8_t(c))->make);
+  }
   pc.m.servicePoint();
   EXPECT_EQ(codesSeen.size(), 40u) << "every code still reaches the interrupt handler";
   std::vector<uint16_t> read;
@@ -263,12 +267,12 @@ TEST_F(KeyboardTest, AFullBufferDropsFurtherKeys) {
   // Sixteen slots, one always free: the first fifteen keys are kept.
   ASSERT_EQ(read.size(), 15u);
   EXPECT_EQ(read.front(), 0x1E61);
-  EXPECT_EQ(read.back(), 0x1E6F) << "the fifteenth key, 'o'";
+  EXPECT_EQ(read.back(), 0x186F) << "the fifteenth key, 'o'";
 }
 
 TEST_F(KeyboardTest, AKeyReadWaitsThroughTheHostUntilAKeyComes) {
   test::KeyFeeder feeder;
-  feeder.add(0x1C, 0x0D);
+  feeder.add(0x1C);
   pc.m.setHost(&feeder);
   EXPECT_EQ(keyService(0x00).ax, 0x1C0D);
   EXPECT_EQ(feeder.left(), 0u);

@@ -30,7 +30,7 @@ class RandomKeys : public machine::HostLink {
   explicit RandomKeys(std::mt19937& random) : random_(random) {}
   void onDeadline(machine::Machine&) override {}
   void onKeyWait(machine::Machine& m) override {
-    m.keyboard().pressAndRelease(uint8_t(1 + random_() % 0x58), uint8_t(random_()));
+    m.keyboard().pressAndRelease(uint8_t(1 + random_() % 0x58));
   }
   void sleepUntil(machine::Machine&, uint64_t) override {}
 

@@ -17,22 +17,35 @@ TEST(ShellPrompt, ShowsDriveAndDirectoryAndWaitsInTheBiosForKeys) {
 TEST(ShellPrompt, BackspaceTakesACharacterAndEscapeTheWholeLine) {
   ShellMachine pc;
   pc.typist.type("ECHX");
-  pc.typist.key(machine::scan::kBackspace, 0x08);
+  pc.typist.key(machine::scan::kBackspace);
   pc.typist.type("O abc");
-  pc.typist.key(machine::scan::kEsc, 0x1B);
-  pc.typist.key(machine::scan::kBackspace, 0x08);  // nothing left to take
-  pc.typist.key(machine::scan::kF1, 0);            // extended keys do nothing
+  pc.typist.key(machine::scan::kEsc);
+  pc.typist.key(machine::scan::kBackspace);  // nothing left to take
+  pc.typist.key(machine::scan::kF1);         // extended keys do nothing
   pc.typist.enter("ECHO ok");
   pc.run();
   EXPECT_EQ(pc.screen(), "C:\\>ECHO ok\nok\n\nC:\\>");
+}
+
+TEST(ShellPrompt, CtrlCAndCtrlBreakCancelTheLine) {
+  ShellMachine pc;
+  pc.typist.type("ECHO one");
+  pc.typist.ctrl(0x2E);  // Ctrl+C
+  pc.typist.type("ECHO two");
+  machine::KeyPress ctrlBreak{machine::scan::kScrollLock};
+  ctrlBreak.ctrl = true;
+  pc.typist.key(ctrlBreak);
+  pc.typist.enter("ECHO three");
+  pc.run();
+  EXPECT_EQ(pc.screen(), "C:\\>ECHO one^C\n\nC:\\>ECHO two^C\n\nC:\\>ECHO three\nthree\n\nC:\\>");
 }
 
 TEST(ShellPrompt, BackspaceAtTheStartOfAWrappedLineErasesOnTheLineAbove) {
   ShellMachine pc;
   pc.typist.type(std::string(76, 'x'));  // "C:\>" and 76 characters fill the row
   pc.typist.type("y");
-  pc.typist.key(machine::scan::kBackspace, 0x08);
-  pc.typist.key(machine::scan::kBackspace, 0x08);
+  pc.typist.key(machine::scan::kBackspace);
+  pc.typist.key(machine::scan::kBackspace);
   pc.run();
   EXPECT_EQ(pc.row(0), "C:\\>" + std::string(75, 'x'));
   EXPECT_EQ(pc.row(1), "");

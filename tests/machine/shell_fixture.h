@@ -3,9 +3,11 @@
 // guest waits for one and switches the machine off when none are left.
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "machine/keyboard.h"
+#include "machine/keyboard_layout.h"
 #include "tests/machine/dos_fixture.h"
 
 namespace shelltest {
@@ -14,62 +16,61 @@ using namespace dostest;
 
 class Typist : public machine::HostLink {
  public:
+  // Each character with the key (and Shift) the US layout gives it with.
   void type(const std::string& text) {
-    for (const char c : text) key(scanOf(c), uint8_t(c));
+    for (const char c : text) key(*machine::keyForCharacter(uint8_t(c)));
   }
   void enter(const std::string& line) {
     type(line);
-    key(machine::scan::kEnter, 0x0D);
+    key(machine::scan::kEnter);
   }
-  void key(uint8_t scan, uint8_t character) { keys_.push_back({scan, character}); }
+  void key(uint8_t make) { keys_.push_back({machine::KeyPress{make}, 0}); }
+  void key(const machine::KeyPress& press) { keys_.push_back({press, 0}); }
+  // A key by its make code with the character the BIOS gives it unshifted, said for the
+  // reader; a character it does not give is a mistake in the test.
+  void key(uint8_t make, uint8_t character) {
+    const uint16_t plain = machine::layout::wordsOf(make).plain;
+    const uint8_t gives = plain == machine::layout::kNone ? 0 : uint8_t(plain);
+    if (gives != character) throw std::logic_error("that key does not give that character");
+    key(make);
+  }
+  // Ctrl held around the key (Ctrl+C: ctrl(0x2E)).
+  void ctrl(uint8_t make) {
+    machine::KeyPress press{make};
+    press.ctrl = true;
+    key(press);
+  }
   // Ctrl held down around C, as a keyboard sends it.
-  void ctrlC() { keys_.push_back({kCtrlC, 0}); }
+  void ctrlC() { ctrl(0x2E); }
   // Once the keys before this are typed, Ctrl+C arrives after `counts` PIT counts of machine
   // time, whether or not the guest waits for a key (a batch loop never does).
-  void ctrlCWhileBusy(uint64_t counts) {
-    keys_.push_back({kArmBreak, 0});
-    breakDelays_.push_back(counts);
-  }
+  void ctrlCWhileBusy(uint64_t counts) { keys_.push_back({machine::KeyPress{}, counts}); }
   int waits = 0;
 
   void onDeadline(machine::Machine& m) override { pressCtrlC(m); }
   void onKeyWait(machine::Machine& m) override {
     ++waits;
     if (keys_.empty()) m.powerOffNow();
-    if (keys_.front().first == kCtrlC) {
-      pressCtrlC(m);
-    } else {
-      m.keyboard().pressAndRelease(keys_.front().first, keys_.front().second);
-    }
+    machine::queueKeyPress(m.keyboard(), keys_.front().key);
     keys_.pop_front();
-    if (!keys_.empty() && keys_.front().first == kArmBreak) {
-      m.setHostDeadline(m.now() + breakDelays_.front());
-      breakDelays_.pop_front();
+    if (!keys_.empty() && keys_.front().breakAfter != 0) {
+      m.setHostDeadline(m.now() + keys_.front().breakAfter);
       keys_.pop_front();
     }
   }
   void sleepUntil(machine::Machine&, uint64_t) override {}
 
  private:
-  static uint8_t scanOf(char c) {
-    static const std::string rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint8_t starts[] = {0x02, 0x10, 0x1E, 0x2C};
-    const char lower = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-    for (int r = 0; r < 4; ++r) {
-      const size_t at = rows[r].find(lower);
-      if (at != std::string::npos) return uint8_t(starts[r] + at);
-    }
-    return c == ' ' ? machine::scan::kSpace : 0x35;
-  }
-  std::deque<std::pair<uint8_t, uint8_t>> keys_;
+  struct Entry {
+    machine::KeyPress key;
+    uint64_t breakAfter;  // not 0: no key, but Ctrl+C this long after the one before
+  };
   static void pressCtrlC(machine::Machine& m) {
-    m.keyboard().queueScanCode(machine::scan::kCtrl);
-    m.keyboard().pressAndRelease(0x2E, 0x03);  // C, giving character 03h with Ctrl down
-    m.keyboard().queueScanCode(machine::scan::kCtrl | machine::scan::kBreak);
+    machine::KeyPress c{0x2E};
+    c.ctrl = true;
+    machine::queueKeyPress(m.keyboard(), c);
   }
-  static constexpr uint8_t kArmBreak = 0xFF;  // no key: the mark of ctrlCWhileBusy
-  static constexpr uint8_t kCtrlC = 0xFE;     // no key: the mark of ctrlC
-  std::deque<uint64_t> breakDelays_;
+  std::deque<Entry> keys_;
 };
 
 struct ShellMachine {

@@ -85,7 +85,7 @@ TEST(ActivationProperty, TheInterruptedProgramGetsBackExactlyWhatItHad) {
     // Once this round's show has read its key, the program is given Enter.
     if (s.watch.ended > finalKeysPressed) {
       ++finalKeysPressed;
-      mm.keyboard().pressAndRelease(0x1C, 0x0D);
+      mm.keyboard().pressAndRelease(0x1C);
     }
   };
 
@@ -110,7 +110,7 @@ TEST(ActivationProperty, TheInterruptedProgramGetsBackExactlyWhatItHad) {
     const int typed = int(rng() % 20);
     for (int i = 0; i < typed; ++i) {
       const Key k = letterKey(char('a' + rng() % 26));
-      m.keyboard().pressAndRelease(k.scan, k.character);
+      m.keyboard().pressAndRelease(k.scan);  // the BIOS gives k.character
       Regs read;
       read.setAh(0x00);
       const uint8_t c = uint8_t(m.interrupt(0x16, read).al());
@@ -124,7 +124,6 @@ TEST(ActivationProperty, TheInterruptedProgramGetsBackExactlyWhatItHad) {
 
     const Key ending = endingKey(rng);
     s.watch.endScan = ending.scan;
-    s.watch.endChar = ending.character;
     s.watch.endAtPoll = 1 + rng() % 3000;
     Regs in;
     in.setAh(0x00);

@@ -39,8 +39,7 @@ class AnimationWatch {
   }
 
   uint32_t endAtPoll = 1;  // the run's poll after which the ending key is pressed
-  uint8_t endScan = 0x39;
-  uint8_t endChar = ' ';
+  uint8_t endScan = 0x39;  // the BIOS gives its character
   std::function<void(Machine&)> atEndPoll;  // runs when the ending key is pressed
 
   int started = 0;             // runs whose first poll was seen
@@ -61,7 +60,7 @@ class AnimationWatch {
       }
       if (++polls_ == endAtPoll) {
         if (atEndPoll) atEndPoll(m);
-        m.keyboard().pressAndRelease(endScan, endChar);
+        m.keyboard().pressAndRelease(endScan);
       }
     } else if (function == 0x00 && inRun_) {
       inRun_ = false;

@@ -84,9 +84,7 @@ class BannerTest : public ::testing::Test {
     const uint8_t* px = t.m.memory().at(kit::kScreen);
     return Screen(px, px + 64000);
   }
-  void press(uint8_t scan, uint8_t character = 0) {
-    t.m.keyboard().pressAndRelease(scan, character);
-  }
+  void press(uint8_t scan) { t.m.keyboard().pressAndRelease(scan); }
   size_t count(uint32_t micros) const {
     return size_t(std::count(waits.begin(), waits.end(), micros));
   }
@@ -189,7 +187,7 @@ WholeRun runWhole(BannerTest& b, BannerForm form, int escAtFrame) {
       ++frames;
       EXPECT_EQ(frameShown(s), frames % 6) << "frame " << frames << " of the key wait";
       if (frames == 3) run.looping = s;
-      if (frames == escAtFrame) b.press(0x01, 0x1B);
+      if (frames == escAtFrame) b.press(0x01);
     }
   };
   setup::showBanner(b.p(), form);
@@ -241,14 +239,14 @@ TEST_F(BannerTest, InstallerFormTracesToTheEndAndDropsKeysTypedMeanwhile) {
   Screen traced, looping;
   onWait = [&](uint32_t micros) {
     if (micros == kStampWait && ++stampWaits == 40) {
-      press(0x39, ' ');
-      press(0x1C, '\r');
-      press(0x01, 0x1B);
+      press(0x39);
+      press(0x1C);
+      press(0x01);
     }
     if (micros == kStampWait && size_t(stampWaits) == stamps.size()) traced = screen();
     if (micros == kFrameWait && ++frames == 3) {
       looping = screen();
-      press(0x1C, '\r');
+      press(0x1C);
     }
   };
   setup::showBanner(p(), BannerForm::kInstaller);
@@ -264,8 +262,8 @@ TEST_F(BannerTest, InstallerFormDropsAtMostEightKeys) {
   int stampWaits = 0;
   onWait = [&](uint32_t micros) {
     if (micros == kStampWait && ++stampWaits == 1) {
-      for (int i = 0; i < 8; ++i) press(0x39, ' ');
-      press(0x01, 0x1B);  // the ninth
+      for (int i = 0; i < 8; ++i) press(0x39);
+      press(0x01);  // the ninth
     }
   };
   setup::showBanner(p(), BannerForm::kInstaller);
@@ -275,7 +273,7 @@ TEST_F(BannerTest, InstallerFormDropsAtMostEightKeys) {
 
 TEST_F(BannerTest, SetupFormKeyBeforeTracingEndsAtTheFirstStamp) {
   const uint16_t mark = p().allocationMark;
-  press(0x39, ' ');  // waiting before the tracing starts, as if typed during the dissolve
+  press(0x39);  // waiting before the tracing starts, as if typed during the dissolve
   setup::showBanner(p(), BannerForm::kSetup);
   EXPECT_EQ(p().lastScanCode, 0x39);
   EXPECT_EQ(count(kStampWait), 0u) << "no stamp";
@@ -293,7 +291,7 @@ TEST_F(BannerTest, SetupFormPollsBeforeEveryStampAndLeavesThePartlyTracedEmblem)
   onWait = [&](uint32_t micros) {
     if (micros == kStampWait && count(kStampWait) == 100) {
       atKey = screen();
-      press(0x01, 0x1B);
+      press(0x01);
     }
   };
   setup::showBanner(p(), BannerForm::kSetup);
@@ -306,7 +304,7 @@ TEST_F(BannerTest, SetupFormPollsBeforeEveryStampAndLeavesThePartlyTracedEmblem)
 TEST_F(BannerTest, SetupFormKeyAfterTheLastStampEndsTheWaitAtItsFirstPoll) {
   const size_t stamps = expectedStamps().size();
   onWait = [&](uint32_t micros) {
-    if (micros == kStampWait && count(kStampWait) == stamps) press(0x1C, '\r');
+    if (micros == kStampWait && count(kStampWait) == stamps) press(0x1C);
   };
   setup::showBanner(p(), BannerForm::kSetup);
   EXPECT_EQ(count(kFrameWait), 1u);

@@ -34,7 +34,7 @@ Outcome runWithRoom(uint16_t paragraphsBelowVideo) {
   WatchingFeeder keys;
   t.m.setHost(&keys);
   // Typed ahead, the key ends the banner at its first poll; the banner never waits for one.
-  t.m.keyboard().pressAndRelease(platform::kScanSpace, ' ');
+  t.m.keyboard().pressAndRelease(platform::kScanSpace);
   keys.add(platform::kScanEsc, 0x1B);  // the main menu, or the out-of-memory key
   setup::SetupProgram& p = t.p();
   p.savedKeyboardVector = t.m.vector(0x09);

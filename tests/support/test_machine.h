@@ -4,9 +4,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "machine/keyboard.h"
+#include "machine/keyboard_layout.h"
 #include "machine/machine.h"
 
 namespace test {
@@ -23,18 +25,29 @@ inline machine::MachineConfig virtualClock() {
 class KeyFeeder : public machine::HostLink {
  public:
   struct NoMoreKeys {};
-  void add(uint8_t scanCode, uint8_t character = 0) { keys_.push_back({scanCode, character}); }
+  // A key by its make code; the BIOS makes its character with the shift state of the moment.
+  void add(uint8_t make) { keys_.push_back(machine::KeyPress{make}); }
+  void add(const machine::KeyPress& key) { keys_.push_back(key); }
+  // A key by its make code with the character the BIOS gives it unshifted, said for the
+  // reader; a character it does not give is a mistake in the test.
+  void add(uint8_t make, uint8_t character) {
+    const uint16_t plain = machine::layout::wordsOf(make).plain;
+    if ((plain == machine::layout::kNone ? 0 : uint8_t(plain)) != character) {
+      throw std::logic_error("that key does not give that character");
+    }
+    add(make);
+  }
   size_t left() const { return keys_.size(); }
   void onDeadline(machine::Machine&) override {}
   void onKeyWait(machine::Machine& m) override {
     if (keys_.empty()) throw NoMoreKeys{};
-    m.keyboard().pressAndRelease(keys_.front().first, keys_.front().second);
+    machine::queueKeyPress(m.keyboard(), keys_.front());
     keys_.pop_front();
   }
   void sleepUntil(machine::Machine&, uint64_t) override {}
 
  private:
-  std::deque<std::pair<uint8_t, uint8_t>> keys_;
+  std::deque<machine::KeyPress> keys_;
 };
 
 // A program of `imageParagraphs` loaded at kTestPsp on a powered-on machine.

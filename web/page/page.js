@@ -109,16 +109,13 @@ var VPC = (function () {
   };
 
   // --- Keys: KeyboardEvent.code (where the key is, whatever the layout) to the machine.
-  const kShift = 1, kCtrl = 2, kAlt = 4, kCaps = 8, kNum = 16, kDown = 32;
+  // The guest's BIOS makes characters of the keys, as on a PC: only where they are counts.
+  const kCtrl = 2, kDown = 32, kRepeat = 64;
   function onKey(event) {
     if (event.target instanceof HTMLButtonElement && event.code === "Enter") return;
-    if (event.repeat && event.type === "keyup") return;
     let flags = event.type === "keydown" ? kDown : 0;
-    if (event.shiftKey) flags |= kShift;
+    if (event.repeat) flags |= kRepeat;
     if (event.ctrlKey) flags |= kCtrl;
-    if (event.altKey) flags |= kAlt;
-    if (event.getModifierState && event.getModifierState("CapsLock")) flags |= kCaps;
-    if (event.getModifierState && event.getModifierState("NumLock")) flags |= kNum;
     vpc.keys.push([event.code, flags]);
     // The browser keeps its own shortcuts that a PC keyboard does not have a use for here.
     const ownKey = event.code === "F11" || event.code === "F12" ||
