@@ -94,6 +94,11 @@ void WebFrontend::showAt(machine::Machine& m, uint64_t at) {
                     reinterpret_cast<uint8_t*>(canvas_.data()), canvasWidth_ * 4);
   const render::PixelRect r = redrawAll ? render::PixelRect{0, 0, canvasWidth_, canvasHeight_}
                                         : layout_.windowRect(change.changed);
+  // The smooth step's blends come without the alpha the canvas takes.
+  for (int y = r.y0; y < r.y1; ++y) {
+    uint32_t* row = &canvas_[size_t(y) * size_t(canvasWidth_)];
+    for (int x = r.x0; x < r.x1; ++x) row[x] |= 0xFF000000u;
+  }
   const PicturePlace place{frame.width, frame.height,  layout_.x,
                            layout_.y,   layout_.width, layout_.height};
   draw(canvas_.data(), canvasWidth_, canvasHeight_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, place);

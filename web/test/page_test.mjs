@@ -340,6 +340,24 @@ try {
         "Reset C: gives a new drive C:");
   await page.close();
 
+  // The page's own look: 4:3 as the window scales it, whole multiples and one smooth step.
+  const sharp = await openPage(browser, "?clock=virtual");
+  need(await waitForPrompt(sharp), "the page boots to C:\\> in its own look");
+  const look = await sharp.evaluate(function () {
+    const c = document.getElementById("screen");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let clear = 0, lit = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i + 3] !== 255) ++clear;
+      if (d[i] > 128) ++lit;
+    }
+    return { clear, lit, layout: VPC.layout };
+  });
+  check(look.clear === 0 && look.lit > 0 && Math.abs(look.layout.width * 3 - look.layout.height * 4) <= 4,
+        `the default look draws an opaque 4:3 picture (${look.clear} pixels not opaque, ` +
+        `${look.layout.width} x ${look.layout.height})`);
+  await sharp.close();
+
   if (measure) await measureFigures(browser);
 } catch (e) {
   failures.push(String(e));
