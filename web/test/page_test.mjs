@@ -356,6 +356,9 @@ try {
   check(look.clear === 0 && look.lit > 0 && Math.abs(look.layout.width * 3 - look.layout.height * 4) <= 4,
         `the default look draws an opaque 4:3 picture (${look.clear} pixels not opaque, ` +
         `${look.layout.width} x ${look.layout.height})`);
+  await command(sharp, "EXIT");
+  check(await waitFor(sharp, () => VPC.stopped !== null && VPC.stopped.includes("switched off")),
+        "EXIT switches the machine off and the page says so");
   await sharp.close();
 
   if (measure) await measureFigures(browser);
