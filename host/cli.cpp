@@ -53,9 +53,10 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
   config.memoryKb = options.memoryKb;
   config.pcSpeed = options.pcSpeed;
 
+  DriveCopies copies;  // removed after the machine is gone
   machine::Machine m(config);
   registerPackage(m.programs());
-  for (machine::DriveConfig& drive : runDrives(options, m.programs(), err)) {
+  for (machine::DriveConfig& drive : runDrives(options, m.programs(), err, copies)) {
     m.dos().addDrive(std::move(drive));
   }
   if (options.run) m.dos().setBootCommand(*options.run);

@@ -106,9 +106,30 @@ void prepareDefaultC(const fs::path& dir, const machine::ProgramRegistry& progra
   }
 }
 
+DriveCopies::~DriveCopies() {
+  for (const fs::path& dir : made_) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);  // nothing more to do about a copy that will not go
+  }
+}
+
+fs::path DriveCopies::copyOf(const fs::path& dir) {
+  std::string pattern = (fs::temp_directory_path() / "vornapc-drive-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a directory for a copy of " + dir.string() + ": " +
+                             std::error_code(errno, std::generic_category()).message());
+  }
+  made_.emplace_back(pattern);
+  std::error_code ec;
+  // Links stay links: the DOS shows none that lead out of the drive.
+  fs::copy(dir, made_.back(), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (ec) throw std::runtime_error("cannot copy " + dir.string() + ": " + ec.message());
+  return made_.back();
+}
+
 std::vector<machine::DriveConfig> runDrives(const Options& options,
                                             const machine::ProgramRegistry& programs,
-                                            std::ostream& notes) {
+                                            std::ostream& notes, DriveCopies& copies) {
   auto given = [&](char letter) {
     return std::any_of(options.drives.begin(), options.drives.end(),
                        [&](const DriveOption& d) { return d.letter == letter; });
@@ -116,7 +137,8 @@ std::vector<machine::DriveConfig> runDrives(const Options& options,
   std::vector<machine::DriveConfig> drives;
   if (!given('A')) {
     if (const std::optional<fs::path> disk = packageDiskDirectory()) {
-      drives.push_back({'A', *disk, false, true, std::nullopt});
+      // Write-protected, as a package floppy would be: the build's own files stay as built.
+      drives.push_back({'A', *disk, true, true, std::nullopt});
     } else {
       notes << "vornapc: no package disk found (build the project first); A: is not mapped\n";
     }
@@ -128,7 +150,8 @@ std::vector<machine::DriveConfig> runDrives(const Options& options,
   }
   for (const DriveOption& d : options.drives) {
     std::erase_if(drives, [&](const machine::DriveConfig& x) { return x.letter == d.letter; });
-    drives.push_back({d.letter, d.directory, d.readOnly, d.sectorReadable, std::nullopt});
+    const fs::path dir = d.copy ? copies.copyOf(d.directory) : d.directory;
+    drives.push_back({d.letter, dir, d.readOnly, d.sectorReadable, d.freeClusters});
   }
   std::sort(drives.begin(), drives.end(),
             [](const auto& a, const auto& b) { return a.letter < b.letter; });

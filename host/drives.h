@@ -24,9 +24,25 @@ std::string greetingAutoexec(const machine::ProgramRegistry& programs);
 // Creates `dir` with the greeting AUTOEXEC.BAT unless it exists, all or nothing. Throws
 // HostOutputError saying what failed.
 void prepareDefaultC(const std::filesystem::path& dir, const machine::ProgramRegistry& programs);
-// Defaults first, each --drive replacing the default of its letter. Throws std::runtime_error.
+// Writable copies of directories, each in a new temporary directory, removed with this.
+class DriveCopies {
+ public:
+  DriveCopies() = default;
+  DriveCopies(const DriveCopies&) = delete;
+  DriveCopies& operator=(const DriveCopies&) = delete;
+  ~DriveCopies();
+  // Throws std::runtime_error.
+  std::filesystem::path copyOf(const std::filesystem::path& dir);
+
+ private:
+  std::vector<std::filesystem::path> made_;
+};
+
+// Defaults first, each --drive replacing the default of its letter; the package disk on A: is
+// write-protected. Drives given with :copy map a copy made in `copies`. Throws
+// std::runtime_error.
 std::vector<machine::DriveConfig> runDrives(const Options& options,
                                             const machine::ProgramRegistry& programs,
-                                            std::ostream& notes);
+                                            std::ostream& notes, DriveCopies& copies);
 
 }  // namespace host

@@ -75,7 +75,21 @@ void setMemory(Options& o, const std::string& v) {
   o.memoryKb = uint16_t(kb);
 }
 
-// X=DIR[:ro][:nosector], the flags in either order.
+// The N of a trailing ":free=N", or nothing when dir does not end in one.
+std::optional<uint32_t> takeFreeClusters(std::string& dir, const std::string& v) {
+  const size_t colon = dir.rfind(':');
+  if (colon == std::string::npos || dir.compare(colon, 6, ":free=") != 0) return std::nullopt;
+  const std::string n = dir.substr(colon + 6);
+  uint32_t clusters = 0;
+  const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), clusters);
+  if (n.empty() || ec != std::errc{} || end != n.data() + n.size() || clusters > 0xFFFF) {
+    throw error("--drive " + v + ": free=N takes the free clusters (32 KiB each), 0 to 65535");
+  }
+  dir.resize(colon);
+  return clusters;
+}
+
+// X=DIR[:ro][:nosector][:free=N][:copy], the flags in any order.
 DriveOption parseDrive(const std::string& v) {
   if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
     throw error("--drive " + v + ": write it as LETTER=DIRECTORY, such as C=/home/me/dos");
@@ -90,6 +104,11 @@ DriveOption parseDrive(const std::string& v) {
     } else if (endsWith(dir, ":nosector")) {
       d.sectorReadable = false;
       dir.resize(dir.size() - 9);
+    } else if (endsWith(dir, ":copy")) {
+      d.copy = true;
+      dir.resize(dir.size() - 5);
+    } else if (const std::optional<uint32_t> free = takeFreeClusters(dir, v)) {
+      d.freeClusters = free;
     } else {
       break;
     }
@@ -100,7 +119,7 @@ DriveOption parseDrive(const std::string& v) {
       std::filesystem::is_directory(dir.substr(0, colon), ec)) {
     // "C=/tmp:rw": the directory is there, the flag is not one we know.
     throw error("--drive " + v + ": unknown flag " + dir.substr(colon) +
-                " (the flags are :ro and :nosector)");
+                " (the flags are :ro, :nosector, :free=N and :copy)");
   }
   if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
     throw error("--drive " + v + ": " +
@@ -194,11 +213,15 @@ constexpr std::array<OptionSpec, 16> kOptions = {{
      "expect-mode, quit; see docs/SCRIPTS.md); relative output file names are relative\n"
      "to the current directory",
      "--frontend headless --script boot.vpcs", setScript},
-    {"--drive", "", "X=DIR[:ro][:nosector]",
-     "map drive X: to the host directory DIR (once per letter); :ro makes it read-only,\n"
-     ":nosector makes absolute sector reads fail. Defaults: A: is the package disk,\n"
-     "C: is $XDG_DATA_HOME/vornapc/c (~/.local/share/vornapc/c)",
-     "--drive C=/tmp/dosc --drive D=/srv/floppy:ro:nosector", addDrive},
+    {"--drive", "", "X=DIR[:ro][:nosector][:free=N][:copy]",
+     "map drive X: (A to Z) to the host directory DIR (once per letter); :ro\n"
+     "write-protects it (files open, but nothing can be written, made or removed),\n"
+     ":nosector makes absolute sector reads fail, :free=N makes it report N free\n"
+     "clusters of 32 KiB (0 to 65535; writes are not limited), :copy maps a writable\n"
+     "copy of DIR that vornapc removes when it ends. Defaults: A: is the package disk\n"
+     "(build/disk), write-protected; C: is $XDG_DATA_HOME/vornapc/c\n"
+     "(~/.local/share/vornapc/c)",
+     "--drive A=build/disk:copy --drive D=/tmp/dosd:free=40000:nosector", addDrive},
     {"--run", "", "\"CMD\"", "run CMD at boot instead of C:\\AUTOEXEC.BAT", "--run \"A:\\DEMO\"",
      setRun},
     {"--memory", "", "KB", "conventional memory in KB, 64 to 640 (default 640)", "--memory 512",

@@ -23,9 +23,11 @@ using PixelLook = render::ScaleLook;
 
 struct DriveOption {
   char letter = 'C';
-  std::filesystem::path directory;  // absolute
-  bool readOnly = false;            // ":ro"
-  bool sectorReadable = true;       // ":nosector" clears it
+  std::filesystem::path directory;       // absolute
+  bool readOnly = false;                 // ":ro"
+  bool sectorReadable = true;            // ":nosector" clears it
+  std::optional<uint32_t> freeClusters;  // ":free=N": the free space the drive reports
+  bool copy = false;                     // ":copy": a writable copy of DIR is mapped
 };
 
 struct Options {

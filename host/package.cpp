@@ -1,6 +1,7 @@
 #include "host/package.h"
 
 #include "demo/demo.h"
+#include "install/install.h"
 #include "saver/vorna.h"
 #include "setup/setvorna.h"
 
@@ -12,6 +13,7 @@ std::vector<machine::ProgramInfo> packagePrograms() {
       saver::vornaProgram(),
       demo::demoProgram(),
       setup::setvornaProgram(),
+      install::installProgram(),
   };
 }
 

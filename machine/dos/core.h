@@ -38,7 +38,8 @@ struct OpenFile {
   Device device = Device::kFile;
   UniqueFd fd;
   uint8_t drive = 0;
-  uint8_t access = 2;  // 0 read, 1 write, 2 read and write
+  uint8_t access = 2;           // 0 read, 1 write, 2 read and write
+  bool writeProtected = false;  // opened for writing on a write-protected drive
   uint32_t position = 0;
 };
 

@@ -139,15 +139,18 @@ Outcome openFile(DosCore& core, std::string_view path, uint8_t mode) {
   if (r.device) return placeHandle(core, *slot, deviceFile(r.console, access));
   if (!r.entry) return {error::kFileNotFound};
   if (r.entry->isDirectory) return {error::kAccessDenied};
-  if (access != 0 && (r.drive->config.readOnly || r.entry->readOnly)) {
-    return {error::kAccessDenied};
-  }
-  UniqueFd fd = openHostFile(r.drive->tree, r.entry->location, hostAccess(access));
+  if (access != 0 && r.entry->readOnly) return {error::kAccessDenied};
+  // A write-protected drive is a floppy with its tab set: opening for writing succeeds, and
+  // only the writes through the handle fail. The host file is opened for reading only.
+  const bool writeProtected = access != 0 && r.drive->config.readOnly;
+  UniqueFd fd = openHostFile(r.drive->tree, r.entry->location,
+                             writeProtected ? O_RDONLY : hostAccess(access));
   if (!fd) return {error::kAccessDenied};
   OpenFile file;
   file.fd = std::move(fd);
   file.drive = r.path.drive;
   file.access = access;
+  file.writeProtected = writeProtected;
   return placeHandle(core, *slot, std::move(file));
 }
 
@@ -195,6 +198,7 @@ Outcome writeBytes(DosCore& core, uint16_t handle, std::span<const uint8_t> byte
   diskActivity(core, file->drive, true);
   file = handleFile(core, handle);
   if (file == nullptr) return {error::kInvalidHandle};
+  if (file->writeProtected) return {error::kAccessDenied};
   if (count == 0) {
     // Writing nothing sets the file's length to the current position.
     if (file->position > kLargestFile) return {0, 0};

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "host/cli.h"
 #include "host/package.h"
 #include "machine/programs.h"
 #include "temp_dir.h"
@@ -71,20 +72,31 @@ TEST(Drives, DriveOptionsReplaceTheDefaults) {
   fs::create_directories(dir / "a");
   fs::create_directories(dir / "c");
   fs::create_directories(dir / "d");
+  auto option = [](char letter, fs::path d, bool readOnly = false) {
+    host::DriveOption o;
+    o.letter = letter;
+    o.directory = std::move(d);
+    o.readOnly = readOnly;
+    return o;
+  };
   host::Options o;
-  o.drives = {{'D', dir / "d", true, false},
-              {'A', dir / "a", false, true},
-              {'C', dir / "c", false, true},
-              {'D', dir / "c", false, true}};
+  o.drives = {option('D', dir / "d", true), option('A', dir / "a"), option('C', dir / "c"),
+              option('D', dir / "c"), option('L', dir / "d")};
+  o.drives.back().freeClusters = 40000;
   std::ostringstream notes;
-  const auto drives = host::runDrives(o, registryOf({}), notes);
-  ASSERT_EQ(drives.size(), 3u);
+  host::DriveCopies copies;
+  const auto drives = host::runDrives(o, registryOf({}), notes, copies);
+  ASSERT_EQ(drives.size(), 4u);
   EXPECT_EQ(drives[0].letter, 'A');
   EXPECT_EQ(drives[0].hostDirectory, dir / "a");
+  EXPECT_FALSE(drives[0].readOnly) << "a given A: is writable unless :ro";
   EXPECT_EQ(drives[1].letter, 'C');
   EXPECT_EQ(drives[2].letter, 'D');
   EXPECT_EQ(drives[2].hostDirectory, dir / "c");  // the later one wins
   EXPECT_FALSE(drives[2].readOnly);
+  EXPECT_EQ(drives[2].freeClustersOverride, std::nullopt);
+  EXPECT_EQ(drives[3].letter, 'L');
+  EXPECT_EQ(drives[3].freeClustersOverride, 40000u);
   EXPECT_EQ(notes.str(), "");
   EXPECT_FALSE(fs::exists(dir / "c/AUTOEXEC.BAT")) << "a given C: is left as it is";
 }
@@ -93,12 +105,70 @@ TEST(Drives, DefaultsAreThePackageDiskAndTheUsersC) {
   test::TempDir dir;
   ScopedEnv xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
   std::ostringstream notes;
-  const auto drives = host::runDrives(host::Options{}, registryOf({"DEMO"}), notes);
+  host::DriveCopies copies;
+  const auto drives = host::runDrives(host::Options{}, registryOf({"DEMO"}), notes, copies);
   ASSERT_EQ(drives.size(), 2u);
   EXPECT_EQ(drives[0].letter, 'A');
   EXPECT_EQ(fs::canonical(drives[0].hostDirectory), fs::canonical(VPC_BINARY_DIR "/disk"));
+  EXPECT_TRUE(drives[0].readOnly) << "the package disk is write-protected";
   EXPECT_EQ(drives[1].hostDirectory, dir / "xdg/vornapc/c");
   EXPECT_TRUE(fs::exists(dir / "xdg/vornapc/c/AUTOEXEC.BAT"));
+}
+
+TEST(Drives, ACopyIsWritableAndGoesWhenTheRunEnds) {
+  test::TempDir dir;
+  fs::create_directories(dir / "pkg/SUB");
+  dir.write("pkg/README.TXT", "hello\r\n");
+  dir.write("pkg/SUB/X.TXT", "x");
+  host::Options o;
+  host::DriveOption a;
+  a.letter = 'A';
+  a.directory = dir / "pkg";
+  a.copy = true;
+  o.drives = {a};
+  fs::path copy;
+  {
+    host::DriveCopies copies;
+    std::ostringstream notes;
+    const auto drives = host::runDrives(o, registryOf({}), notes, copies);
+    ASSERT_EQ(drives.front().letter, 'A');
+    copy = drives.front().hostDirectory;
+    EXPECT_NE(copy, dir / "pkg");
+    EXPECT_FALSE(drives.front().readOnly);
+    std::ifstream in(copy / "SUB/X.TXT");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+    std::ofstream(copy / "NEW.TXT") << "new";
+  }
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(dir / "pkg/NEW.TXT")) << "the original is untouched";
+  EXPECT_TRUE(fs::exists(dir / "pkg/README.TXT"));
+}
+
+// MD and COPY at the prompt write nothing onto the build's package disk; a copy of it takes
+// them.
+TEST(Drives, ThePackageDiskTakesNoWritesAndItsCopyDoes) {
+  test::TempDir dir;
+  fs::create_directories(dir / "c");
+  dir.write("script.vpcs",
+            "idle\ntype \"MD A:\\JUNK\"\nkey Enter\nidle\ntype \"DIR A:\\\"\nkey Enter\nidle\n"
+            "text dir.txt\nquit\n");
+  for (const bool copy : {false, true}) {
+    std::vector<std::string> args = {"--frontend", "headless",
+                                     "--clock",    "virtual",
+                                     "--drive",    "C=" + (dir / "c").string(),
+                                     "--script",   (dir / "script.vpcs").string(),
+                                     "--run",      "REM"};
+    if (copy) args.insert(args.end(), {"--drive", "A=" VPC_BINARY_DIR "/disk:copy"});
+    std::ostringstream out, err;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_EQ(host::vornapcMain(args, out, err), 0) << err.str();
+    fs::current_path(before);
+    EXPECT_FALSE(fs::exists(VPC_BINARY_DIR "/disk/JUNK")) << copy;
+    const std::string listing = dir.read("dir.txt");
+    EXPECT_NE(listing.find("GO       BAT"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("JUNK ") != std::string::npos, copy) << listing;
+  }
 }
 
 // What the build wrote onto the package disk.
@@ -126,6 +196,17 @@ TEST(PackageDisk, HoldsEveryProgramTheReadmeAndGoBat) {
     }
     ASSERT_LT(static_cast<unsigned char>(text[i]), 0x80) << "at " << i;
   }
+  // Read with MORE, 24 lines a screen: no line wraps on the 80 columns, and every screen
+  // starts with the heading of its page.
+  std::istringstream lines(text);
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    EXPECT_LE(line.size(), 80u) << "line " << n + 1 << " (79 characters and the CR)";
+    if (n % 24 == 0) {
+      EXPECT_TRUE(line.ends_with("page " + std::to_string(n / 24 + 1) + "\r")) << line;
+    }
+  }
+  EXPECT_GE(n, 24 * 3 + 1) << "four pages, the last one about removing the package";
 }
 
 }  // namespace

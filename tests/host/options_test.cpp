@@ -42,6 +42,17 @@ TEST(Options, ParsesEveryOptionInBothSpellings) {
   EXPECT_TRUE(o.aspect && o.fullscreen);
   EXPECT_EQ(o.pcSpeed, 0.0);
 
+  const Options flags = parseOptions({"--drive", "E=" + d + ":free=51:copy:ro", "--drive",
+                                      "F=" + d + ":free=0", "--drive", "G=" + d + ":copy"});
+  ASSERT_EQ(flags.drives.size(), 3u);
+  EXPECT_EQ(flags.drives[0].freeClusters, 51u);
+  EXPECT_TRUE(flags.drives[0].copy && flags.drives[0].readOnly);
+  EXPECT_EQ(flags.drives[0].directory, std::filesystem::canonical(dir.path()));
+  EXPECT_EQ(flags.drives[1].freeClusters, 0u);
+  EXPECT_FALSE(flags.drives[1].copy);
+  EXPECT_EQ(flags.drives[2].freeClusters, std::nullopt);
+  EXPECT_TRUE(flags.drives[2].copy);
+
   const Options none = parseOptions({});
   EXPECT_EQ(none.frontend, host::FrontendKind::kAuto);
   EXPECT_FALSE(none.clock);
@@ -71,7 +82,12 @@ TEST(Options, RefusesWhatCannotRun) {
       {{"--drive", "1=/tmp"}, "LETTER=DIRECTORY"},
       {{"--drive", "C=/no/such/dir/here"}, "is not a directory"},
       {{"--drive", "C=:ro"}, "no directory"},
-      {{"--drive", "C=/tmp:rw"}, "unknown flag :rw (the flags are :ro and :nosector)"},
+      {{"--drive", "D=/tmp:free=65536"}, "0 to 65535"},
+      {{"--drive", "D=/tmp:free=-1"}, "0 to 65535"},
+      {{"--drive", "D=/tmp:free="}, "0 to 65535"},
+      {{"--drive", "D=/tmp:free=5x"}, "0 to 65535"},
+      {{"--drive", "C=/tmp:rw"},
+       "unknown flag :rw (the flags are :ro, :nosector, :free=N and :copy)"},
       {{"--drive", "C=/tmp", "--drive", "c=/tmp:ro"}, "drive C: is given twice"},
       {{"--script", "/tmp"}, "is a directory"},
       {{"--pixels", "smooth"}, "sharp, integer or square"},

@@ -168,6 +168,7 @@ TEST(DosFiles, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
   EXPECT_EQ(DosMachine::err(pc.open("RO.TXT", 2)), 5);
 }
 
+// Write-protected as a floppy is: files still open for writing, and only what writes fails.
 TEST(DosFiles, ReadOnlyDriveRefusesEveryChangeAndKeepsItsFiles) {
   DosMachine pc;
   TempDir d;
@@ -176,7 +177,16 @@ TEST(DosFiles, ReadOnlyDriveRefusesEveryChangeAndKeepsItsFiles) {
   pc.addDrive('D', d.path, /*readOnly=*/true);
   EXPECT_EQ(DosMachine::err(pc.create("D:\\NEW.TXT")), 5);
   EXPECT_EQ(DosMachine::err(pc.create("D:\\FILE.TXT")), 5);
-  EXPECT_EQ(DosMachine::err(pc.open("D:\\FILE.TXT", 2)), 5);
+  for (uint8_t mode : {1, 2}) {
+    const Regs writable = pc.open("D:\\FILE.TXT", mode);
+    ASSERT_FALSE(writable.carry()) << int(mode);
+    EXPECT_EQ(DosMachine::err(pc.write(writable.ax, "new")), 5) << int(mode);
+    EXPECT_EQ(DosMachine::err(pc.write(writable.ax, "")), 5) << "no truncation either";
+    if (mode == 2) {
+      EXPECT_EQ(pc.readAll(writable.ax, 10), "disk");
+    }
+    EXPECT_FALSE(pc.close(writable.ax).carry());
+  }
   EXPECT_EQ(DosMachine::err(pc.pathCall(0x41, "D:\\FILE.TXT")), 5);
   EXPECT_EQ(DosMachine::err(pc.pathCall(0x39, "D:\\NEWDIR")), 5);
   EXPECT_EQ(DosMachine::err(pc.pathCall(0x3A, "D:\\SUB")), 5);
