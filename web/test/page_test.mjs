@@ -29,6 +29,7 @@ const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
 // Virtual time: host seconds for what the machine does in a minute; generous on a slow host.
 const kStepTimeout = 60000;
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const failures = [];
 function check(condition, what) {
   if (!condition) {
@@ -194,7 +195,6 @@ async function openPage(browser, query) {
 
 // Figures for the notes, printed and never checked: times depend on the machine.
 async function measureFigures(browser) {
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   // Share of one core the page's renderer spent over `ms`.
   async function busy(page, ms) {
     const session = await page.createCDPSession();
@@ -329,6 +329,30 @@ try {
   await command(page, "A:\\VORNA 1");
   need(await waitForPrompt(page), "A:\\VORNA 1 ends at the prompt");
   check(!(await screenText(page)).includes("already"), "after Reboot the saver loads anew");
+
+  // The installer in the page, as in the window: onto C:, the start line into AUTOEXEC.BAT,
+  // its reboot; after a reload the saver loads from C:\VORNA. Its banner waits half a minute
+  // (virtual: a few host seconds once no key comes); each dialog takes Enter.
+  await page.click("#reboot");
+  need(await waitForPrompt(page), "the page boots again after Reboot");
+  await command(page, "A:\\INSTALL");
+  need(await waitFor(page, () => VPC.mode === 0x13), "INSTALL shows its banner");
+  await sleep(4500);
+  for (let i = 0; i < 5; ++i) {
+    await page.keyboard.press("Enter");
+    await sleep(800);
+  }
+  const installed = await waitFor(page, function () {
+    return VPC.mode === 3 && VPC.textPage &&
+      String.fromCharCode(...VPC.textPage.filter((_, i) => i % 2 === 0)).includes("ScreenSaver loaded.");
+  });
+  check(installed, "INSTALL puts the saver onto C: and reboots with it");
+  await page.waitForFunction(() => VPC.saved && !VPC.syncing, { timeout: kStepTimeout });
+  await page.reload();
+  need(await waitForPrompt(page), "the page boots again after a reload");
+  const boot = await screenText(page);
+  check(boot.includes("C:\\VORNA\\VORNA 2") && boot.includes("ScreenSaver loaded."),
+        "after a reload the installed saver loads from C:");
 
   await page.click("#reset");
   await page.waitForNavigation({ timeout: kStepTimeout });
