@@ -347,6 +347,16 @@ try {
       String.fromCharCode(...VPC.textPage.filter((_, i) => i % 2 === 0)).includes("ScreenSaver loaded.");
   });
   check(installed, "INSTALL puts the saver onto C: and reboots with it");
+  // The old AUTOEXEC.BAT was renamed, never written over (a rename that keeps an existing
+  // name, which the page's file system has no call for).
+  const kept = await page.evaluate(function () {
+    try {
+      return FS.readFile("/idb/c/AUTOEXEC.OLD", { encoding: "utf8" });
+    } catch (e) {
+      return "";
+    }
+  });
+  check(kept.includes("Welcome to vornapc"), "the installer's rename keeps the old AUTOEXEC.BAT as AUTOEXEC.OLD");
   await page.waitForFunction(() => VPC.saved && !VPC.syncing, { timeout: kStepTimeout });
   await page.reload();
   need(await waitForPrompt(page), "the page boots again after a reload");
