@@ -54,7 +54,7 @@ build() {
   # The generators (fonts, art, the package disk) and vornapc (for the test's snaps) run on
   # this machine: they come from the native build.
   if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-         cmake --build build -j"$jobs" --target psf2cpp artgen fontgen mkdisk vornapc &&
+         cmake --build build -j"$jobs" --target vornapc vpc_tools &&
          emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
            -DVPC_NATIVE_BUILD="$PWD/build" &&
          cmake --build build-web -j"$jobs"; } >"$log" 2>&1; then
