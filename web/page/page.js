@@ -14,7 +14,6 @@ var VPC = (function () {
   const vpc = {
     clock: params.get("clock") === "virtual" ? "virtual" : "real",
     pixels: ["sharp", "square"].includes(params.get("pixels")) ? params.get("pixels") : "sharp",
-    started: performance.now(),
     firstPromptAt: null,   // ms from the page's start to the first frame of C:\> (see below)
     keys: [],              // [code, flags] waiting for the machine
     requests: [],          // "screenshot", "reboot"
