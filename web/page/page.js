@@ -359,7 +359,10 @@ Module["onAbort"] = cannotStart;
 window.addEventListener("unhandledrejection", function (event) {
   if (!VPC.running) cannotStart(event.reason);
 });
-Module["onRuntimeInitialized"] = function () { VPC.running = true; };
+Module["onRuntimeInitialized"] = function () {
+  VPC.running = true;
+  VPC.runningAt = performance.now();
+};
 if (location.protocol === "file:") {
   // Some refusals come as no more than a line in the console.
   setTimeout(function () { if (!VPC.running) cannotStart("vornapc.wasm did not load"); }, 3000);

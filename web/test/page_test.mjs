@@ -208,7 +208,9 @@ async function measureFigures(browser) {
   }
   const real = await openPage(browser, "");
   need(await waitForPrompt(real), "the page boots to C:\\> under the real clock");
-  console.log(`figure: first prompt ${(await real.evaluate(() => VPC.firstPromptAt)).toFixed(0)} ms after navigation`);
+  const [ready, prompt] = await real.evaluate(() => [VPC.runningAt, VPC.firstPromptAt]);
+  console.log(`figure: first prompt ${prompt.toFixed(0)} ms after navigation (the wasm ready ` +
+              `after ${ready.toFixed(0)} ms, then the machine's boot at its real pace)`);
   console.log(`figure: isolated for SharedArrayBuffer: ${await real.evaluate(() => self.crossOriginIsolated)}`);
   console.log(`figure: idle tab at the prompt: ${await busy(real, 5000)}`);
   await command(real, "A:\\VORNA");  // no delay: the tubes at once, in the foreground
