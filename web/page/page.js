@@ -110,8 +110,17 @@ var VPC = (function () {
   // --- Keys: KeyboardEvent.code (where the key is, whatever the layout) to the machine.
   // The guest's BIOS makes characters of the keys, as on a PC: only where they are counts.
   const kCtrl = 2, kDown = 32, kRepeat = 64;
+  const swallowed = new Set();  // page keys down, whose release is the page's too
   function onKey(event) {
     if (event.target instanceof HTMLButtonElement && event.code === "Enter") return;
+    // Alt+Enter switches full screen, as in the window.
+    if (event.type === "keydown" && event.altKey && event.code.endsWith("Enter")) {
+      swallowed.add(event.code);
+      event.preventDefault();
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (event.type === "keyup" && swallowed.delete(event.code)) return;
     let flags = event.type === "keydown" ? kDown : 0;
     if (event.repeat) flags |= kRepeat;
     if (event.ctrlKey) flags |= kCtrl;
@@ -198,14 +207,15 @@ var VPC = (function () {
       canvas.focus();
     });
   }
-  button("fullscreen", function () {
+  function toggleFullscreen() {
     const box = canvas.parentElement;
     if (document.fullscreenElement) {
       document.exitFullscreen();
     } else if (box.requestFullscreen) {
       box.requestFullscreen();
     }
-  });
+  }
+  button("fullscreen", toggleFullscreen);
   button("screenshot", function () {
     vpc.requests.push("screenshot");
     wakeUp();

@@ -392,6 +392,15 @@ try {
   check(look.clear === 0 && look.lit > 0 && Math.abs(look.layout.width * 3 - look.layout.height * 4) <= 4,
         `the default look draws an opaque 4:3 picture (${look.clear} pixels not opaque, ` +
         `${look.layout.width} x ${look.layout.height})`);
+  // Alt+Enter switches full screen, as in the window, and the guest never sees the Enter.
+  const shownBefore = await screenText(sharp);
+  await sharp.keyboard.down("AltLeft");
+  await sharp.keyboard.press("Enter");
+  await sharp.keyboard.up("AltLeft");
+  const full = await waitFor(sharp, () => document.fullscreenElement !== null);
+  await sleep(200);
+  check(full && (await screenText(sharp)) === shownBefore,
+        "Alt+Enter switches full screen and leaves the prompt as it was");
   await command(sharp, "EXIT");
   check(await waitFor(sharp, () => VPC.stopped !== null && VPC.stopped.includes("switched off")),
         "EXIT switches the machine off and the page says so");
