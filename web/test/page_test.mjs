@@ -1,8 +1,10 @@
 // The vornapc page in the system's Chromium (headless, driven over its DevTools protocol by
 // puppeteer-core): it boots to C:\>, the demo's notice is the picture a headless vornapc snaps
-// of the same run, the screenshot button gives that picture, the resident saver's tubes come
-// after a minute of idle and a key brings the prompt back byte for byte, a directory made on
-// C: is there after a reload, and "Reset C:" empties the drive.
+// of the same run, the screenshot button gives that picture, drive C: keeps what DOS wrote
+// over a reload and links in the page's file system lead nowhere outside it, the resident
+// saver's tubes come after a minute of idle and a key brings the prompt back byte for byte,
+// Reboot starts the machine anew, INSTALL puts the saver onto C:, "Reset C:" empties the
+// drive, the default look is an opaque 4:3 picture, Alt+Enter is full screen and EXIT the end.
 //
 //   node web/test/page_test.mjs --page build-web/page --vornapc build/host/vornapc
 //        [--shots DIR] [--measure]
