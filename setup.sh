@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
-          libgif-dev libpng-dev zlib1g-dev console-cyrillic console-setup-linux xvfb xauth tmux
-          twm libchafa-dev)
+          libgif-dev libpng-dev zlib1g-dev console-cyrillic console-setup-linux libx11-dev xvfb
+          xauth tmux twm libchafa-dev)
 
 usage() {
   echo "usage: ./setup.sh run [vornapc options] | ./setup.sh test [--sanitize] |" \

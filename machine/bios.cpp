@@ -15,6 +15,7 @@ namespace {
 // the host's local time, as a PC reads its clock chip. Either way the tick count is not 0, which
 // the programs' random numbers draw on from the first call.
 uint32_t bootTimeOfDay(Machine& m) {
+  if (m.config().bootTickCount) return *m.config().bootTickCount % bda::kTicksPerDay;
   constexpr uint64_t kNineOClock = 9 * 3600;
   uint64_t seconds = kNineOClock;
   if (!m.clock().isVirtual()) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,10 @@ struct MachineConfig {
   // Speed of the reference PC whose costs drawing and BIOS and DOS calls spend
   // (machine/cost.h): 2 is a PC twice as fast; 0 makes them free.
   double pcSpeed = 1.0;
+  // The BIOS tick count at power-on (time of day, reduced modulo a day); when unset, 09:00
+  // under the virtual clock and the host's local time under the real one. The programs'
+  // random numbers draw on it, so it is what seeds a run.
+  std::optional<uint32_t> bootTickCount;
 };
 
 class Machine {

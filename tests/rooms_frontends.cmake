@@ -7,3 +7,8 @@ if(TARGET test_host)
     target_link_libraries(test_host PRIVATE X11::X11)
   endif()
 endif()
+# vornatubes: its options and layout in-process, and the whole command under Xvfb and tmux.
+if(TARGET test_host AND TARGET vpc_tubes)
+  add_dependencies(test_host vornatubes)
+  target_link_libraries(test_host PRIVATE vpc_tubes)
+endif()

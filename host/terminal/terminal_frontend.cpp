@@ -28,7 +28,9 @@ constexpr uint32_t kStatusForeground = 0x000000, kStatusBackground = 0xAAAAAA;
 constexpr int64_t kPictureIntervalNanos = 1'000'000'000 / 25;
 
 TerminalFrontend::TerminalFrontend(TerminalOptions options)
-    : options_(options), size_(mode_.size()), hintUntil_(hostNanos() + kHintNanos) {
+    : options_(options),
+      size_(mode_.size()),
+      hintUntil_(options.keyHint ? hostNanos() + kHintNanos : 0) {
   render::requestPreciseWakeups();
   TerminalCaps caps = detectTerminalCaps();
   if (options.pictures) caps.pictures = *options.pictures;

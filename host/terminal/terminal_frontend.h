@@ -22,6 +22,7 @@ struct TerminalOptions {
   bool aspect43 = false;
   std::optional<PictureMode> pictures;  // unset: what the terminal is known to show
   bool verbose = false;                 // at the end, say how much was sent
+  bool keyHint = true;                  // the first seconds' last row names the power-off keys
 };
 
 class TerminalFrontend : public Frontend {

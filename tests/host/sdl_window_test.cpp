@@ -2,7 +2,6 @@
 // read back through Xlib, scaled back to the picture and compared pixel by pixel.
 #if VPC_HAVE_SDL
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <fstream>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include "host/png.h"
 #include "host/render/scaling.h"
 #include "temp_dir.h"
+#include "x_test_server.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,36 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using test_frontend::ChildProcess;
 
-// A virtual X server on a display number it picks itself.
-class Xvfb {
- public:
-  Xvfb() {
-    if (!test_frontend::haveTool("Xvfb")) return;
-    int ends[2];
-    if (pipe(ends) != 0) return;
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                             "1024x768x24", "-nolisten", "tcp"},
-                    std::vector<std::string>{}, ends[1]);
-    close(ends[1]);
-    std::string number;
-    pollfd in{ends[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&in, 1, 10000) > 0 && read(ends[0], &c, 1) == 1 && c != '\n') number += c;
-    close(ends[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  std::optional<ChildProcess> server_;
-  std::string display_;
-};
-
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB
-  uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
-};
+using test_x::Shot;
+using test_x::Xvfb;
 
 // A window being resized may refuse to be read for a moment; that is no reason to end the
 // test process, as Xlib's own error handler would.
@@ -115,20 +87,7 @@ class VornapcWindow : public ::testing::Test {
     const Window w = findWindow(display, DefaultRootWindow(display), "vornapc", 3);
     if (w == 0) return std::nullopt;
     window = w;
-    XWindowAttributes a{};
-    XGetWindowAttributes(display, w, &a);
-    XImage* image =
-        XGetImage(display, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return std::nullopt;
-    Shot shot;
-    shot.width = a.width;
-    shot.height = a.height;
-    for (int y = 0; y < a.height; ++y) {
-      for (int x = 0; x < a.width; ++x)
-        shot.rgb.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
-    }
-    XDestroyImage(image);
-    return shot;
+    return test_x::capture(display, w);
   }
 
   void closeWindowAndExpectPowerOff() {

@@ -1,0 +1,337 @@
+#include "host/tubes/x_frontend.h"
+
+#include <poll.h>
+
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+#include "host/render/display.h"
+#include "host/render/display_changes.h"
+#include "host/render/palette.h"
+#include "host/render/precise_sleep.h"
+#include "host/render/scaling.h"
+#include "host/tubes/signal_watch.h"
+// Xlib last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace host::tubes {
+namespace {
+// Xlib reports errors to a handler without context; it only marks that the window went away
+// (its owner destroyed it while we drew), which ends the run at the next look.
+std::atomic<bool> gWindowGone{false};
+
+int noteXError(Display*, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) gWindowGone = true;
+  return 0;
+}
+
+// The picture as large as the window allows at 4:3, on black bars: whole multiples, then one
+// smooth step, as vornapc's window shows it. A screen saver fills whatever it is given.
+render::ScaleLayout pictureLayout(int width, int height) {
+  return render::scaleLayout(width, height, render::kGraphicsWidth, render::kGraphicsHeight,
+                             render::ScaleLook::kSharp);
+}
+
+// The scaling blends pixels byte by byte: each colour must have a byte of its own.
+bool byteChannels(const Visual* v) {
+  auto isByte = [](unsigned long mask) {
+    return mask == 0xFF || mask == 0xFF00 || mask == 0xFF0000;
+  };
+  return isByte(v->red_mask) && isByte(v->green_mask) && isByte(v->blue_mask) &&
+         (v->red_mask | v->green_mask | v->blue_mask) == 0xFFFFFF;
+}
+
+int64_t hostNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// One colour component's place in a true-colour pixel.
+struct Channel {
+  int shift = 0;
+  int bits = 8;
+  explicit Channel(unsigned long mask)
+      : shift(mask ? std::countr_zero(mask) : 0), bits(std::popcount(mask)) {}
+  uint32_t place(uint8_t v) const {
+    return bits >= 8 ? uint32_t(v) << shift : uint32_t(v >> (8 - bits)) << shift;
+  }
+};
+
+std::string hexId(unsigned long id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", id);
+  return text;
+}
+}  // namespace
+
+struct XFrontend::State {
+  XOptions options;
+  Display* d = nullptr;
+  Window w = 0;
+  bool ownWindow = false;
+  GC gc = nullptr;
+  Visual* visual = nullptr;
+  int depth = 0;
+  Atom wmDelete = 0;
+  SignalWatch signals;
+
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // the window's picture, row by row
+  XImage* image = nullptr;       // wraps `pixels`
+  render::ScaleLayout layout;
+  render::DisplayTracker tracker;
+  std::vector<uint32_t> colours = std::vector<uint32_t>(256, 0);
+  // Bits of a 32-deep pixel outside red, green and blue: alpha, set so that a compositor shows
+  // the picture opaque. Black bars are this value too.
+  uint32_t opaque = 0;
+  bool seenFrame = false;
+  bool wholeNeeded = true;
+
+  int64_t fpsSince = 0;
+  int framesShown = 0, framesChanged = 0;
+
+  ~State() {
+    releaseImage();
+    if (gc != nullptr) XFreeGC(d, gc);
+    if (ownWindow && w != 0) XDestroyWindow(d, w);
+    if (d != nullptr) XCloseDisplay(d);
+  }
+
+  void releaseImage() {
+    if (image == nullptr) return;
+    image->data = nullptr;  // the pixels are ours, not Xlib's to free
+    XDestroyImage(image);
+    image = nullptr;
+  }
+
+  void resize(int newWidth, int newHeight) {
+    if (newWidth == width && newHeight == height && image != nullptr) return;
+    releaseImage();
+    width = std::max(1, newWidth);
+    height = std::max(1, newHeight);
+    pixels.assign(size_t(width) * size_t(height), 0);
+    image =
+        XCreateImage(d, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(pixels.data()),
+                     unsigned(width), unsigned(height), 32, width * 4);
+    if (image == nullptr || image->bits_per_pixel != 32) {
+      throw std::runtime_error("the window's pixels are not 32 bits wide");
+    }
+    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    layout = pictureLayout(width, height);
+    wholeNeeded = true;
+  }
+
+  void updateColours() {
+    const render::RgbPalette rgb = render::rgbPalette(tracker.dac());
+    const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
+    for (size_t i = 0; i < 256; ++i) {
+      colours[i] = opaque | red.place(render::redOf(rgb[i])) |
+                   green.place(render::greenOf(rgb[i])) | blue.place(render::blueOf(rgb[i]));
+    }
+  }
+
+  void put(int x, int y, int w0, int h0) {
+    if (w0 <= 0 || h0 <= 0) return;
+    XPutImage(d, w, gc, image, x, y, x, y, unsigned(w0), unsigned(h0));
+  }
+
+  // Black bars and, once the machine shows mode 13h, the picture.
+  void drawWhole() {
+    std::fill(pixels.begin(), pixels.end(), opaque);
+    if (seenFrame && tracker.showsGraphics()) {
+      drawPicture({0, 0, render::kGraphicsWidth, render::kGraphicsHeight});
+    }
+    put(0, 0, width, height);
+    wholeNeeded = false;
+  }
+
+  void drawPart(const render::PixelRect& r) {
+    const render::PixelRect wr = drawPicture(r);
+    put(wr.x0, wr.y0, wr.x1 - wr.x0, wr.y1 - wr.y0);
+  }
+
+  // Picture pixels `r` into the window buffer; returns the window pixels they made.
+  render::PixelRect drawPicture(const render::PixelRect& r) {
+    render::scaleInto(tracker.frame(), r, layout, colours.data(),
+                      reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
+    const render::PixelRect wr = layout.windowRect(r);
+    if (opaque != 0) {  // the smooth step blends colour bytes only
+      for (int y = wr.y0; y < wr.y1; ++y) {
+        uint32_t* row = &pixels[size_t(y) * size_t(width)];
+        for (int x = wr.x0; x < wr.x1; ++x) row[x] |= opaque;
+      }
+    }
+    return wr;
+  }
+
+  void handleEvents() {
+    if (signals.arrived() || gWindowGone) throw machine::PowerOff{};
+    while (XPending(d) > 0) {
+      XEvent e{};
+      XNextEvent(d, &e);
+      switch (e.type) {
+        case ConfigureNotify:
+          if (e.xconfigure.window == w) resize(e.xconfigure.width, e.xconfigure.height);
+          break;
+        case Expose:
+          if (e.xexpose.count == 0) wholeNeeded = true;
+          break;
+        case DestroyNotify:
+          if (e.xdestroywindow.window == w) {
+            w = 0;  // nothing left to destroy
+            throw machine::PowerOff{};
+          }
+          break;
+        case ClientMessage:
+          if (ownWindow && Atom(e.xclient.data.l[0]) == wmDelete) throw machine::PowerOff{};
+          break;
+        case KeyPress: {
+          // Only our own window asks for keys: q or Esc closes it.
+          const KeySym key = XLookupKeysym(&e.xkey, 0);
+          if (key == XK_q || key == XK_Escape) throw machine::PowerOff{};
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (gWindowGone) throw machine::PowerOff{};
+    if (wholeNeeded) {
+      drawWhole();
+      XFlush(d);
+    }
+  }
+
+  // Blocks until the X server or a signal has something, or `nanos` pass (-1: no limit).
+  void waitForEvents(int64_t nanos) {
+    XFlush(d);
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signals.descriptor(), POLLIN, 0}};
+    if (nanos < 0) {
+      ppoll(fds, 2, nullptr, nullptr);
+      return;
+    }
+    const timespec timeout{time_t(nanos / 1000000000), long(nanos % 1000000000)};
+    ppoll(fds, 2, &timeout, nullptr);
+  }
+
+  void countFrame(bool changed) {
+    if (options.fpsOut == nullptr) return;
+    const int64_t now = hostNanos();
+    if (fpsSince == 0) fpsSince = now;
+    ++framesShown;
+    if (changed) ++framesChanged;
+    if (now - fpsSince < 1000000000) return;
+    const double seconds = double(now - fpsSince) / 1e9;
+    char line[96];
+    std::snprintf(line, sizeof line, "vornatubes: %.1f frames a second, %.1f of them changed\n",
+                  framesShown / seconds, framesChanged / seconds);
+    *options.fpsOut << line << std::flush;
+    fpsSince = now;
+    framesShown = framesChanged = 0;
+  }
+};
+
+XFrontend::XFrontend(const XPlace& place, XOptions options) : s_(std::make_unique<State>()) {
+  State& s = *s_;
+  s.options = options;
+  s.d = XOpenDisplay(place.display ? place.display->c_str() : nullptr);
+  if (s.d == nullptr) {
+    throw std::runtime_error("cannot open the X display " +
+                             (place.display ? *place.display : std::string(XDisplayName(nullptr))));
+  }
+  XSetErrorHandler(noteXError);
+  const int screen = DefaultScreen(s.d);
+  switch (place.kind) {
+    case XPlace::Kind::kWindowId:
+      s.w = Window(place.windowId);
+      break;
+    case XPlace::Kind::kRoot:
+      s.w = RootWindow(s.d, screen);
+      break;
+    case XPlace::Kind::kOwnWindow: {
+      const unsigned long black = BlackPixel(s.d, screen);
+      s.w = XCreateSimpleWindow(s.d, RootWindow(s.d, screen), 0, 0, 640, 480, 0, black, black);
+      s.ownWindow = true;
+      XStoreName(s.d, s.w, "vornatubes");
+      XClassHint hint{const_cast<char*>("vornatubes"), const_cast<char*>("Vornatubes")};
+      XSetClassHint(s.d, s.w, &hint);
+      s.wmDelete = XInternAtom(s.d, "WM_DELETE_WINDOW", False);
+      XSetWMProtocols(s.d, s.w, &s.wmDelete, 1);
+      break;
+    }
+  }
+  XWindowAttributes a{};
+  gWindowGone = false;
+  if (XGetWindowAttributes(s.d, s.w, &a) == 0 || gWindowGone) {
+    s.w = 0;
+    throw std::runtime_error("there is no window " + hexId(place.windowId) + " on this display");
+  }
+  if (a.visual->c_class != TrueColor || a.depth < 24 || !byteChannels(a.visual)) {
+    throw std::runtime_error("the window " + hexId(s.w) + " is not 24-bit true colour");
+  }
+  s.visual = a.visual;
+  s.depth = a.depth;
+  if (a.depth == 32) {
+    s.opaque = ~uint32_t(a.visual->red_mask | a.visual->green_mask | a.visual->blue_mask);
+  }
+  // Structure and exposure only: anyone may ask for them, unlike the buttons a screen saver's
+  // owner holds, and keys only in a window of our own.
+  XSelectInput(s.d, s.w,
+               StructureNotifyMask | ExposureMask | (s.ownWindow ? KeyPressMask : NoEventMask));
+  s.gc = XCreateGC(s.d, s.w, 0, nullptr);
+  s.resize(a.width, a.height);
+  if (s.ownWindow) XMapWindow(s.d, s.w);
+  XFlush(s.d);
+  render::requestPreciseWakeups();
+}
+
+XFrontend::~XFrontend() = default;
+
+void XFrontend::present(machine::Machine& m) {
+  State& s = *s_;
+  s.handleEvents();
+  const render::DisplayChange change = s.tracker.update(m);
+  const bool first = !s.seenFrame;
+  s.seenFrame = true;
+  if (change.paletteChanged || first) s.updateColours();
+  bool changed = false;
+  if (first || change.pictureResized || change.paletteChanged || s.wholeNeeded) {
+    s.drawWhole();
+    changed = true;
+  } else if (s.tracker.showsGraphics() && !change.changed.empty()) {
+    s.drawPart(change.changed);
+    changed = true;
+  }
+  if (changed) XFlush(s.d);
+  s.countFrame(changed);
+  if (s.options.holdAt && m.now() >= *s.options.holdAt) {
+    for (;;) {  // ends with PowerOff from the events
+      s.handleEvents();
+      s.waitForEvents(-1);
+    }
+  }
+}
+
+void XFrontend::pollInput(machine::Machine&) {
+  s_->handleEvents();  // a display mode takes no keys for the machine
+}
+
+void XFrontend::sleepUntil(machine::Machine& m, uint64_t until) {
+  State& s = *s_;
+  for (;;) {
+    s.handleEvents();
+    const int64_t nanos = m.clock().hostNanosUntil(until);
+    if (nanos <= 0) return;
+    s.waitForEvents(nanos);
+  }
+}
+
+}  // namespace host::tubes
