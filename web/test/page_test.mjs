@@ -408,6 +408,13 @@ try {
         "EXIT switches the machine off and the page says so");
   await sharp.close();
 
+  // Opened from a file, Chromium keeps the page from its wasm: the page says what to do.
+  const fromFile = await browser.newPage();
+  await fromFile.goto("file://" + path.join(pageDir, "index.html"));
+  check(await waitFor(fromFile, () => VPC.stopped !== null && VPC.stopped.includes("serve the folder")),
+        "opened from a file where the browser refuses its wasm, the page says to serve it");
+  await fromFile.close();
+
   if (measure) await measureFigures(browser);
 } catch (e) {
   failures.push(String(e));
