@@ -242,7 +242,9 @@ const browser = await puppeteer.launch({
   executablePath: browserPath,
   headless: true,
   userDataDir: profile,
-  args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
+  // Root (CI) runs Chromium without its sandbox; a container's small /dev/shm is not used.
+  args: ["--disable-dev-shm-usage",
+         ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
 });
 try {
   // Made first: the page's clock stands still at the prompt only for the first seconds.
