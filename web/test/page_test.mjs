@@ -272,6 +272,16 @@ try {
   await page.keyboard.press("Space");
   need(await waitForPrompt(page), "a key ends the demo at the prompt");
 
+  // The setup runs in the page as in the window: its menus come, Esc leaves them.
+  await command(page, "A:\\SETVORNA");
+  const menus = await waitFor(page, () => VPC.mode === 0x13);
+  await sleep(500);
+  await page.keyboard.press("Space");  // the banner ends at a key
+  await sleep(500);
+  await shot(page, "setvorna.png");
+  await page.keyboard.press("Escape");
+  check(menus && await waitForPrompt(page), "SETVORNA shows its menus and Esc leaves them at the prompt");
+
   await command(page, "MD KEEPME");
   need(await waitForPrompt(page), "MD KEEPME ends at the prompt");
   check(await waitFor(page, () => VPC.saved && !VPC.syncing), "drive C: is saved after a write");
