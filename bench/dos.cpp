@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "machine/machine.h"
+#include "machine/pc/pc.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -38,20 +39,21 @@ void BM_BootThroughAutoexecToThePrompt(benchmark::State& state) {
   BenchDrive c;
   StopAtPrompt host;
   for (auto _ : state) {
-    machine::Machine m(test::virtualClock());
-    m.dos().addDrive({'C', c.path, false, true, std::nullopt});
+    machine::Pc system(test::virtualClock());
+    machine::Machine& m = system.machine;
+    system.dos.addDrive({'C', c.path, false, true, std::nullopt});
     m.setHost(&host);
-    m.run();
+    system.run();
   }
 }
 BENCHMARK(BM_BootThroughAutoexecToThePrompt)->Unit(benchmark::kMillisecond);
 
 struct PoweredDos {
-  explicit PoweredDos(const fs::path& c) : m(test::virtualClock()) {
-    m.dos().addDrive({'C', c, false, true, std::nullopt});
-    m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+  explicit PoweredDos(const fs::path& c) : system(test::virtualClock()) {
+    system.dos.addDrive({'C', c, false, true, std::nullopt});
+    system.powerOn();
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
   }
   machine::Regs pathCall(uint8_t ah, uint8_t al, const char* path) {
     m.memory().copyIn({0x3000, 0}, path, std::strlen(path) + 1);
@@ -62,7 +64,8 @@ struct PoweredDos {
     r.dx = 0;
     return m.interrupt(0x21, r);
   }
-  machine::Machine m;
+  machine::Pc system;
+  machine::Machine& m = system.machine;
 };
 
 void BM_OpenReadCloseOfGoBat(benchmark::State& state) {

@@ -19,15 +19,15 @@
 
 namespace {
 
-using figures::beadSize;
+using figures::kBeadSize;
 using machine::FarPtr;
 
 figures::AnimationImages allocateImages(platform::Process& p) {
   figures::AnimationImages images;
   images.workPattern = kit::allocImage(p, 18, 18);
-  images.lightMap = kit::allocImage(p, beadSize, beadSize);
-  for (FarPtr& b : images.firstBeads) b = kit::allocImage(p, beadSize, beadSize);
-  for (FarPtr& b : images.secondBeads) b = kit::allocImage(p, beadSize, beadSize);
+  images.lightMap = kit::allocImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& b : images.firstBeads) b = kit::allocImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& b : images.secondBeads) b = kit::allocImage(p, kBeadSize, kBeadSize);
   return images;
 }
 

@@ -14,6 +14,7 @@
 #include "host/session.h"
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
+#include "machine/pc/pc.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -33,13 +34,14 @@ void BM_BootToPrompt(benchmark::State& state) {
   std::ofstream(c.dir / "AUTOEXEC.BAT", std::ios::binary) << host::greetingAutoexec(programs);
   const host::Script script = host::parseScript("idle\n", "boot.vpc");
   for (auto _ : state) {
-    machine::Machine m;
+    machine::Pc system;
+    machine::Machine& m = system.machine;
     host::registerPackage(m.programs());
-    m.dos().addDrive({'C', c.dir, false, true, std::nullopt});
+    system.dos.addDrive({'C', c.dir, false, true, std::nullopt});
     host::HeadlessFrontend frontend;
     std::ostringstream diagnostics;
     host::Session session(frontend, false, script, diagnostics);
-    if (session.run(m) != 0) state.SkipWithError(diagnostics.str().c_str());
+    if (session.run(system) != 0) state.SkipWithError(diagnostics.str().c_str());
   }
 }
 BENCHMARK(BM_BootToPrompt)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kit/lines.h"
+#include "kit/panels.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -104,5 +105,18 @@ void DissolveToScreen(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(DissolveToScreen);
+
+// A notice panel's reveal: the picture grows from its centre, one ring of rows and columns a
+// step, with the steps' pauses in machine time.
+void RevealPanel30x140(benchmark::State& state) {
+  Bench b;
+  const FarPtr panel = b.image(30, 140, 100);
+  for (auto _ : state) {
+    kit::revealImage(b.p(), panel, 83, 90, kit::opaque);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RevealPanel30x140);
 
 }  // namespace

@@ -25,7 +25,7 @@ void prepare(Machine& m) {
 }
 
 FarPtr idleCount(Machine& m) {
-  return {m.vector(0x1C).segment, saver::cs::idleTickCount};
+  return {m.vector(0x1C).segment, saver::cs::kIdleTickCount};
 }
 
 // INT 1Ch: one busy-flag test, an increment and a compare, then the chain to the BIOS's IRET.

@@ -1,15 +1,58 @@
-# One static library per room, from every .cpp in its folder.
+# One static library per room, from every .cpp in its folder but those named in EXCLUDE (files
+# or folders relative to it, such as a command's main.cpp, which its executable compiles, or a
+# subfolder that is a room of its own).
 #
 # A room sees only its own folder and the rooms it depends on: its include directory holds a
-# single link, <room> -> its folder, and the directories of the rooms below come with their
-# libraries. An include of a room above (or beside) it does not compile.
+# single link, <folder> -> its folder (machine/dos for the room in machine/dos), and the
+# directories of the rooms below come with their libraries. An include of a room above (or
+# beside) it does not compile. A folder left out with EXCLUDE is not in the room's view either,
+# so machine/ does not see machine/dos/ when that is a room standing on it.
 function(vpc_room name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(kept)
+  foreach(source ${sources})
+    file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${source})
+    set(excluded_here FALSE)
+    foreach(excluded ${ARG_EXCLUDE})
+      string(FIND "${relative}" "${excluded}" at)
+      if(relative STREQUAL excluded OR (excluded MATCHES "/$" AND at EQUAL 0))
+        set(excluded_here TRUE)
+      endif()
+    endforeach()
+    if(NOT excluded_here)
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set(sources ${kept})
   list(APPEND sources ${ARG_EXTRA_SOURCES})
+
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(include_dir ${CMAKE_BINARY_DIR}/rooms/${name})
-  file(MAKE_DIRECTORY ${include_dir})
-  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_dir}/${name} SYMBOLIC)
+  set(view ${include_dir}/${folder})
+  get_filename_component(view_parent ${view} DIRECTORY)
+  file(MAKE_DIRECTORY ${view_parent})
+  set(hidden_folders ${ARG_EXCLUDE})
+  list(FILTER hidden_folders INCLUDE REGEX "/$")
+  if(IS_SYMLINK ${view})
+    file(REMOVE ${view})
+  elseif(IS_DIRECTORY ${view})
+    file(REMOVE_RECURSE ${view})  # a view of links only: the folder itself is not touched
+  endif()
+  if(hidden_folders)
+    # A view of the folder's entries but the hidden subfolders, one link each.
+    file(MAKE_DIRECTORY ${view})
+    file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(entry ${entries})
+      if(NOT "${entry}/" IN_LIST hidden_folders)
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${entry} ${view}/${entry} SYMBOLIC)
+      endif()
+    endforeach()
+  else()
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${view} SYMBOLIC)
+  endif()
+
   if(sources)
     add_library(vpc_${name} STATIC ${sources})
     target_include_directories(vpc_${name} PUBLIC ${include_dir})

@@ -7,18 +7,18 @@
 
 namespace data {
 
-constexpr uint16_t sceneRows = 55;
-constexpr uint16_t sceneCols = 46;
-extern const std::array<uint8_t, 4 + sceneRows * sceneCols> sceneImage;
+constexpr uint16_t kSceneRows = 55;
+constexpr uint16_t kSceneCols = 46;
+extern const std::array<uint8_t, 4 + kSceneRows * kSceneCols> sceneImage;
 
-constexpr uint16_t knobRows = 5;
-constexpr uint16_t knobCols = 5;
-extern const std::array<uint8_t, 4 + knobRows * knobCols> knobImage;
+constexpr uint16_t kKnobRows = 5;
+constexpr uint16_t kKnobCols = 5;
+extern const std::array<uint8_t, 4 + kKnobRows * kKnobCols> knobImage;
 
-constexpr uint16_t flagFrameRows = 34;
-constexpr uint16_t flagFrameCols = 45;
-constexpr size_t flagFrameCount = 6;
-extern const std::array<std::array<uint8_t, 4 + flagFrameRows * flagFrameCols>, flagFrameCount>
+constexpr uint16_t kFlagFrameRows = 34;
+constexpr uint16_t kFlagFrameCols = 45;
+constexpr size_t kFlagFrameCount = 6;
+extern const std::array<std::array<uint8_t, 4 + kFlagFrameRows * kFlagFrameCols>, kFlagFrameCount>
     flagFrameImages;
 
 }  // namespace data

@@ -4,8 +4,8 @@
 namespace data {
 
 // clang-format off
-constexpr std::array<uint8_t, 4 + frameTileRows * frameTileCols> frameTile = {
-    frameTileRows, 0, frameTileCols, 0,
+constexpr std::array<uint8_t, 4 + kFrameTileRows * kFrameTileCols> frameTile = {
+    kFrameTileRows, 0, kFrameTileCols, 0,
     191, 106, 232, 107, 106, 189, 189, 189, 189, 189, 189, 189,
     106, 106, 232, 107, 106, 106, 106, 106, 106, 106, 106, 106,
     232, 232, 232, 106, 232, 232, 232, 232, 232, 232, 232, 232,

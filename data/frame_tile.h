@@ -7,8 +7,8 @@
 
 namespace data {
 
-constexpr uint16_t frameTileRows = 12;
-constexpr uint16_t frameTileCols = 12;
-extern const std::array<uint8_t, 4 + frameTileRows * frameTileCols> frameTile;
+constexpr uint16_t kFrameTileRows = 12;
+constexpr uint16_t kFrameTileCols = 12;
+extern const std::array<uint8_t, 4 + kFrameTileRows * kFrameTileCols> frameTile;
 
 }  // namespace data

@@ -6,8 +6,8 @@
 
 namespace data {
 
-constexpr uint16_t logoRows = 20;
-constexpr uint16_t logoCols = 30;
-extern const std::array<uint8_t, 4 + logoRows * logoCols> logoImage;
+constexpr uint16_t kLogoRows = 20;
+constexpr uint16_t kLogoCols = 30;
+extern const std::array<uint8_t, 4 + kLogoRows * kLogoCols> logoImage;
 
 }  // namespace data

@@ -7,9 +7,9 @@
 
 namespace data {
 
-constexpr int16_t patternTileCount = 11;
-constexpr uint16_t patternTileMaxPixels = 18 * 18;
+constexpr int16_t kPatternTileCount = 11;
+constexpr uint16_t kPatternTileMaxPixels = 18 * 18;
 
-extern const std::array<std::span<const uint8_t>, patternTileCount> patternTiles;
+extern const std::array<std::span<const uint8_t>, kPatternTileCount> patternTiles;
 
 }  // namespace data

@@ -14,18 +14,18 @@ namespace {
 
 // PSP, then the load image: platform buffers, the logo, the small font, the frame tile and
 // the stack; 16 KB.
-constexpr uint16_t imageParagraphs = 1024;
-constexpr uint16_t tailSettingsOffset = 3;
-constexpr int16_t sceneLimit = 3;
-constexpr int16_t logoRow = 90, logoCol = 145;
-constexpr int16_t panelRows = 30, panelCols = 140, panelCol = 90;
-constexpr int16_t centreCol = 160;
+constexpr uint16_t kImageParagraphs = 1024;
+constexpr uint16_t kTailSettingsOffset = 3;
+constexpr int16_t kSceneLimit = 3;
+constexpr int16_t kLogoRow = 90, kLogoCol = 145;
+constexpr int16_t kPanelRows = 30, kPanelCols = 140, kPanelCol = 90;
+constexpr int16_t kCentreCol = 160;
 
 // Small-font slots 0..8: the shadow, then yellow rows fading to orange.
-constexpr uint8_t textSlots[16] = {0, 240, 223, 223, 222, 30, 29, 28, 28};
+constexpr uint8_t kTextSlots[16] = {0, 240, 223, 223, 222, 30, 29, 28, 28};
 
 void drawNoticeLine(kit::Program& p, const char* text, int16_t row) {
-  kit::drawStringCentred(p, text, kit::kScreen, row, centreCol, textSlots);
+  kit::drawStringCentred(p, text, kit::kScreen, row, kCentreCol, kTextSlots);
 }
 
 void demoMain(kit::Program& p) {
@@ -33,17 +33,17 @@ void demoMain(kit::Program& p) {
   platform::setGraphicsMode(p);
   kit::loadDefaultPalette(p);
   const machine::FarPtr logo = platform::placeConstant(p, data::logoImage);
-  kit::copyImage(p, logo, kit::kScreen, logoRow, logoCol, kit::opaque);
-  figures::runAnimation(p, settings, sceneLimit, figures::DemoVariant{});
+  kit::copyImage(p, logo, kit::kScreen, kLogoRow, kLogoCol, kit::opaque);
+  figures::runAnimation(p, settings, kSceneLimit, figures::DemoVariant{});
 
   kit::selectSmallFont(p);
-  kit::openPanel(p, panelRows, panelCols, 3, panelCol);
+  kit::openPanel(p, kPanelRows, kPanelCols, 3, kPanelCol);
   drawNoticeLine(p, "THIS IS NOT A SCREENSAVER,", 10);
   drawNoticeLine(p, "THIS IS A DEMONSTRATION ONLY.", 20);
-  kit::openPanel(p, panelRows, panelCols, 83, panelCol);
+  kit::openPanel(p, kPanelRows, kPanelCols, 83, kPanelCol);
   drawNoticeLine(p, "FOR LOOKING THE VORNA", 90);
   drawNoticeLine(p, "USE SETVORNA.EXE.", 100);
-  kit::openPanel(p, panelRows, panelCols, 163, panelCol);
+  kit::openPanel(p, kPanelRows, kPanelCols, 163, kPanelCol);
   drawNoticeLine(p, "PRESS ANY KEY TO EXIT.", 175);
   platform::readKey(p);
 }
@@ -51,11 +51,11 @@ void demoMain(kit::Program& p) {
 }  // namespace
 
 figures::Settings settingsFromCommandTail(const platform::Process& p) {
-  return figures::decodeSettings(&p.commandTail[tailSettingsOffset]);
+  return figures::decodeSettings(&p.commandTail[kTailSettingsOffset]);
 }
 
 machine::ProgramInfo demoProgram() {
-  return {"DEMO", imageParagraphs, [](machine::ProgramLaunch& launch) {
+  return {"DEMO", kImageParagraphs, [](machine::ProgramLaunch& launch) {
             platform::runOrdinaryProgram<kit::Program>(launch, demoMain);
           }};
 }

@@ -7,25 +7,24 @@
 namespace figures {
 namespace {
 
-constexpr int16_t workPatternSide = 18;  // room for the largest tile, 324 pixels
-constexpr int16_t logoRow = 90;
-constexpr int16_t logoColumn = 145;
-constexpr uint16_t tailSettingsOffset = 3;  // tail bytes 3 to 8: positions 2 to 7
+constexpr int16_t kWorkPatternSide = 18;  // room for the largest tile, 324 pixels
+constexpr int16_t kLogoRow = 90;
+constexpr int16_t kLogoColumn = 145;
+constexpr uint16_t kTailSettingsOffset = 3;  // tail bytes 3 to 8: positions 2 to 7
 
 // The setup's preview and the demo: in this order, and released together from the first.
 AnimationImages allocateAnimationImages(platform::Process& p) {
   AnimationImages images;
-  images.workPattern = kit::allocImage(p, workPatternSide, workPatternSide);
-  images.lightMap = kit::allocImage(p, beadSize, beadSize);
-  for (FarPtr& bead : images.firstBeads) bead = kit::allocImage(p, beadSize, beadSize);
-  for (FarPtr& bead : images.secondBeads) bead = kit::allocImage(p, beadSize, beadSize);
+  images.workPattern = kit::allocImage(p, kWorkPatternSide, kWorkPatternSide);
+  images.lightMap = kit::allocImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& bead : images.firstBeads) bead = kit::allocImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& bead : images.secondBeads) bead = kit::allocImage(p, kBeadSize, kBeadSize);
   return images;
 }
 
 FarPtr reserveImage(platform::Process& p, uint16_t rows, uint16_t cols) {
-  const FarPtr image = platform::reserveStatic(p, uint32_t{rows} * cols + 4);
-  p.m.memory().write16(image, rows);
-  p.m.memory().write16(image.plus(2), cols);
+  const FarPtr image = platform::reserveStatic(p, kit::imageBytes(rows, cols));
+  kit::writeImageHeader(p.m.memory(), image, rows, cols);
   return image;
 }
 
@@ -41,9 +40,9 @@ void runSaver(platform::Process& p, Settings& settings, int16_t sceneLimit,
               const SaverVariant& saver) {
   platform::setGraphicsMode(p);
   kit::loadDefaultPalette(p);
-  kit::copyImage(p, saver.logo, kit::kScreen, logoRow, logoColumn, kit::transparent);
+  kit::copyImage(p, saver.logo, kit::kScreen, kLogoRow, kLogoColumn, kit::transparent);
   uint8_t characters[6];
-  p.m.memory().copyOut(characters, saver.commandTailCopy.plus(tailSettingsOffset), 6);
+  p.m.memory().copyOut(characters, saver.commandTailCopy.plus(kTailSettingsOffset), 6);
   settings = decodeSettings(characters);
   p.lastScanCode = 0;
   runScenes(p, settings, sceneLimit, saver.images);
@@ -60,10 +59,10 @@ void runWithAllocatedImages(platform::Process& p, const Settings& settings, int1
 
 AnimationImages reserveAnimationImages(platform::Process& p) {
   AnimationImages images;
-  images.workPattern = reserveImage(p, workPatternSide, workPatternSide);
-  images.lightMap = reserveImage(p, beadSize, beadSize);
-  for (FarPtr& bead : images.firstBeads) bead = reserveImage(p, beadSize, beadSize);
-  for (FarPtr& bead : images.secondBeads) bead = reserveImage(p, beadSize, beadSize);
+  images.workPattern = reserveImage(p, kWorkPatternSide, kWorkPatternSide);
+  images.lightMap = reserveImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& bead : images.firstBeads) bead = reserveImage(p, kBeadSize, kBeadSize);
+  for (FarPtr& bead : images.secondBeads) bead = reserveImage(p, kBeadSize, kBeadSize);
   return images;
 }
 

@@ -17,8 +17,8 @@ using machine::FarPtr;
 struct AnimationImages {
   FarPtr workPattern{};
   FarPtr lightMap{};
-  std::array<FarPtr, maxBeads> firstBeads{};
-  std::array<FarPtr, maxBeads> secondBeads{};
+  std::array<FarPtr, kMaxBeads> firstBeads{};
+  std::array<FarPtr, kMaxBeads> secondBeads{};
 };
 
 // VORNA.EXE: the images live in fixed storage reserved once (reserveAnimationImages); every run

@@ -13,16 +13,16 @@ namespace figures {
 namespace {
 
 RimPoint rimPoint(int16_t angle, int16_t radius) {
-  return {int16_t(kit::mulDiv(kit::sinDeg(angle), radius, 100) + beadCentre),
+  return {int16_t(kit::mulDiv(kit::sinDeg(angle), radius, 100) + kBeadCentre),
           kit::mulDiv(kit::cosDeg(angle), radius, 100)};
 }
 
 // Two spokes from the rim to the centre, mirror images of each other.
 void drawSpokes(platform::Process& p, int16_t colour, RimPoint rim, FarPtr target) {
-  kit::drawLine(p, colour, rim.row, int16_t(beadCentre + rim.columnOffset), beadCentre, beadCentre,
-                target);
-  kit::drawLine(p, colour, rim.row, int16_t(beadCentre - rim.columnOffset), beadCentre, beadCentre,
-                target);
+  kit::drawLine(p, colour, rim.row, int16_t(kBeadCentre + rim.columnOffset), kBeadCentre,
+                kBeadCentre, target);
+  kit::drawLine(p, colour, rim.row, int16_t(kBeadCentre - rim.columnOffset), kBeadCentre,
+                kBeadCentre, target);
 }
 
 bool keyRead(platform::Process& p) {
@@ -58,19 +58,19 @@ void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
 
 BandMap bandMap(int16_t bandCount, const BeadRim& rim) {
   BandMap map;
-  const kit::Surface surface{map.band.data(), beadSize, beadSize};
-  map.beadNanos = machine::cost::drawing(uint64_t(beadSize) * beadSize);  // the fill with 0
+  const kit::Surface surface{map.band.data(), kBeadSize, kBeadSize};
+  map.beadNanos = machine::cost::drawing(uint64_t(kBeadSize) * kBeadSize);  // the fill with 0
   int16_t band = -1;
   for (int16_t k = 0; k < rim.count; ++k) {
     band = int16_t((band + 1) % bandCount);
     const RimPoint point = rim.point[size_t(k)];
-    const auto left = int16_t(beadCentre + point.columnOffset);
-    const auto right = int16_t(beadCentre - point.columnOffset);
-    kit::traceLine(surface, uint8_t(band + 1), point.row, left, beadCentre, beadCentre);
-    kit::traceLine(surface, uint8_t(band + 1), point.row, right, beadCentre, beadCentre);
+    const auto left = int16_t(kBeadCentre + point.columnOffset);
+    const auto right = int16_t(kBeadCentre - point.columnOffset);
+    kit::traceLine(surface, uint8_t(band + 1), point.row, left, kBeadCentre, kBeadCentre);
+    kit::traceLine(surface, uint8_t(band + 1), point.row, right, kBeadCentre, kBeadCentre);
     map.beadNanos += machine::cost::spots(1) +  // the colour's getPixel
-                     kit::lineNanos(point.row, left, beadCentre, beadCentre) +
-                     kit::lineNanos(point.row, right, beadCentre, beadCentre);
+                     kit::lineNanos(point.row, left, kBeadCentre, kBeadCentre) +
+                     kit::lineNanos(point.row, right, kBeadCentre, kBeadCentre);
   }
   return map;
 }
@@ -102,9 +102,9 @@ uint64_t traceLightMap(const kit::Surface& surface, int16_t radius) {
     // The same two spokes in the same value as the angle before change no pixel: skipped.
     if (value == previousValue && rim == previous) continue;
     for (const auto column :
-         {int16_t(beadCentre + rim.columnOffset), int16_t(beadCentre - rim.columnOffset)}) {
-      kit::traceLine(surface, uint8_t(value), rim.row, column, beadCentre, beadCentre);
-      nanos += kit::lineNanos(rim.row, column, beadCentre, beadCentre);
+         {int16_t(kBeadCentre + rim.columnOffset), int16_t(kBeadCentre - rim.columnOffset)}) {
+      kit::traceLine(surface, uint8_t(value), rim.row, column, kBeadCentre, kBeadCentre);
+      nanos += kit::lineNanos(rim.row, column, kBeadCentre, kBeadCentre);
     }
     previous = rim;
     previousValue = value;
@@ -116,21 +116,21 @@ uint64_t traceLightMap(const kit::Surface& surface, int16_t radius) {
 // light map with the time its spokes take.
 struct RadiusShapes {
   BeadRim rim;
-  std::array<uint8_t, beadSize * beadSize> lightMap{};
+  std::array<uint8_t, kBeadSize * kBeadSize> lightMap{};
   uint64_t lightMapNanos = 0;
 };
 
 const RadiusShapes* shapesFor(int16_t radius) {
   static const auto shapes = [] {
-    std::array<RadiusShapes, beadSize / 2 + 1> all{};
-    for (int16_t r = 1; r <= beadSize / 2; ++r) {
+    std::array<RadiusShapes, kBeadSize / 2 + 1> all{};
+    for (int16_t r = 1; r <= kBeadSize / 2; ++r) {
       all[size_t(r)].rim = beadRim(r);
-      const kit::Surface surface{all[size_t(r)].lightMap.data(), beadSize, beadSize};
+      const kit::Surface surface{all[size_t(r)].lightMap.data(), kBeadSize, kBeadSize};
       all[size_t(r)].lightMapNanos = traceLightMap(surface, r);
     }
     return all;
   }();
-  return radius >= 1 && radius <= beadSize / 2 ? &shapes[size_t(radius)] : nullptr;
+  return radius >= 1 && radius <= kBeadSize / 2 ? &shapes[size_t(radius)] : nullptr;
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
   std::memset(surface.pixels, 0, size_t(cleared));
   const RadiusShapes* shapes = shapesFor(radius);
   uint64_t spokes;
-  if (shapes != nullptr && surface.rows == beadSize && surface.cols == beadSize) {
+  if (shapes != nullptr && surface.rows == kBeadSize && surface.cols == kBeadSize) {
     std::memcpy(surface.pixels, shapes->lightMap.data(), shapes->lightMap.size());
     spokes = shapes->lightMapNanos;
   } else {
@@ -154,7 +154,7 @@ void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
 bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
                   BeadWorkspace& work) {
   // 1. Tile, header and pixels, into the working pattern.
-  const int16_t index = kit::randomIn(p, 0, data::patternTileCount - 1);
+  const int16_t index = kit::randomIn(p, 0, data::kPatternTileCount - 1);
   const auto tile = data::patternTiles[size_t(index)];
   p.m.memory().copyIn(work.workPattern, tile.data(), tile.size());
 
@@ -179,7 +179,7 @@ bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
   for (int16_t i = 0; i < set.beadCount; ++i) {
     if (keyRead(p)) return true;
     const FarPtr bead = set.bead[size_t(i)];
-    if (kit::imageRows(p, bead) == beadSize && kit::imageCols(p, bead) == beadSize) {
+    if (kit::imageRows(p, bead) == kBeadSize && kit::imageCols(p, bead) == kBeadSize) {
       fillBead(p, bead, work.workPattern, i, map);
     } else {
       kit::fillImage(p, bead, 0);

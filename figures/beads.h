@@ -12,13 +12,13 @@ namespace figures {
 
 using machine::FarPtr;
 
-constexpr int16_t maxBeads = 20;  // the widest pattern tile has 20 columns
-constexpr int16_t beadCentre = beadSize / 2;
+constexpr int16_t kMaxBeads = 20;  // the widest pattern tile has 20 columns
+constexpr int16_t kBeadCentre = kBeadSize / 2;
 
 struct BeadSet {
-  std::array<FarPtr, maxBeads> bead{};  // 15 x 15 Images; the first beadCount are used
-  int16_t beadCount = 0;                // the chosen tile's column count
-  int16_t radius = 0;                   // tube radius in pixels
+  std::array<FarPtr, kMaxBeads> bead{};  // 15 x 15 Images; the first beadCount are used
+  int16_t beadCount = 0;                 // the chosen tile's column count
+  int16_t radius = 0;                    // tube radius in pixels
 };
 
 // What the builds of one scene share: the working pattern (18 x 18 of room; after a scene's
@@ -54,7 +54,7 @@ void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
 // and each 15 x 15 bead is then filled from its tile column by lookup: the pixels of a fill
 // with 0 and drawBead, and, spent at once, the machine time those spend.
 struct BandMap {
-  std::array<uint8_t, beadSize * beadSize> band{};
+  std::array<uint8_t, kBeadSize * kBeadSize> band{};
   uint64_t beadNanos = 0;
 };
 BandMap bandMap(int16_t bandCount, const BeadRim& rim);

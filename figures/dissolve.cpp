@@ -14,17 +14,17 @@ namespace figures {
 bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
   // The working pattern holds a tile (6 to 18 rows, 8 to 20 columns, 324 pixels at most); the
   // limits only keep a damaged header from reading outside its 18 x 18 room.
-  constexpr uint16_t maxRows = 18;
-  constexpr uint16_t maxPixels = 18 * 18;
-  const uint16_t patternRows = std::clamp<uint16_t>(kit::imageRows(p, workPattern), 1, maxRows);
+  constexpr uint16_t kMaxRows = 18;
+  constexpr uint16_t kMaxPixels = 18 * 18;
+  const uint16_t patternRows = std::clamp<uint16_t>(kit::imageRows(p, workPattern), 1, kMaxRows);
   const uint16_t patternCols =
-      std::clamp<uint16_t>(kit::imageCols(p, workPattern), 1, uint16_t(maxPixels / patternRows));
+      std::clamp<uint16_t>(kit::imageCols(p, workPattern), 1, uint16_t(kMaxPixels / patternRows));
   const uint8_t* pattern = kit::pixelsOf(p, workPattern);
   uint8_t* screen = kit::pixelsOf(p, kit::kScreen);
 
   // The pattern's rows tiled across the screen's width once, so that every pass copies
   // (row mod patternRows, column mod patternCols) without dividing per pixel.
-  std::array<std::array<uint8_t, kit::kScreenCols>, maxRows> tiledRows;
+  std::array<std::array<uint8_t, kit::kScreenCols>, kMaxRows> tiledRows;
   for (int r = 0; r < patternRows; ++r) {
     uint8_t* tiled = tiledRows[size_t(r)].data();
     const int first = std::min<int>(patternCols, kit::kScreenCols);

@@ -7,9 +7,9 @@
 namespace figures {
 namespace {
 
-constexpr int16_t centreRow = 100;
-constexpr int16_t centreColumn = 160;
-constexpr int16_t amplitudeMin = 20;
+constexpr int16_t kCentreRow = 100;
+constexpr int16_t kCentreColumn = 160;
+constexpr int16_t kAmplitudeMin = 20;
 
 bool acceptable(int16_t f, int16_t differentFromA, int16_t differentFromB) {
   return f != 0 && kit::absValue(f) != kit::absValue(differentFromA) &&
@@ -39,7 +39,7 @@ void chooseAmplitudes(platform::Process& p, std::array<int16_t, 3>& a, int16_t a
   for (int16_t& amplitude : a) {
     do {
       amplitude = kit::randomIn(p, int16_t(-amplitudeMax), amplitudeMax);
-    } while (kit::absValue(amplitude) < amplitudeMin);
+    } while (kit::absValue(amplitude) < kAmplitudeMin);
   }
 }
 
@@ -83,8 +83,8 @@ void choosePath(platform::Process& p, FigurePath& path, const Settings& settings
 
 PathPoint pathPoint(const FigurePath& path, int16_t t) {
   const TermTables& tables = termTables();
-  int16_t row = centreRow;
-  int16_t column = centreColumn;
+  int16_t row = kCentreRow;
+  int16_t column = kCentreColumn;
   for (size_t k = 0; k < 3; ++k) {
     // A term's angle always lies within -359 to 359 (a remainder of a division by 360).
     const int16_t cosine =
@@ -109,8 +109,8 @@ void pathPoints(const FigurePath& path, PathPoints& points) {
   }
   std::array<int32_t, 3> yAngle{}, xAngle{};  // t x f reduced as termAngle reduces it
   for (size_t t = 0; t < points.size(); ++t) {
-    int16_t row = centreRow;
-    int16_t column = centreColumn;
+    int16_t row = kCentreRow;
+    int16_t column = kCentreColumn;
     for (size_t k = 0; k < 3; ++k) {
       const int16_t cosine = tables.cosine[size_t(yAngle[k] - TermTables::kLowest)];
       const int16_t sine = tables.sine[size_t(xAngle[k] - TermTables::kLowest)];

@@ -94,8 +94,9 @@ bool advanceFigure(platform::Process& p, Figure& figure, PathPoint point) {
   for (int16_t i = 1; i <= steps; ++i) {
     figure.cursor = int16_t((figure.cursor + 1) % figure.beads.beadCount);
     // The bead's centre on the line.
-    const int16_t row = int16_t(kit::mulDiv(i, dy, steps) + figure.previous.row - beadCentre);
-    const int16_t column = int16_t(kit::mulDiv(i, dx, steps) + figure.previous.column - beadCentre);
+    const int16_t row = int16_t(kit::mulDiv(i, dy, steps) + figure.previous.row - kBeadCentre);
+    const int16_t column =
+        int16_t(kit::mulDiv(i, dx, steps) + figure.previous.column - kBeadCentre);
     kit::copyImage(p, figure.beads.bead[size_t(figure.cursor)], kit::kScreen, row, column,
                    kit::transparent);
     platform::pollKey(p);

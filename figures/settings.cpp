@@ -26,13 +26,13 @@ Settings decodeSettings(const uint8_t* sixCharacters) {
   }
 
   s.radiusMin = 1;
-  s.radiusMax = beadSize / 2;
+  s.radiusMax = kBeadSize / 2;
   if (diameters == '0') {
     s.radiusMin = 1;
-    s.radiusMax = beadSize / 4;
+    s.radiusMax = kBeadSize / 4;
   } else if (diameters == '1') {
-    s.radiusMin = beadSize / 4;
-    s.radiusMax = beadSize / 2;
+    s.radiusMin = kBeadSize / 4;
+    s.radiusMax = kBeadSize / 2;
   }
 
   s.figureCount = number == '1'   ? FigureCount::One

@@ -6,7 +6,7 @@
 namespace figures {
 
 // Side of a bead picture; the radius limits are derived from it.
-constexpr int16_t beadSize = 15;
+constexpr int16_t kBeadSize = 15;
 
 enum class FigureCount : uint8_t { One, Two, Random };
 enum class Background : uint8_t { Black, Pattern, Random };
@@ -17,7 +17,7 @@ struct Settings {
   int16_t xAmplitudeMax = 70;       // largest horizontal amplitude of one path term
   int16_t yAmplitudeMax = 40;       // largest vertical amplitude of one path term
   int16_t radiusMin = 1;
-  int16_t radiusMax = beadSize / 2;
+  int16_t radiusMax = kBeadSize / 2;
   FigureCount figureCount = FigureCount::Random;
   Background background = Background::Random;
   ClearScreen clearScreen = ClearScreen::Random;

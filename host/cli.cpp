@@ -54,16 +54,17 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
   config.pcSpeed = options.pcSpeed;
 
   DriveCopies copies;  // removed after the machine is gone
-  machine::Machine m(config);
+  machine::Pc pc(config);
+  machine::Machine& m = pc.machine;
   registerPackage(m.programs());
   for (machine::DriveConfig& drive : runDrives(options, m.programs(), err, copies)) {
-    m.dos().addDrive(std::move(drive));
+    pc.dos.addDrive(std::move(drive));
   }
-  if (options.run) m.dos().setBootCommand(*options.run);
+  if (options.run) pc.dos.setBootCommand(*options.run);
 
   Session session(*frontend.frontend, frontend.presentsFrames, std::move(script), err);
   if (stopSignals) session.watchStop(&StopSignals::received);
-  int status = session.run(m);
+  int status = session.run(pc);
   // A recording that could not be written changes nothing else the run did; it shows in the
   // status only when that would have been success.
   if (!frontend.frontend->finishOutputs() && status == kExitOk) status = kExitHostOutput;

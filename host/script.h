@@ -7,7 +7,7 @@
 //   reboot              press Ctrl+Alt+Del
 //   snap FILE           the display as a PNG
 //   text FILE           the text page as 25 lines of UTF-8
-//   dump FILE           the raw video state (see dump.h)
+//   dump FILE           the raw video state (see capture.h)
 //   expect-mode HEX     fail unless the video mode is HEX
 //   quit                switch the machine off
 #include <cstdint>

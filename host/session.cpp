@@ -61,10 +61,11 @@ int Session::exitStatus() const {
   return runner_ ? runner_->exitStatus() : kExitOk;
 }
 
-int Session::run(machine::Machine& m) {
+int Session::run(machine::Pc& pc) {
+  machine::Machine& m = pc.machine;
   attach(m);  // the deadline outlives power-on, so the script starts at the first service point
   try {
-    m.run();
+    pc.run();
   } catch (const HostOutputError& e) {
     diagnostics_ << "vornapc: " << e.what() << "\n";
     m.setHost(nullptr);

@@ -11,6 +11,7 @@
 #include "host/frontend.h"
 #include "host/script_runner.h"
 #include "machine/machine.h"
+#include "machine/pc/pc.h"
 
 namespace host {
 
@@ -22,7 +23,7 @@ class Session : public machine::HostLink {
           std::ostream& diagnostics);
 
   // Runs the machine until it is switched off and returns the exit status.
-  int run(machine::Machine& m);
+  int run(machine::Pc& pc);
   // Becomes the host of `m`, the script starting at its next service point. run() does this;
   // a caller driving the machine itself attaches and then reads exitStatus().
   void attach(machine::Machine& m);

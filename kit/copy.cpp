@@ -10,10 +10,30 @@ namespace kit {
 
 namespace {
 
-// Places source pixel (0, 0) at target (row, col). Sums are formed in 32 bits so that a
-// position near the ends of the 16-bit range cannot wrap into the target. Gives the number of
-// pixels the copy went over.
-int32_t copyClipped(const Surface& source, const Surface& target, int32_t row, int32_t col,
+#ifdef __SSE2__
+// A 15 x 15 transparent stamp wholly on the Screen, as the figures stamp their beads: fixed
+// strides and no clipping. A source row is read as the 16 bytes ending with it (the byte
+// before it is the row above, or the Image header) and moved down one lane, so its 16th lane
+// is 0 and keeps the target's byte; the result is written as two 8-byte halves (0..7 and
+// 7..14), so no byte outside the row is written.
+void stamp15(const uint8_t* from, uint8_t* to) {
+  for (int r = 0; r < 15; ++r, from += 15, to += kScreenCols) {
+    const __m128i s =
+        _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from - 1)), 1);
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+    const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
+    const __m128i v = _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_srli_si128(v, 7));
+  }
+}
+#endif
+
+}  // namespace
+
+// Sums are formed in 32 bits so that a position near the ends of the 16-bit range cannot wrap
+// into the target.
+int32_t copySurface(const Surface& source, const Surface& target, int32_t row, int32_t col,
                     int16_t mode) {
   const int32_t srcRows = source.rows, srcCols = source.cols;
   const int32_t tgtRows = target.rows, tgtCols = target.cols;
@@ -38,39 +58,19 @@ int32_t copyClipped(const Surface& source, const Surface& target, int32_t row, i
   const uint8_t* from = source.row(srcRow) + srcCol;
   uint8_t* to = target.row(tgtRow) + tgtCol;
   if (mode == opaque) {
-    if (m == srcCols && m == tgtCols) {
+    if (m == source.stride && m == target.stride) {
       std::memmove(to, from, size_t(n) * size_t(m));
       return n * m;
     }
-    for (int32_t i = 0; i < n; ++i, from += srcCols, to += tgtCols)
+    for (int32_t i = 0; i < n; ++i, from += source.stride, to += target.stride)
       std::memmove(to, from, size_t(m));
   } else if (mode == transparent) {
-    for (int32_t i = 0; i < n; ++i, from += srcCols, to += tgtCols) blendRow(to, from, m);
+    for (int32_t i = 0; i < n; ++i, from += source.stride, to += target.stride)
+      blendRow(to, from, m);
   }
   // Any other mode copies nothing.
   return n * m;
 }
-
-#ifdef __SSE2__
-// A 15 x 15 transparent stamp wholly on the Screen, as the figures stamp their beads: fixed
-// strides and no clipping. A source row is read as the 16 bytes ending with it (the byte
-// before it is the row above, or the Image header) and moved down one lane, so its 16th lane
-// is 0 and keeps the target's byte; the result is written as two 8-byte halves (0..7 and
-// 7..14), so no byte outside the row is written.
-void stamp15(const uint8_t* from, uint8_t* to) {
-  for (int r = 0; r < 15; ++r, from += 15, to += kScreenCols) {
-    const __m128i s =
-        _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from - 1)), 1);
-    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-    const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
-    const __m128i v = _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_srli_si128(v, 7));
-  }
-}
-#endif
-
-}  // namespace
 
 void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode) {
 #ifdef __SSE2__
@@ -83,14 +83,14 @@ void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t co
   }
 #endif
   p.m.spend(machine::cost::drawing(
-      uint64_t(copyClipped(surfaceOf(p, source), surfaceOf(p, target), row, col, mode))));
+      uint64_t(copySurface(surfaceOf(p, source), surfaceOf(p, target), row, col, mode))));
 }
 
 void copyPixelBlock(Process& p, FarPtr source, int16_t sourceRows, int16_t sourceCols,
                     FarPtr target, int16_t targetRows, int16_t targetCols, int16_t row, int16_t col,
                     int16_t mode) {
   p.m.spend(machine::cost::drawing(
-      uint64_t(copyClipped(blockSurface(p, source, sourceRows, sourceCols),
+      uint64_t(copySurface(blockSurface(p, source, sourceRows, sourceCols),
                            blockSurface(p, target, targetRows, targetCols), row, col, mode))));
 }
 

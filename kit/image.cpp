@@ -11,22 +11,20 @@ namespace kit {
 
 namespace {
 constexpr uint16_t kVideoSegment = 0xA000;
-constexpr uint32_t kHeaderBytes = 4;
 }  // namespace
 
 FarPtr allocImage(Process& p, int16_t rows, int16_t cols) {
   // The size is a 16-bit quantity. A request whose true size does not fit in it (a rows x cols
   // beyond 65531, or a negative size) would wrap to a small block that the picture then runs
   // past; no such block can be handed out, so it stops the program as exhaustion does.
-  const uint32_t trueSize = uint32_t{uint16_t(rows)} * uint16_t(cols) + kHeaderBytes;
+  const uint32_t trueSize = imageBytes(uint16_t(rows), uint16_t(cols));
   if (rows < 0 || cols < 0 || trueSize > 0xFFFF) platform::outOfMemory(p);
   const uint16_t size = uint16_t(trueSize);
   const uint16_t paragraphs = uint16_t(size / 16 + (size % 16 != 0 ? 1 : 0));
   if (uint32_t{p.allocationMark} + paragraphs > kVideoSegment) platform::outOfMemory(p);
   const FarPtr image{p.allocationMark, 0};
   p.allocationMark = uint16_t(p.allocationMark + paragraphs);
-  p.m.memory().write16(image, uint16_t(rows));
-  p.m.memory().write16(image.plus(2), uint16_t(cols));
+  writeImageHeader(p.m.memory(), image, uint16_t(rows), uint16_t(cols));
   return image;
 }
 

@@ -16,6 +16,18 @@ constexpr int16_t kScreenCols = 320;
 
 enum CopyMode : int16_t { transparent = 0, opaque = 1 };
 
+// An Image in memory: rows and cols as two words, then the pixels row by row.
+constexpr uint32_t kImageHeaderBytes = 4;
+// The bytes an Image of rows x cols takes, in 32 bits: a size that does not fit an Image's
+// 16-bit size stays visible to the caller.
+constexpr uint32_t imageBytes(uint16_t rows, uint16_t cols) {
+  return uint32_t{rows} * cols + kImageHeaderBytes;
+}
+inline void writeImageHeader(machine::Memory& mem, FarPtr image, uint16_t rows, uint16_t cols) {
+  mem.write16(image, rows);
+  mem.write16(image.plus(2), cols);
+}
+
 using SlotTable = uint8_t[16];
 
 // Inline: every copy and every pixel operation starts here.

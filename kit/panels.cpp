@@ -3,6 +3,7 @@
 
 #include "data/frame_tile.h"
 #include "kit/arith.h"
+#include "kit/surface.h"
 #include "machine/cost.h"
 #include "platform/services.h"
 
@@ -18,23 +19,15 @@ FarPtr frameTileOf(Program& p) {
 
 // Copies rows x cols of the image from (fromRow, fromCol) to the Screen at (row, col). Both
 // sides are clipped: a part of the image that would land off the Screen is dropped rather than
-// wrapping into other rows, and nothing is read outside the image.
+// wrapping into other rows, and nothing is read outside the image. Mode 0 keeps the Screen
+// where the image is 0; any other mode copies every pixel. The cost is that of the whole
+// rectangle asked for.
 void copyToScreen(Process& p, FarPtr image, int16_t fromRow, int16_t fromCol, int16_t rows,
                   int16_t cols, int16_t row, int16_t col, int16_t mode) {
-  const int32_t imageRowsCount = imageRows(p, image), imageColsCount = imageCols(p, image);
-  const uint8_t* source = pixelsOf(p, image);
-  uint8_t* screen = pixelsOf(p, kScreen);
-  for (int32_t r = 0; r < rows; ++r) {
-    const int32_t sr = fromRow + r, tr = row + r;
-    if (sr < 0 || sr >= imageRowsCount || tr < 0 || tr >= kScreenRows) continue;
-    for (int32_t c = 0; c < cols; ++c) {
-      const int32_t sc = fromCol + c, tc = col + c;
-      if (sc < 0 || sc >= imageColsCount || tc < 0 || tc >= kScreenCols) continue;
-      const uint8_t v = source[sr * imageColsCount + sc];
-      if (mode == 0 && v == 0) continue;
-      screen[tr * kScreenCols + tc] = v;
-    }
-  }
+  // A view cut at the image's top or left edge starts that much further down or right.
+  const int32_t cutRows = fromRow < 0 ? -fromRow : 0, cutCols = fromCol < 0 ? -fromCol : 0;
+  copySurface(surfaceOf(p, image).view(fromRow, fromCol, rows, cols), surfaceOf(p, kScreen),
+              row + cutRows, col + cutCols, mode == transparent ? transparent : opaque);
   p.m.spend(machine::cost::drawing(rows > 0 && cols > 0 ? uint64_t(rows) * uint64_t(cols) : 0));
 }
 

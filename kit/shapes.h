@@ -9,10 +9,7 @@ namespace kit {
 
 // Coordinates are 16-bit signed, so no pixel beyond row or column 32767 can be meant.
 inline Surface shapeSurface(Process& p, FarPtr ref) {
-  Surface s = surfaceOf(p, ref);
-  if (s.rows > 0x7FFF) s.rows = 0x7FFF;
-  if (s.cols > 0x7FFF) s.cols = 0x7FFF;
-  return s;
+  return surfaceOf(p, ref).view(0, 0, 0x7FFF, 0x7FFF);
 }
 
 void traceLine(const Surface& target, uint8_t colour, int32_t r1, int32_t c1, int32_t r2,

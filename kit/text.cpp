@@ -70,7 +70,7 @@ void drawText(Program& p, const char* text, int16_t length, FarPtr target, int16
     const FarPtr glyph = glyphOf(p, code);
     const uint16_t cols = imageCols(p, glyph);
     if (hasGlyph(code)) {
-      const uint32_t bytes = 4 + uint32_t{imageRows(p, glyph)} * cols;
+      const uint32_t bytes = imageBytes(imageRows(p, glyph), cols);
       std::memmove(mem.at(scratch), mem.at(glyph), bytes);
       if (slots != nullptr) recolourImage(p, scratch, slots);
       copyImage(p, scratch, target, row, col, transparent);

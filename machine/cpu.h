@@ -1,5 +1,6 @@
 #pragma once
-// The register file that interrupt services read their arguments from and return results in.
+// The register file that interrupt services read their arguments from and return results in,
+// and the rest of the processor's state.
 #include <cstdint>
 
 namespace machine {
@@ -43,6 +44,14 @@ struct Regs {
   bool zero() const { return flags & flag::kZero; }
   void setCarry(bool on) { flags = on ? (flags | flag::kCarry) : (flags & ~flag::kCarry); }
   void setZero(bool on) { flags = on ? (flags | flag::kZero) : (flags & ~flag::kZero); }
+};
+
+// The processor's state between calls: the registers services read and return, the stack
+// pointer, and the segment of the code that runs now (where resume points are made).
+struct Cpu {
+  Regs regs;
+  uint16_t ss = 0, sp = 0;
+  uint16_t codeSegment = 0xF000;  // set by DOS for the program it runs, by a resident handler
 };
 
 }  // namespace machine

@@ -6,7 +6,6 @@
 
 #include "machine/bios.h"
 #include "machine/cost.h"
-#include "machine/dos/dos.h"
 
 namespace machine {
 namespace {
@@ -35,60 +34,41 @@ std::string hex4(uint16_t v) {
 }  // namespace
 
 Machine::Machine(MachineConfig config)
-    : config_(config),
-      clock_(config.clock, config.speed),
-      dos_(std::make_unique<Dos>(*this)),
-      costUnit_(costUnitFor(config.pcSpeed)) {}
+    : config_(config), clock_(config.clock, config.speed), costUnit_(costUnitFor(config.pcSpeed)) {}
 
 Machine::~Machine() = default;
 
-void Machine::powerOn() {
+void Machine::powerOn(const std::function<void()>& installOnTop) {
   memory_.clear();
   code_.clear();
   vectorCache_.fill({});
   hardwareFrames_.clear();
   keyboard_.reset();
-  regs_ = Regs{};
-  picInService_ = 0;
-  pitReload_ = 0;
-  pitLatched_ = false;
-  speakerPort_ = 0;
+  cpu_.regs = Regs{};
+  pic_.reset();
+  pit_.reset();
   hostDeadline_ = host_ ? hostDeadline_ : UINT64_MAX;
   tickBase_ = clock_.now() / kTickCounts;
   ticksDelivered_ = 0;
-  currentCodeSegment = addr::kBiosSegment;
-  ss = 0x0030;
-  sp = 0x0100;
+  cpu_.codeSegment = addr::kBiosSegment;
+  cpu_.ss = 0x0030;
+  cpu_.sp = 0x0100;
   installBios(*this);
-  dos_->powerOn();
+  if (installOnTop) installOnTop();
   sti();
   recomputeNextEvent();
-}
-
-void Machine::run() {
-  for (;;) {
-    try {
-      powerOn();
-      dos_->boot();
-      return;  // the shell ended: power off
-    } catch (const Reboot&) {
-      continue;
-    } catch (const PowerOff&) {
-      return;
-    }
-  }
 }
 
 // --- Stack.
 
 void Machine::push16(uint16_t v) {
-  sp = uint16_t(sp - 2);
-  memory_.write16({ss, sp}, v);
+  cpu_.sp = uint16_t(cpu_.sp - 2);
+  memory_.write16({cpu_.ss, cpu_.sp}, v);
 }
 
 uint16_t Machine::pop16() {
-  const uint16_t v = memory_.read16({ss, sp});
-  sp = uint16_t(sp + 2);
+  const uint16_t v = memory_.read16({cpu_.ss, cpu_.sp});
+  cpu_.sp = uint16_t(cpu_.sp + 2);
   return v;
 }
 
@@ -124,22 +104,22 @@ Handler& Machine::vectorCode(uint8_t n) {
 }
 
 FarPtr Machine::nextResumePoint() {
-  return {currentCodeSegment, ++resumeCounter_};
+  return {cpu_.codeSegment, ++resumeCounter_};
 }
 
 void Machine::interrupt(uint8_t n) {
-  spend(cost::serviceNanos(n, regs_.ah()));
+  spend(cost::serviceNanos(n, cpu_.regs.ah()));
   servicePoint();
   lastWasStatusRead_ = false;
   invoke(n, nextResumePoint(), /*hardware=*/false);
 }
 
 Regs Machine::interrupt(uint8_t n, Regs in) {
-  const uint16_t keep = regs_.flags & (flag::kInterrupt | flag::kTrap);
-  regs_ = in;
-  regs_.flags = uint16_t((in.flags & ~(flag::kInterrupt | flag::kTrap)) | keep);
+  const uint16_t keep = cpu_.regs.flags & (flag::kInterrupt | flag::kTrap);
+  cpu_.regs = in;
+  cpu_.regs.flags = uint16_t((in.flags & ~(flag::kInterrupt | flag::kTrap)) | keep);
   interrupt(n);
-  return regs_;
+  return cpu_.regs;
 }
 
 namespace {
@@ -159,9 +139,9 @@ uint16_t frameWord(const uint8_t* at, int word) {
 }  // namespace
 
 void Machine::invoke(uint8_t n, FarPtr resume, bool hardware) {
-  sp = uint16_t(sp - 6);
-  writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, regs_.flags);
-  regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
+  cpu_.sp = uint16_t(cpu_.sp - 6);
+  writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, cpu_.regs.flags);
+  cpu_.regs.flags &= ~(flag::kInterrupt | flag::kTrap);
   if (!hardware) {
     vectorCode(n)(*this);
     returnTo(resume, false);
@@ -187,7 +167,7 @@ bool Machine::isHardwareInterruptFrame(uint8_t vector, FarPtr at) const {
 }
 
 void Machine::interruptKeyStatus() {
-  spend(cost::serviceNanos(0x16, regs_.ah()));
+  spend(cost::serviceNanos(0x16, cpu_.regs.ah()));
   servicePoint();
   lastWasStatusRead_ = false;
   const FarPtr resume = nextResumePoint();
@@ -196,13 +176,13 @@ void Machine::interruptKeyStatus() {
     return;
   }
   // What invoke and returnTo do, with nothing between them that could bend the frame.
-  const uint16_t flags = regs_.flags;
-  sp = uint16_t(sp - 6);
+  const uint16_t flags = cpu_.regs.flags;
+  cpu_.sp = uint16_t(cpu_.sp - 6);
   writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, flags);
-  regs_.flags &= ~(flag::kInterrupt | flag::kTrap);
+  cpu_.regs.flags &= ~(flag::kInterrupt | flag::kTrap);
   biosKeyStatus(*this);
-  sp = uint16_t(sp + 6);
-  regs_.flags = uint16_t((flags & ~flag::kReturned) | (regs_.flags & flag::kReturned));
+  cpu_.sp = uint16_t(cpu_.sp + 6);
+  cpu_.regs.flags = uint16_t((flags & ~flag::kReturned) | (cpu_.regs.flags & flag::kReturned));
 }
 
 void Machine::farJump(FarPtr target) {
@@ -217,15 +197,16 @@ void Machine::returnTo(FarPtr expected, bool hardware) {
     const uint16_t ip = frameWord(frame, 0);
     const uint16_t cs = frameWord(frame, 1);
     const uint16_t flags = frameWord(frame, 2);
-    sp = uint16_t(sp + 6);
+    cpu_.sp = uint16_t(cpu_.sp + 6);
     const FarPtr at{cs, ip};
     if (at == expected) {
-      regs_.flags =
-          hardware ? flags : uint16_t((flags & ~flag::kReturned) | (regs_.flags & flag::kReturned));
+      cpu_.regs.flags =
+          hardware ? flags
+                   : uint16_t((flags & ~flag::kReturned) | (cpu_.regs.flags & flag::kReturned));
       return;
     }
     // The frame was bent to other code: it runs now and ends with its own IRET.
-    regs_.flags = flags;
+    cpu_.regs.flags = flags;
     codeAt(at)(*this);
   }
 }
@@ -236,22 +217,10 @@ uint8_t Machine::in(uint16_t port) {
   servicePoint();
   const bool repeatedStatusRead = lastWasStatusRead_ && port == 0x3DA;
   lastWasStatusRead_ = false;
+  if (Pit::decodes(port)) return pit_.in(port, now());
   switch (port) {
-    case 0x40: {
-      if (!pitLatched_) {
-        pitLatch_ = currentChannel0Count();
-        pitLatched_ = true;
-        pitReadLowNext_ = true;
-      }
-      const uint8_t v = pitReadLowNext_ ? uint8_t(pitLatch_) : uint8_t(pitLatch_ >> 8);
-      if (!pitReadLowNext_) pitLatched_ = false;
-      pitReadLowNext_ = !pitReadLowNext_;
-      return v;
-    }
     case 0x60:
       return keyboard_.port60();
-    case 0x61:
-      return speakerPort_;
     case 0x64:
       return keyboard_.hasPending() ? 1 : 0;
     case 0x3C9:
@@ -278,33 +247,15 @@ uint8_t Machine::in(uint16_t port) {
 void Machine::out(uint16_t port, uint8_t value) {
   servicePoint();
   lastWasStatusRead_ = false;
+  if (Pit::decodes(port)) {
+    pit_.out(port, value, now());
+    return;
+  }
+  if (Pic::decodes(port)) {
+    pic_.out(port, value);
+    return;
+  }
   switch (port) {
-    case 0x20:
-      if (value == 0x20) acknowledgeInterrupt();
-      break;
-    case 0x40:
-      if (pitLowByteNext_) {
-        pitReload_ = uint16_t((pitReload_ & 0xFF00) | value);
-      } else {
-        pitReload_ = uint16_t((pitReload_ & 0x00FF) | (value << 8));
-      }
-      pitLowByteNext_ = !pitLowByteNext_;
-      break;
-    case 0x43:
-      if ((value & 0xC0) == 0) {  // channel 0
-        if ((value & 0x30) == 0) {
-          pitLatch_ = currentChannel0Count();
-          pitLatched_ = true;
-          pitReadLowNext_ = true;
-        } else {
-          pitControl_ = value;
-          pitLowByteNext_ = true;
-        }
-      }
-      break;
-    case 0x61:
-      speakerPort_ = value;
-      break;
     case 0x3C7:
       vga_.readIndex(value);
       break;
@@ -317,11 +268,6 @@ void Machine::out(uint16_t port, uint8_t value) {
     default:
       break;
   }
-}
-
-uint16_t Machine::currentChannel0Count() const {
-  // The tick rate stays at divisor 65536 whatever is reloaded: reloads are kept as state only.
-  return uint16_t(kTickCounts - now() % kTickCounts);
 }
 
 // --- Time and interrupt delivery.
@@ -370,13 +316,13 @@ void Machine::paceToHost() {
 void Machine::deliverInterrupts() {
   while (interruptsEnabled()) {
     const uint64_t dueTicks = now() / kTickCounts - tickBase_;
-    if (ticksDelivered_ < dueTicks && (picInService_ & 0x01) == 0) {
+    if (ticksDelivered_ < dueTicks && pic_.mayRaise(0)) {
       if (dueTicks - ticksDelivered_ > kMaxTickBacklog) ticksDelivered_ = dueTicks - 1;
       ++ticksDelivered_;
       raiseHardwareInterrupt(0x08, 0);
       continue;
     }
-    if (keyboard_.hasPending() && (picInService_ & 0x03) == 0) {
+    if (keyboard_.hasPending() && pic_.mayRaise(1)) {
       keyboard_.latchNext();
       raiseHardwareInterrupt(0x09, 1);
       continue;
@@ -386,13 +332,13 @@ void Machine::deliverInterrupts() {
 }
 
 void Machine::raiseHardwareInterrupt(uint8_t vectorNumber, uint8_t irq) {
-  picInService_ |= uint8_t(1u << irq);
+  pic_.raise(irq);
   lastWasStatusRead_ = false;
   invoke(vectorNumber, nextResumePoint(), /*hardware=*/true);
 }
 
 void Machine::acknowledgeInterrupt() {
-  picInService_ &= uint8_t(picInService_ - 1);  // the lowest set bit is the highest priority
+  pic_.endOfInterrupt();
 }
 
 // In a long wait at a machine where nothing but the BIOS counts ticks, all ticks but the last
@@ -400,8 +346,9 @@ void Machine::acknowledgeInterrupt() {
 // midnight rollover, instead of running the handler for each: a wait of years takes no time.
 // A resident tick hook, a key on its way or a tick in service gets every tick as it comes.
 void Machine::skipIdleTicks(uint64_t until) {
-  if (!clock_.isVirtual() || !interruptsEnabled() || picInService_ != 0 || keyboard_.hasPending() ||
-      vector(0x08) != bios::kTimerHandler || vector(0x1C) != bios::kDummyReturn) {
+  if (!clock_.isVirtual() || !interruptsEnabled() || pic_.anyInService() ||
+      keyboard_.hasPending() || vector(0x08) != bios::kTimerHandler ||
+      vector(0x1C) != bios::kDummyReturn) {
     return;
   }
   const uint64_t dueAtEnd = std::min(until, hostDeadline_) / kTickCounts - tickBase_;

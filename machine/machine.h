@@ -1,6 +1,7 @@
 #pragma once
-// The virtual PC: memory, registers, interrupt vectors that lead to C++ code, the PIC, the timer,
-// the keyboard controller, the VGA and the two clocks. BIOS and DOS are installed on top of it.
+// The virtual PC's machine: memory, the CPU state, interrupt vectors that lead to C++ code, the
+// interrupt controller, the timer, the keyboard controller, the VGA, the two clocks and the BIOS.
+// DOS and the shell stand on it (machine/dos, machine/shell) and know it; it knows neither.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,13 +15,14 @@
 #include "machine/cpu.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
+#include "machine/pic.h"
+#include "machine/pit.h"
 #include "machine/programs.h"
 #include "machine/vga.h"
 
 namespace machine {
 
 class Machine;
-class Dos;
 
 // Code at an address. When the function returns, the code "executes IRET" (or RETF for far calls):
 // the machine pops the frame at SS:SP and continues wherever it points.
@@ -72,33 +74,34 @@ class Machine {
   const MachineConfig& config() const { return config_; }
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
-  Regs& regs() { return regs_; }
+  Regs& regs() { return cpu_.regs; }
+  Cpu& cpu() { return cpu_; }
+  const Cpu& cpu() const { return cpu_; }
   Keyboard& keyboard() { return keyboard_; }
   Vga& vga() { return vga_; }
   const Vga& vga() const { return vga_; }
+  const Pit& pit() const { return pit_; }
+  uint8_t speakerPort() const { return pit_.speakerPort(); }
+  uint16_t pitReload() const { return pit_.reload(); }
   Clock& clock() { return clock_; }
-  Dos& dos() { return *dos_; }
   ProgramRegistry& programs() { return programs_; }
   void setHost(HostLink* host) { host_ = host; }
   HostLink* host() const { return host_; }
 
-  // --- Power: boot BIOS and DOS and run the shell until power-off; reboots loop inside.
-  // Returns normally on power-off; MachineFault escapes.
-  void run();
-  // Resets memory and vectors and installs BIOS and DOS (done by run(); tests call it directly).
-  void powerOn();
+  // --- Power. Resets memory, vectors and chips and installs the BIOS, then `installOnTop`
+  // (DOS: see machine/pc/pc.h), then enables interrupts. Booting is the PC's (Pc::run).
+  void powerOn(const std::function<void()>& installOnTop = {});
   [[noreturn]] void powerOffNow() { throw PowerOff{}; }
 
   // --- Stack (SS:SP) in guest memory.
-  uint16_t ss = 0, sp = 0;
   void push16(uint16_t v);
   uint16_t pop16();
-  FarPtr stackTop() const { return {ss, sp}; }
+  FarPtr stackTop() const { return {cpu_.ss, cpu_.sp}; }
 
   // --- Interrupt flag.
-  bool interruptsEnabled() const { return regs_.flags & flag::kInterrupt; }
-  void cli() { regs_.flags &= ~flag::kInterrupt; }
-  void sti() { regs_.flags |= flag::kInterrupt; }
+  bool interruptsEnabled() const { return cpu_.regs.flags & flag::kInterrupt; }
+  void cli() { cpu_.regs.flags &= ~flag::kInterrupt; }
+  void sti() { cpu_.regs.flags |= flag::kInterrupt; }
 
   // --- Code and vectors.
   // Places C++ code at an address; it stays until removed (program end, reboot).
@@ -164,9 +167,6 @@ class Machine {
   bool isHardwareInterruptFrame(uint8_t vector, FarPtr at) const;
   bool keyBufferEmpty() const;
 
-  // Set by DOS: where the running program's code lives (for resume points).
-  uint16_t currentCodeSegment = 0xF000;
-
  private:
   struct VectorCacheEntry {
     FarPtr target{};
@@ -187,16 +187,16 @@ class Machine {
   void returnTo(FarPtr expected, bool hardware);
   void recomputeNextEvent();
   FarPtr nextResumePoint();
-  uint16_t currentChannel0Count() const;
 
   MachineConfig config_;
   Memory memory_;
-  Regs regs_;
+  Cpu cpu_;
   Clock clock_;
   Keyboard keyboard_;
+  Pit pit_;
+  Pic pic_;
   Vga vga_;
   ProgramRegistry programs_;
-  std::unique_ptr<Dos> dos_;
   HostLink* host_ = nullptr;
   std::unordered_map<uint32_t, Handler> code_;
   std::array<VectorCacheEntry, 256> vectorCache_{};
@@ -210,22 +210,8 @@ class Machine {
   uint64_t costCarry_ = 0;       // spent work not yet a whole count
   uint64_t tickBase_ = 0;        // tick number of power-on
   uint64_t ticksDelivered_ = 0;  // IRQ0 requests raised (or counted at once) since power-on
-  uint8_t picInService_ = 0;     // bit n: IRQ n being handled
   bool lastWasStatusRead_ = false;
   bool lastStatusRetrace_ = false;
-
-  // PIT and speaker state (no sound is made).
-  uint8_t pitControl_ = 0;
-  uint16_t pitReload_ = 0;  // 0 = 65536
-  bool pitLowByteNext_ = true;
-  uint16_t pitLatch_ = 0;
-  bool pitLatched_ = false;
-  bool pitReadLowNext_ = true;
-  uint8_t speakerPort_ = 0;
-
- public:
-  uint8_t speakerPort() const { return speakerPort_; }
-  uint16_t pitReload() const { return pitReload_; }
 };
 
 }  // namespace machine

@@ -12,56 +12,56 @@ using machine::Machine;
 using machine::Memory;
 using machine::Regs;
 
-constexpr uint8_t timerVector = 0x08;
-constexpr int8_t lastColourTextMode = 3;
-constexpr FarPtr colourText{0xB800, 0x0000};
+constexpr uint8_t kTimerVector = 0x08;
+constexpr int8_t kLastColourTextMode = 3;
+constexpr FarPtr kColourText{0xB800, 0x0000};
 // The timer interrupt's frame lies above the tick handler's own frame (three words) and the
 // three words the BIOS timer handler pushed before it issued INT 1Ch.
-constexpr uint16_t timerFrameAbove = 12;
-constexpr uint16_t frameBytes = 6;
+constexpr uint16_t kTimerFrameAbove = 12;
+constexpr uint16_t kFrameBytes = 6;
 
 uint16_t dataSegmentOf(const Memory& mem, uint16_t cs) {
-  return mem.read16({cs, cs::dataSegment});
+  return mem.read16({cs, cs::kDataSegment});
 }
 
 // INT 09h and INT 13h: one store, then the previous handler sees exactly what came in.
 void keyboardHandler(Machine& m, uint16_t cs) {
-  m.memory().write16({cs, cs::idleTickCount}, 0);
-  m.farJump(m.memory().readFar({cs, cs::previousKeyboardVector}));
+  m.memory().write16({cs, cs::kIdleTickCount}, 0);
+  m.farJump(m.memory().readFar({cs, cs::kPreviousKeyboardVector}));
 }
 
 void diskHandler(Machine& m, uint16_t cs) {
-  m.memory().write16({cs, cs::idleTickCount}, 0);
-  m.farJump(m.memory().readFar({cs, cs::previousDiskVector}));
+  m.memory().write16({cs, cs::kIdleTickCount}, 0);
+  m.farJump(m.memory().readFar({cs, cs::kPreviousDiskVector}));
 }
 
 // Counts one tick; at the threshold in a colour text mode, bends the timer interrupt's return.
 void countTick(Machine& m, uint16_t cs, uint16_t ds) {
   Memory& mem = m.memory();
-  const FarPtr countAt{cs, cs::idleTickCount};
+  const FarPtr countAt{cs, cs::kIdleTickCount};
   const int16_t count = int16_t(uint16_t(mem.read16(countAt) + 1));
   mem.write16(countAt, uint16_t(count));
-  if (count < int16_t(mem.read16({ds, ds::activationThreshold}))) return;
+  if (count < int16_t(mem.read16({ds, ds::kActivationThreshold}))) return;
 
   Regs r;
   r.setAh(0x0F);
   r = m.interrupt(0x10, r);
-  if (int8_t(r.al()) > lastColourTextMode) {
+  if (int8_t(r.al()) > kLastColourTextMode) {
     mem.write16(countAt, 0);  // graphics or monochrome: the wait starts again
     return;
   }
   // The fixed offset holds only for a BIOS that pushes three words before INT 1Ch. If the
   // words there are not the timer interrupt's frame, bending them would resume the program
   // at a wrong address: the saver declines and the wait starts again, as in graphics.
-  const FarPtr frame{m.ss, uint16_t(m.sp + timerFrameAbove)};
-  if (!m.isHardwareInterruptFrame(timerVector, frame)) {
+  const FarPtr frame{m.cpu().ss, uint16_t(m.cpu().sp + kTimerFrameAbove)};
+  if (!m.isHardwareInterruptFrame(kTimerVector, frame)) {
     mem.write16(countAt, 0);
     return;
   }
-  mem.write8({ds, ds::savedVideoMode}, r.al());
-  mem.write8({ds, ds::savedDisplayPage}, r.bh());
-  std::memcpy(mem.at(FarPtr{ds, ds::savedReturnFrame}), mem.at(frame), frameBytes);
-  mem.write16(frame, cs::activationRoutine);
+  mem.write8({ds, ds::kSavedVideoMode}, r.al());
+  mem.write8({ds, ds::kSavedDisplayPage}, r.bh());
+  std::memcpy(mem.at(FarPtr{ds, ds::kSavedReturnFrame}), mem.at(frame), kFrameBytes);
+  mem.write16(frame, cs::kActivationRoutine);
   mem.write16(frame.plus(2), cs);  // the flags word stays
 }
 
@@ -70,26 +70,26 @@ void tickHandler(Machine& m, uint16_t cs) {
   const Regs saved = m.regs();
   Memory& mem = m.memory();
   const uint16_t ds = dataSegmentOf(mem, cs);
-  if (mem.read16({ds, ds::saverBusy}) == 0) countTick(m, cs, ds);
+  if (mem.read16({ds, ds::kSaverBusy}) == 0) countTick(m, cs, ds);
   m.regs() = saved;
   // A tick hooked before the saver keeps coming, on every path: other resident programs
   // depend on it. The jump leaves the stack as INT 1Ch left it for the previous handler.
-  m.farJump(mem.readFar({ds, ds::previousTickVector}));
+  m.farJump(mem.readFar({ds, ds::kPreviousTickVector}));
 }
 
 void runAnimationInResident(Machine& m, uint16_t ds) {
   Memory& mem = m.memory();
-  const uint16_t psp = mem.read16({ds, ds::programSegment});
-  platform::Process p{m, psp, uint16_t(psp + mem.read16({ds, ds::residentSize})),
+  const uint16_t psp = mem.read16({ds, ds::kProgramSegment});
+  platform::Process p{m, psp, uint16_t(psp + mem.read16({ds, ds::kResidentSize})),
                       platform::OverResidentImage{}};
-  p.randomSeed = mem.read16({ds, ds::randomSeed});
-  p.lastScanCode = mem.read8({ds, ds::lastScanCode});
-  p.lastKeyChar = mem.read8({ds, ds::lastKeyChar});
+  p.randomSeed = mem.read16({ds, ds::kRandomSeed});
+  p.lastScanCode = mem.read8({ds, ds::kLastScanCode});
+  p.lastKeyChar = mem.read8({ds, ds::kLastKeyChar});
   figures::Settings settings{};  // decoded from the command tail copy at the start of the run
   figures::runAnimation(p, settings, 0, animationStorage(ds));
-  mem.write16({ds, ds::randomSeed}, p.randomSeed);
-  mem.write8({ds, ds::lastScanCode}, p.lastScanCode);
-  mem.write8({ds, ds::lastKeyChar}, p.lastKeyChar);
+  mem.write16({ds, ds::kRandomSeed}, p.randomSeed);
+  mem.write8({ds, ds::kLastScanCode}, p.lastScanCode);
+  mem.write8({ds, ds::kLastKeyChar}, p.lastKeyChar);
 }
 
 void setVideoMode(Machine& m, uint8_t mode) {
@@ -117,33 +117,33 @@ void activationRoutine(Machine& m, uint16_t cs) {
     m.push16(v);
   }
   const uint16_t ds = dataSegmentOf(mem, cs);
-  mem.write16({ds, ds::saverBusy}, 1);
-  std::memcpy(mem.at(returnFrame), mem.at(FarPtr{ds, ds::savedReturnFrame}), frameBytes);
+  mem.write16({ds, ds::kSaverBusy}, 1);
+  std::memcpy(mem.at(returnFrame), mem.at(FarPtr{ds, ds::kSavedReturnFrame}), kFrameBytes);
 
-  const uint8_t page = mem.read8({ds, ds::savedDisplayPage});
+  const uint8_t page = mem.read8({ds, ds::kSavedDisplayPage});
   Regs cursor;
   cursor.setAh(0x03);
   cursor.setBh(page);
-  mem.write16({ds, ds::savedCursor}, m.interrupt(0x10, cursor).dx);
-  std::memcpy(mem.at(FarPtr{ds, ds::textScreenSave}), mem.at(colourText), textScreenBytes);
+  mem.write16({ds, ds::kSavedCursor}, m.interrupt(0x10, cursor).dx);
+  std::memcpy(mem.at(FarPtr{ds, ds::kTextScreenSave}), mem.at(kColourText), kTextScreenBytes);
 
-  const uint16_t interruptedCode = m.currentCodeSegment;
-  m.currentCodeSegment = cs;
+  const uint16_t interruptedCode = m.cpu().codeSegment;
+  m.cpu().codeSegment = cs;
   m.sti();
   runAnimationInResident(m, ds);
   m.cli();
-  m.currentCodeSegment = interruptedCode;
+  m.cpu().codeSegment = interruptedCode;
 
   // The mode's own clear, font, palette and cursor shape; then the text and the cursor.
-  setVideoMode(m, mem.read8({ds, ds::savedVideoMode}));
-  std::memcpy(mem.at(colourText), mem.at(FarPtr{ds, ds::textScreenSave}), textScreenBytes);
+  setVideoMode(m, mem.read8({ds, ds::kSavedVideoMode}));
+  std::memcpy(mem.at(kColourText), mem.at(FarPtr{ds, ds::kTextScreenSave}), kTextScreenBytes);
   Regs back;
   back.setAh(0x02);
   back.setBh(page);
-  back.dx = mem.read16({ds, ds::savedCursor});
+  back.dx = mem.read16({ds, ds::kSavedCursor});
   m.interrupt(0x10, back);
 
-  mem.write16({ds, ds::saverBusy}, 0);
+  mem.write16({ds, ds::kSaverBusy}, 0);
   Regs& r = m.regs();
   r.es = m.pop16();
   r.ds = m.pop16();
@@ -162,10 +162,10 @@ void activationRoutine(Machine& m, uint16_t cs) {
 }  // namespace
 
 void placeHandlers(Machine& m, uint16_t cs) {
-  m.placeCode({cs, cs::keyboardHandler}, [cs](Machine& mm) { keyboardHandler(mm, cs); });
-  m.placeCode({cs, cs::diskHandler}, [cs](Machine& mm) { diskHandler(mm, cs); });
-  m.placeCode({cs, cs::tickHandler}, [cs](Machine& mm) { tickHandler(mm, cs); });
-  m.placeCode({cs, cs::activationRoutine}, [cs](Machine& mm) { activationRoutine(mm, cs); });
+  m.placeCode({cs, cs::kKeyboardHandler}, [cs](Machine& mm) { keyboardHandler(mm, cs); });
+  m.placeCode({cs, cs::kDiskHandler}, [cs](Machine& mm) { diskHandler(mm, cs); });
+  m.placeCode({cs, cs::kTickHandler}, [cs](Machine& mm) { tickHandler(mm, cs); });
+  m.placeCode({cs, cs::kActivationRoutine}, [cs](Machine& mm) { activationRoutine(mm, cs); });
 }
 
 }  // namespace saver

@@ -4,14 +4,14 @@
 
 namespace saver {
 
-constexpr std::string_view loadedMessage =
+constexpr std::string_view kLoadedMessage =
     "\n\rScreenSaver loaded.\n\rScreen blank delay - 2 min.\n\r$";
 // Where the delay digit goes: the 22nd character of the second line.
-constexpr size_t loadedMessageDelayAt = 2 + 19 + 2 + 21;
+constexpr size_t kLoadedMessageDelayAt = 2 + 19 + 2 + 21;
 
-constexpr std::string_view alreadyLoadedMessage = "\n\rScreenSaver already loaded.\n\r$";
+constexpr std::string_view kAlreadyLoadedMessage = "\n\rScreenSaver already loaded.\n\r$";
 
-constexpr std::string_view helpMessage =
+constexpr std::string_view kHelpMessage =
     "\n\r"
     "VORNA ScreenSaver Version 1.0\n\r"
     "Started without a delay, it shows its figures until a key is pressed.\n\r"

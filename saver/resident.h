@@ -8,6 +8,7 @@
 #include "data/logo.h"
 #include "figures/animation.h"
 #include "figures/beads.h"
+#include "kit/image.h"
 #include "machine/machine.h"
 #include "platform/process.h"
 
@@ -15,46 +16,47 @@ namespace saver {
 
 using machine::FarPtr;
 
-constexpr uint16_t commandTailCopySize = 80;  // the length byte and at most 79 characters
-constexpr uint16_t textScreenBytes = 4000;    // 80 x 25 character and attribute pairs
+constexpr uint16_t kCommandTailCopySize = 80;  // the length byte and at most 79 characters
+constexpr uint16_t kTextScreenBytes = 4000;    // 80 x 25 character and attribute pairs
 
 // Offsets in the handlers' code segment.
 namespace cs {
-constexpr uint16_t keyboardHandler = 0x00;
-constexpr uint16_t diskHandler = 0x10;
-constexpr uint16_t tickHandler = 0x20;
-constexpr uint16_t activationRoutine = 0x30;
-constexpr uint16_t idleTickCount = 0x40;           // int16: ticks since the last key or disk call
-constexpr uint16_t previousKeyboardVector = 0x42;  // INT 09h as found at installation
-constexpr uint16_t previousDiskVector = 0x46;      // INT 13h
-constexpr uint16_t dataSegment = 0x4A;             // where the tick handler finds the rest
-constexpr uint16_t size = 0x50;
+constexpr uint16_t kKeyboardHandler = 0x00;
+constexpr uint16_t kDiskHandler = 0x10;
+constexpr uint16_t kTickHandler = 0x20;
+constexpr uint16_t kActivationRoutine = 0x30;
+constexpr uint16_t kIdleTickCount = 0x40;           // int16: ticks since the last key or disk call
+constexpr uint16_t kPreviousKeyboardVector = 0x42;  // INT 09h as found at installation
+constexpr uint16_t kPreviousDiskVector = 0x46;      // INT 13h
+constexpr uint16_t kDataSegment = 0x4A;             // where the tick handler finds the rest
+constexpr uint16_t kSize = 0x50;
 }  // namespace cs
 
 // Offsets in the data segment.
 namespace ds {
-constexpr uint16_t commandTailCopy = 0x0000;      // commandTailCopySize bytes
-constexpr uint16_t activationThreshold = 0x0050;  // int16: delay digit x 1080
-constexpr uint16_t previousTickVector = 0x0052;   // INT 1Ch as found at installation
-constexpr uint16_t saverBusy = 0x0056;            // 1 while the activation routine runs
-constexpr uint16_t savedVideoMode = 0x0058;
-constexpr uint16_t savedDisplayPage = 0x0059;
-constexpr uint16_t savedCursor = 0x005A;       // row high, column low
-constexpr uint16_t savedReturnFrame = 0x005C;  // ip, cs, flags of the interrupted program
-constexpr uint16_t programSegment = 0x0062;    // the PSP
-constexpr uint16_t residentSize = 0x0064;      // paragraphs from the PSP
-constexpr uint16_t randomSeed = 0x0066;        // mixes on from one activation to the next
-constexpr uint16_t lastScanCode = 0x0068;
-constexpr uint16_t lastKeyChar = 0x0069;
-constexpr uint16_t textScreenSave = 0x0070;  // textScreenBytes
-// The animation's fixed storage: logo, working pattern, light map, 2 x 20 beads (Images).
-constexpr uint16_t logo = textScreenSave + textScreenBytes;
-constexpr uint16_t workPatternSide = 18;  // room for the largest pattern tile
-constexpr uint16_t workPattern = logo + uint16_t(data::logoImage.size());
-constexpr uint16_t lightMap = workPattern + 4 + workPatternSide * workPatternSide;
-constexpr uint16_t beadBytes = 4 + figures::beadSize * figures::beadSize;
-constexpr uint16_t beads = lightMap + beadBytes;
-constexpr uint16_t size = beads + 2 * figures::maxBeads * beadBytes;
+constexpr uint16_t kCommandTailCopy = 0x0000;      // kCommandTailCopySize bytes
+constexpr uint16_t kActivationThreshold = 0x0050;  // int16: delay digit x 1080
+constexpr uint16_t kPreviousTickVector = 0x0052;   // INT 1Ch as found at installation
+constexpr uint16_t kSaverBusy = 0x0056;            // 1 while the activation routine runs
+constexpr uint16_t kSavedVideoMode = 0x0058;
+constexpr uint16_t kSavedDisplayPage = 0x0059;
+constexpr uint16_t kSavedCursor = 0x005A;       // row high, column low
+constexpr uint16_t kSavedReturnFrame = 0x005C;  // ip, cs, flags of the interrupted program
+constexpr uint16_t kProgramSegment = 0x0062;    // the PSP
+constexpr uint16_t kResidentSize = 0x0064;      // paragraphs from the PSP
+constexpr uint16_t kRandomSeed = 0x0066;        // mixes on from one activation to the next
+constexpr uint16_t kLastScanCode = 0x0068;
+constexpr uint16_t kLastKeyChar = 0x0069;
+constexpr uint16_t kTextScreenSave = 0x0070;  // kTextScreenBytes
+// The animation's fixed storage: kLogo, working pattern, light map, 2 x 20 kBeads (Images).
+constexpr uint16_t kLogo = kTextScreenSave + kTextScreenBytes;
+constexpr uint16_t kWorkPatternSide = 18;  // room for the largest pattern tile
+constexpr uint16_t kWorkPattern = kLogo + uint16_t(data::logoImage.size());
+constexpr uint16_t kLightMap =
+    uint16_t(kWorkPattern + kit::imageBytes(kWorkPatternSide, kWorkPatternSide));
+constexpr uint16_t kBeadBytes = uint16_t(kit::imageBytes(figures::kBeadSize, figures::kBeadSize));
+constexpr uint16_t kBeads = kLightMap + kBeadBytes;
+constexpr uint16_t kSize = kBeads + 2 * figures::kMaxBeads * kBeadBytes;
 }  // namespace ds
 
 struct ResidentSegments {

@@ -27,9 +27,9 @@ struct Form {
 };
 
 const Form& formOf(BannerForm form) {
-  static const Form setupForm{"VORNA SETUP UTILITY", highlightSlots, noteSlots, 2, true, false};
+  static const Form setupForm{"VORNA SETUP UTILITY", kHighlightSlots, kNoteSlots, 2, true, false};
   static const Form installerForm{
-      "INSTALLATION UTILITY", installTitleSlots, installNoteSlots, 1, false, true};
+      "INSTALLATION UTILITY", kInstallTitleSlots, kInstallNoteSlots, 1, false, true};
   return form == BannerForm::kSetup ? setupForm : installerForm;
 }
 
@@ -41,7 +41,7 @@ struct Pictures {
   FarPtr sprites[3];
   FarPtr scene;
   FarPtr knob;
-  FarPtr frames[data::flagFrameCount];
+  FarPtr frames[data::kFlagFrameCount];
 };
 
 Pictures placePictures(kit::Program& p) {
@@ -51,7 +51,7 @@ Pictures placePictures(kit::Program& p) {
   }
   pictures.scene = platform::placeConstant(p, data::sceneImage);
   pictures.knob = platform::placeConstant(p, data::knobImage);
-  for (size_t i = 0; i < data::flagFrameCount; ++i) {
+  for (size_t i = 0; i < data::kFlagFrameCount; ++i) {
     pictures.frames[i] = platform::placeConstant(p, data::flagFrameImages[i]);
   }
   return pictures;

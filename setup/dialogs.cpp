@@ -25,11 +25,11 @@ bool isMinutes(uint8_t delay) {
 }
 
 void title(SetupProgram& p, const char* text, int16_t row, int16_t centreCol) {
-  kit::drawStringCentred(p, text, kScreen, row, centreCol, menuSlots);
+  kit::drawStringCentred(p, text, kScreen, row, centreCol, kMenuSlots);
 }
 
 int16_t choose(SetupProgram& p, int16_t start) {
-  return kit::runMenu(p, start, menuSlots, highlightSlots, 1, 1);
+  return kit::runMenu(p, start, kMenuSlots, kHighlightSlots, 1, 1);
 }
 
 // A Yes/No question: true only for "Yes" confirmed with Enter or Space.
@@ -45,18 +45,18 @@ bool confirmed(SetupProgram& p, int16_t row, int16_t yesCol, int16_t noCol) {
 void drawStatusLine(SetupProgram& p, machine::FarPtr target) {
   const uint8_t delay = p.parameters[kDelay];
   if (isMinutes(delay)) {
-    kit::drawStringCentred(p, "(delay-   min)", target, kStatusRow, kStatusCentre, menuSlots);
+    kit::drawStringCentred(p, "(delay-   min)", target, kStatusRow, kStatusCentre, kMenuSlots);
     const char digit[2] = {char(delay), 0};
-    kit::drawString(p, digit, target, kStatusRow, kStatusDigitCol, menuSlots);
+    kit::drawString(p, digit, target, kStatusRow, kStatusDigitCol, kMenuSlots);
   } else {
-    kit::drawStringCentred(p, "( off )", target, kStatusRow, kStatusCentre, menuSlots);
+    kit::drawStringCentred(p, "( off )", target, kStatusRow, kStatusCentre, kMenuSlots);
   }
 }
 
 void preview(SetupProgram& p) {
   p.mainMenuSaved = false;  // the animation draws over the menu
   kit::openPanel(p, 34, 220, 80, 50);
-  kit::drawStringCentred(p, "JUST A MOMENT", kScreen, 90, 160, highlightSlots);
+  kit::drawStringCentred(p, "JUST A MOMENT", kScreen, 90, 160, kHighlightSlots);
   figures::Settings settings;
   figures::runAnimation(p, settings, 0, figures::PreviewVariant{p.parameters.data()});
 }
@@ -74,7 +74,7 @@ void screenSaverDialog(SetupProgram& p) {
   } else {
     kit::openPanel(p, 52, 277, 110, 37);
     title(p, "Screen blank delay:", 118, 176);
-    kit::drawString(p, "(min.)", kScreen, 138, 246, menuSlots);
+    kit::drawString(p, "(min.)", kScreen, 138, 246, kMenuSlots);
     for (int i = 0; i < 9; ++i) kit::addMenuItem(p, kMinuteItems[i], 138, kMinuteCols[i]);
     const int16_t minutes =
         choose(p, isMinutes(delay) ? int16_t(delay - '1') : kDefaultMinutesIndex);

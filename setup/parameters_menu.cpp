@@ -96,9 +96,9 @@ void drawValue(SetupProgram& p, const ListRow& row) {
   const uint8_t c = p.parameters[row.position];
   const Choice& shown = row.choices[size_t(listIndexOf(row, c))];
   if (shown.character == ' ') {
-    kit::drawString(p, shown.value, kScreen, row.row, row.otherCol, menuSlots);
+    kit::drawString(p, shown.value, kScreen, row.row, row.otherCol, kMenuSlots);
   } else {
-    kit::drawStringCentred(p, shown.value, kScreen, row.row, kValueCentre, menuSlots);
+    kit::drawStringCentred(p, shown.value, kScreen, row.row, kValueCentre, kMenuSlots);
   }
 }
 
@@ -106,14 +106,14 @@ void drawValues(SetupProgram& p, bool noBackground) {
   for (size_t i = 0; i < kListRows.size(); ++i) {
     const ListRow& row = kListRows[i];
     if (i == kBackgroundRow && noBackground) {
-      kit::drawString(p, row.item, kScreen, row.row, kItemCol, menuSlots);
-      kit::drawStringCentred(p, "out", kScreen, row.row, kValueCentre, menuSlots);
+      kit::drawString(p, row.item, kScreen, row.row, kItemCol, kMenuSlots);
+      kit::drawStringCentred(p, "out", kScreen, row.row, kValueCentre, kMenuSlots);
     } else {
       drawValue(p, row);
     }
   }
   const char speed[2] = {char(p.parameters[kSpeed]), 0};
-  kit::drawString(p, speed, kScreen, kSpeedRow, kSpeedValueCol, menuSlots);
+  kit::drawString(p, speed, kScreen, kSpeedRow, kSpeedValueCol, kMenuSlots);
 }
 
 void registerItems(SetupProgram& p, bool noBackground) {
@@ -127,7 +127,7 @@ void registerItems(SetupProgram& p, bool noBackground) {
 }
 
 int16_t choose(SetupProgram& p, int16_t start) {
-  return kit::runMenu(p, start, menuSlots, highlightSlots, 1, 1);
+  return kit::runMenu(p, start, kMenuSlots, kHighlightSlots, 1, 1);
 }
 
 // Esc takes the highlighted entry as Enter does; the list starts on the current value.

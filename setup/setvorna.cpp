@@ -50,7 +50,7 @@ void showMainMenu(SetupProgram& p) {
 void mainLoop(SetupProgram& p) {
   for (;;) {
     showMainMenu(p);
-    p.mainSelection = kit::runMenu(p, p.mainSelection, menuSlots, highlightSlots, 1, 1);
+    p.mainSelection = kit::runMenu(p, p.mainSelection, kMenuSlots, kHighlightSlots, 1, 1);
     if (p.lastScanCode == platform::kScanEsc) return;  // no question, nothing saved
     kit::copyImage(p, kit::kScreen, p.mainMenuBacking, 0, 0, kit::opaque);
     p.mainMenuSaved = true;

@@ -5,6 +5,9 @@ set(vpc_arrow_probes
   "kit_does_not_see_saver|vpc_kit|saver/vorna.h|fails"
   "platform_does_not_see_kit|vpc_platform|kit/image.h|fails"
   "machine_does_not_see_platform|vpc_machine|platform/services.h|fails"
+  "machine_does_not_see_dos|vpc_machine|machine/dos/dos.h|fails"
+  "dos_does_not_see_the_shell|vpc_dos|machine/shell/shell.h|fails"
+  "shell_sees_dos|vpc_shell|machine/dos/dos.h|builds"
   "figures_does_not_see_host|vpc_figures|host/session.h|fails")
 foreach(probe ${vpc_arrow_probes})
   string(REPLACE "|" ";" fields "${probe}")

@@ -5,17 +5,17 @@
 //
 // The art file, line by line ('#' starts a comment line before the first picture, "# " after
 // it):
-//   header PATH                 the header that declares NAMERows, NAMECols and NAMEImage
+//   header PATH                 the header that declares kNAMERows, kNAMECols and NAMEImage
 //   colour CHAR INDEX [note]    picture character CHAR is palette index INDEX
 //   ramp CHARS FIRST [note]     the i-th of CHARS is index FIRST + i (a ramp's shades)
 //   bands WIDTH INDEX...        '/' is a diagonal banded background: band (row + column) /
 //                               WIDTH, through the listed colours in turn
 //   picture NAME [INDEX]        the lines that follow, up to the next "picture", are its
 //                               pixel rows, one character per pixel
-// A picture NAME gives `const std::array<uint8_t, 4 + NAMERows * NAMECols> NAMEImage`, the
+// A picture NAME gives `const std::array<uint8_t, 4 + kNAMERows * kNAMECols> NAMEImage`, the
 // rows and cols words (low byte first) and then the pixels, row by row. Pictures NAME 0,
 // NAME 1, ... of one size (the frames of an animation) give one array of them, NAMEImages,
-// of NAMECount pictures.
+// of kNAMECount pictures.
 #include <png.h>
 
 #include <algorithm>
@@ -206,9 +206,10 @@ std::string cppOf(const Art& art, const std::string& source) {
       << "#include \"" << art.header << "\"\n\nnamespace data {\n";
   for (const Picture& p : art.pictures) {
     const std::string n = p.name;
-    const std::string sizes = "static_assert(" + n + "Rows == " + std::to_string(p.rows.size()) +
-                              " && " + n + "Cols == " + std::to_string(p.cols());
-    const std::string type = "std::array<uint8_t, 4 + " + n + "Rows * " + n + "Cols>";
+    const std::string k = "k" + std::string(1, char(std::toupper(uint8_t(n[0])))) + n.substr(1);
+    const std::string sizes = "static_assert(" + k + "Rows == " + std::to_string(p.rows.size()) +
+                              " && " + k + "Cols == " + std::to_string(p.cols());
+    const std::string type = "std::array<uint8_t, 4 + " + k + "Rows * " + k + "Cols>";
     if (p.index < 0) {
       out << "\n"
           << sizes << ", \"the art's size differs from " << art.header << "\");\n"
@@ -221,9 +222,9 @@ std::string cppOf(const Art& art, const std::string& source) {
     size_t count = 0;
     for (const Picture& q : art.pictures) count += q.name == n;
     out << "\n"
-        << sizes << " && " << n << "Count == " << count << ", \"the art's size differs from "
+        << sizes << " && " << k << "Count == " << count << ", \"the art's size differs from "
         << art.header << "\");\n"
-        << "const std::array<" << type << ", " << n << "Count> " << n << "Images = {{\n";
+        << "const std::array<" << type << ", " << k << "Count> " << n << "Images = {{\n";
     for (const Picture& q : art.pictures) {
       if (q.name != n) continue;
       out << "    {  // " << n << " " << q.index << "\n";

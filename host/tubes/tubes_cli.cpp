@@ -74,7 +74,7 @@ int run(const TubesOptions& o, std::ostream& err) {
   }
   TubesMachine tubes(setup);
   Session session(*frontend, true, std::nullopt, err);
-  const int status = session.run(tubes.machine());
+  const int status = session.run(tubes.pc());
   return status == kExitOk ? kExitOk : kExitCannotDraw;
 }
 }  // namespace

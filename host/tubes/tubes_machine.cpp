@@ -45,10 +45,10 @@ TubesMachine::TubesMachine(const TubesSetup& setup) : disk_(makePrivateDirectory
     machine::MachineConfig config;
     config.clock = setup.clock;
     config.bootTickCount = setup.seed;
-    machine_ = std::make_unique<machine::Machine>(config);
-    registerPackage(machine_->programs());
-    machine_->dos().addDrive({'A', disk_, true, true, std::nullopt});
-    machine_->dos().setBootCommand(tubesCommand(setup.parameters));
+    pc_ = std::make_unique<machine::Pc>(config);
+    registerPackage(pc_->machine.programs());
+    pc_->dos.addDrive({'A', disk_, true, true, std::nullopt});
+    pc_->dos.setBootCommand(tubesCommand(setup.parameters));
   } catch (...) {
     std::error_code ec;
     fs::remove_all(disk_, ec);
@@ -57,7 +57,7 @@ TubesMachine::TubesMachine(const TubesSetup& setup) : disk_(makePrivateDirectory
 }
 
 TubesMachine::~TubesMachine() {
-  machine_.reset();
+  pc_.reset();
   std::error_code ec;
   fs::remove_all(disk_, ec);
 }

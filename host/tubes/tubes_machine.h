@@ -10,6 +10,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/pc/pc.h"
 
 namespace host::tubes {
 
@@ -35,12 +36,13 @@ class TubesMachine {
   TubesMachine(const TubesMachine&) = delete;
   TubesMachine& operator=(const TubesMachine&) = delete;
 
-  machine::Machine& machine() { return *machine_; }
+  machine::Machine& machine() { return pc_->machine; }
+  machine::Pc& pc() { return *pc_; }
   const std::filesystem::path& diskDirectory() const { return disk_; }
 
  private:
   std::filesystem::path disk_;
-  std::unique_ptr<machine::Machine> machine_;
+  std::unique_ptr<machine::Pc> pc_;
 };
 
 }  // namespace host::tubes

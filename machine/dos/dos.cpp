@@ -4,7 +4,6 @@
 #include "machine/dos/exec.h"
 #include "machine/dos/services.h"
 #include "machine/machine.h"
-#include "machine/shell/shell.h"
 
 namespace machine {
 
@@ -30,13 +29,16 @@ void Dos::setBootCommand(std::string command) {
   core_->bootCommand = std::move(command);
 }
 
+const std::string& Dos::bootCommand() const {
+  return core_->bootCommand;
+}
+
 void Dos::powerOn() {
   dos::resetCore(*core_);
   dos::installDosServices(*core_);
 }
 
-void Dos::boot() {
-  const ProgramInfo shell = shell::commandInterpreter(core_->bootCommand);
+void Dos::boot(const ProgramInfo& shell) {
   const std::vector<uint8_t> noTail;
   // The shell's own block has room for what SET and PATH add (COMMAND.COM's /E).
   const std::string comspec = "COMSPEC=C:\\COMMAND.COM";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/programs.h"
+
 namespace machine {
 
 class Machine;
@@ -43,11 +45,12 @@ class Dos {
   void addDrive(DriveConfig drive);
   // What the shell runs at boot instead of C:\AUTOEXEC.BAT (empty: AUTOEXEC.BAT).
   void setBootCommand(std::string command);
+  const std::string& bootCommand() const;
 
   // Power-on: vectors, memory arena, handles, current drive (drives are kept).
   void powerOn();
-  // Loads the shell and runs it until it ends (EXIT powers the machine off).
-  void boot();
+  // Loads `shell` as the first program and runs it until it ends (EXIT powers the machine off).
+  void boot(const ProgramInfo& shell);
 
   // The first paragraph a program loaded now would get (its environment block; the PSP
   // follows it).

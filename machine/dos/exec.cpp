@@ -49,11 +49,11 @@ void buildPsp(Memory& mem, uint16_t pspSegment, uint16_t memoryTop, uint16_t par
 void placeStack(Machine& m, uint16_t pspSegment, uint16_t endSegment) {
   const uint16_t image = uint16_t(pspSegment + 0x10);
   if (uint16_t(endSegment - image) >= 0x1000) {
-    m.ss = uint16_t(endSegment - 0x1000);
-    m.sp = 0;  // the first push goes to SS:FFFE, just below endSegment
+    m.cpu().ss = uint16_t(endSegment - 0x1000);
+    m.cpu().sp = 0;  // the first push goes to SS:FFFE, just below endSegment
   } else {
-    m.ss = image;
-    m.sp = uint16_t((endSegment - image) * 16);
+    m.cpu().ss = image;
+    m.cpu().sp = uint16_t((endSegment - image) * 16);
   }
 }
 }  // namespace
@@ -130,11 +130,11 @@ uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& p
   record.handles = core.current().handles;
   core.processes.push_back(std::move(record));
 
-  const uint16_t savedSs = m.ss, savedSp = m.sp;
-  const uint16_t savedCode = m.currentCodeSegment;
+  const uint16_t savedSs = m.cpu().ss, savedSp = m.cpu().sp;
+  const uint16_t savedCode = m.cpu().codeSegment;
   const bool interruptsWereOn = m.interruptsEnabled();
   placeStack(m, pspSegment, endSegment);
-  m.currentCodeSegment = uint16_t(pspSegment + 0x10);
+  m.cpu().codeSegment = uint16_t(pspSegment + 0x10);
   m.sti();
 
   // A program stopped by Ctrl+C gets no chance to unhook its handlers; the vectors it left
@@ -173,9 +173,9 @@ uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& p
     core.arena.release(environmentSegment);
     m.removeCodeInSegments(pspSegment, uint16_t(blockEnd - 1));
   }
-  m.ss = savedSs;
-  m.sp = savedSp;
-  m.currentCodeSegment = savedCode;
+  m.cpu().ss = savedSs;
+  m.cpu().sp = savedSp;
+  m.cpu().codeSegment = savedCode;
   if (interruptsWereOn) {
     m.sti();
   } else {

@@ -516,14 +516,14 @@ std::string promptText(Shell& s) {
 }
 
 uint16_t stackSegment(const Shell& s) {
-  return s.m.ss;
+  return s.m.cpu().ss;
 }
 uint16_t stackPointer(const Shell& s) {
-  return s.m.sp;
+  return s.m.cpu().sp;
 }
 void restoreStack(Shell& s, uint16_t ss, uint16_t sp) {
-  s.m.ss = ss;
-  s.m.sp = sp;
+  s.m.cpu().ss = ss;
+  s.m.cpu().sp = sp;
   s.m.sti();
 }
 

@@ -142,7 +142,7 @@ void timeCommand(Shell& s, std::string_view arguments) {
 }
 
 void memCommand(Shell& s, std::string_view) {
-  const Dos& d = s.m.dos();
+  const Dos& d = s.system;
   const std::vector<MemoryUse> map = d.memoryMap();
   // One line a program (its environment and its memory together), then the free blocks.
   std::vector<std::pair<std::string, uint32_t>> programs;

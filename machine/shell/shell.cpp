@@ -31,8 +31,8 @@ void installBreakHandler(Shell& s) {
   dos(s, r);
 }
 
-void runShell(ProgramLaunch& launch, const std::string& bootCommand) {
-  Shell s{launch.machine, launch.psp, uint16_t(launch.psp + 0x10)};
+void runShell(ProgramLaunch& launch, const Dos& system, const std::string& bootCommand) {
+  Shell s{launch.machine, system, launch.psp, uint16_t(launch.psp + 0x10)};
   Regs dta;
   dta.setAh(0x1A);
   dta.ds = s.data;
@@ -77,9 +77,9 @@ void runShell(ProgramLaunch& launch, const std::string& bootCommand) {
 }
 }  // namespace
 
-ProgramInfo commandInterpreter(std::string bootCommand) {
+ProgramInfo commandInterpreter(const Dos& system, std::string bootCommand) {
   return {"COMMAND", kImageParagraphs,
-          [bootCommand](ProgramLaunch& launch) { runShell(launch, bootCommand); }};
+          [&system, bootCommand](ProgramLaunch& launch) { runShell(launch, system, bootCommand); }};
 }
 
 }  // namespace machine::shell

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/dos/dos.h"
 #include "machine/memory.h"
 
 namespace machine {
@@ -44,9 +45,10 @@ struct BatchFile {
 struct ShellBreak {};
 
 struct Shell {
-  Shell(Machine& machine, uint16_t pspSegment, uint16_t dataSegment)
-      : m(machine), psp(pspSegment), data(dataSegment) {}
+  Shell(Machine& machine, const Dos& dos, uint16_t pspSegment, uint16_t dataSegment)
+      : m(machine), system(dos), psp(pspSegment), data(dataSegment) {}
   Machine& m;
+  const Dos& system;  // the DOS whose memory map MEM lists; all else goes through INT 21h
   uint16_t psp;
   uint16_t data;  // segment of the buffers
   bool echo = true;

@@ -59,12 +59,12 @@ TEST_F(ArtGen, PicturesAndFramesBecomeImagesWithTheirSizes) {
           "ba\n");
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_NE(r.output.find("#include \"data/x.h\""), std::string::npos);
-  EXPECT_NE(r.output.find("static_assert(dotRows == 2 && dotCols == 3"), std::string::npos);
+  EXPECT_NE(r.output.find("static_assert(kDotRows == 2 && kDotCols == 3"), std::string::npos);
   EXPECT_NE(r.output.find("dotImage = {\n    2, 0, 3, 0,  // rows, cols\n    40, 0, 42, \n"
                           "    7, 41, 9, \n};"),
             std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find("static_assert(spinRows == 1 && spinCols == 2 && spinCount == 2"),
+  EXPECT_NE(r.output.find("static_assert(kSpinRows == 1 && kSpinCols == 2 && kSpinCount == 2"),
             std::string::npos);
   EXPECT_NE(r.output.find("spinImages = {{\n    {  // spin 0\n        1, 0, 2, 0,  // rows, cols\n"
                           "        40, 41, \n    },\n    {  // spin 1\n"),

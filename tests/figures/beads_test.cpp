@@ -13,7 +13,7 @@
 
 namespace {
 
-using figures::beadSize;
+using figures::kBeadSize;
 using machine::FarPtr;
 
 // Mid-ramp colours, one ramp per band, so that a pixel's ramp names its band.
@@ -24,8 +24,8 @@ uint8_t bandColour(int16_t band) {
 struct BeadFixture : testing::Test {
   test::TestProgram<platform::Process> t;
   platform::Process& p = t.p();
-  FarPtr bead = kit::allocImage(p, beadSize, beadSize);
-  FarPtr lightMap = kit::allocImage(p, beadSize, beadSize);
+  FarPtr bead = kit::allocImage(p, kBeadSize, kBeadSize);
+  FarPtr lightMap = kit::allocImage(p, kBeadSize, kBeadSize);
 
   // A tile of `rows` bands whose every column carries the same band colours.
   FarPtr bandedPattern(int16_t rows, int16_t cols) {
@@ -42,7 +42,7 @@ struct BeadFixture : testing::Test {
 // pixel, and costs the same machine time, for every radius, several band counts and columns
 // of a tile whose every pixel differs.
 TEST_F(BeadFixture, TheBandMapGivesTheDrawnBeadAndItsTime) {
-  const FarPtr drawn = kit::allocImage(p, beadSize, beadSize);
+  const FarPtr drawn = kit::allocImage(p, kBeadSize, kBeadSize);
   t.m.cli();  // no tick handler's time within the measurements
   for (const int16_t rows : {6, 7, 14, 18}) {
     const int16_t cols = int16_t(324 / rows < 20 ? 324 / rows : 20);
@@ -75,7 +75,7 @@ TEST_F(BeadFixture, TheBandMapGivesTheDrawnBeadAndItsTime) {
 // The light maps kept for each radius are those drawn afresh (on a wider map, which takes
 // the drawing way), in pixels and in machine time beyond the clearing.
 TEST_F(BeadFixture, KeptLightMapsAreTheDrawnOnes) {
-  const FarPtr wide = kit::allocImage(p, beadSize, beadSize + 1);
+  const FarPtr wide = kit::allocImage(p, kBeadSize, kBeadSize + 1);
   t.m.cli();  // no tick handler's time within the measurements
   for (int16_t radius = 1; radius <= 7; ++radius) {
     const uint64_t start = t.m.now();
@@ -83,8 +83,8 @@ TEST_F(BeadFixture, KeptLightMapsAreTheDrawnOnes) {
     const uint64_t kept = t.m.now() - start;
     figures::drawLightMap(p, wide, radius);
     const uint64_t drawn = t.m.now() - start - kept;
-    for (int16_t r = 0; r < beadSize; ++r) {
-      for (int16_t c = 0; c < beadSize; ++c) {
+    for (int16_t r = 0; r < kBeadSize; ++r) {
+      for (int16_t c = 0; c < kBeadSize; ++c) {
         ASSERT_EQ(at(lightMap, r, c), at(wide, r, c)) << radius << ": " << r << "," << c;
       }
     }
@@ -100,8 +100,8 @@ TEST_F(BeadFixture, RadiusOneCoversOnlyTheThreeByThreeAroundTheCentre) {
   figures::drawBead(p, bead, pattern, 0, 6, figures::beadRim(1));
   figures::drawLightMap(p, lightMap, 1);
   for (const FarPtr image : {bead, lightMap}) {
-    for (int16_t r = 0; r < beadSize; ++r) {
-      for (int16_t c = 0; c < beadSize; ++c) {
+    for (int16_t r = 0; r < kBeadSize; ++r) {
+      for (int16_t c = 0; c < kBeadSize; ++c) {
         const bool near = r >= 6 && r <= 8 && c >= 6 && c <= 8;
         if (!near) {
           EXPECT_EQ(at(image, r, c), 0) << r << "," << c;
@@ -124,8 +124,8 @@ TEST_F(BeadFixture, RadiusSevenLeavesTheTopPixelAndRepeatsTheBandsOfASixRowTile)
   EXPECT_EQ(at(bead, 0, 7), 0);  // the first rim points equal the starting point
   std::set<int> ramps;
   std::set<int> lowerHalfRamps;
-  for (int16_t r = 0; r < beadSize; ++r) {
-    for (int16_t c = 0; c < beadSize; ++c) {
+  for (int16_t r = 0; r < kBeadSize; ++r) {
+    for (int16_t c = 0; c < kBeadSize; ++c) {
       const uint8_t v = at(bead, r, c);
       if (v == 0) continue;
       const int band = v / 8 - 2;
@@ -148,8 +148,8 @@ TEST_F(BeadFixture, LightMapIsBrightOnTopAndDarkAtTheBottom) {
   EXPECT_EQ(at(lightMap, 14, 7), 8);
   EXPECT_EQ(at(lightMap, 0, 0), 0);
   EXPECT_EQ(at(lightMap, 14, 14), 0);
-  for (int16_t r = 0; r < beadSize; ++r) {
-    for (int16_t c = 0; c < beadSize; ++c) {
+  for (int16_t r = 0; r < kBeadSize; ++r) {
+    for (int16_t c = 0; c < kBeadSize; ++c) {
       const uint8_t v = at(lightMap, r, c);
       EXPECT_TRUE(v == 0 || (v >= 8 && v <= 15)) << r << "," << c << ": " << int(v);
     }
@@ -180,12 +180,12 @@ struct BuildFixture : testing::Test {
 
   BuildFixture() {
     work.workPattern = kit::allocImage(p, 18, 18);
-    work.lightMap = kit::allocImage(p, beadSize, beadSize);
-    for (FarPtr& b : set.bead) b = kit::allocImage(p, beadSize, beadSize);
+    work.lightMap = kit::allocImage(p, kBeadSize, kBeadSize);
+    for (FarPtr& b : set.bead) b = kit::allocImage(p, kBeadSize, kBeadSize);
   }
   bool anyPixel(FarPtr image) {
-    for (int16_t r = 0; r < beadSize; ++r) {
-      for (int16_t c = 0; c < beadSize; ++c) {
+    for (int16_t r = 0; r < kBeadSize; ++r) {
+      for (int16_t c = 0; c < kBeadSize; ++c) {
         if (kit::getPixel(p, image, r, c) != 0) return true;
       }
     }
@@ -208,7 +208,7 @@ TEST_F(BuildFixture, BuildsOneBeadPerTileColumnWithARadiusInRange) {
     EXPECT_EQ(keys.polls() - pollsBefore, 2u * uint32_t(set.beadCount));
     EXPECT_EQ(set.beadCount, int16_t(kit::imageCols(p, work.workPattern)));
     ASSERT_GE(set.beadCount, 8);
-    ASSERT_LE(set.beadCount, figures::maxBeads);
+    ASSERT_LE(set.beadCount, figures::kMaxBeads);
     radii.insert(set.radius);
     // The coloured tile: every class became a colour of the ramps.
     const uint16_t rows = kit::imageRows(p, work.workPattern);
@@ -244,8 +244,8 @@ TEST_F(BuildFixture, AKeyBeforeTheFirstShadingStepLeavesTheBeadsUnshaded) {
   for (int16_t r = 0; r < int16_t(kit::imageRows(p, work.workPattern)); ++r) {
     column0.insert(kit::getPixel(p, work.workPattern, r, 0));
   }
-  for (int16_t r = 0; r < beadSize; ++r) {
-    for (int16_t c = 0; c < beadSize; ++c) {
+  for (int16_t r = 0; r < kBeadSize; ++r) {
+    for (int16_t c = 0; c < kBeadSize; ++c) {
       const uint8_t v = kit::getPixel(p, set.bead[0], r, c);
       if (v != 0) {
         EXPECT_EQ(column0.count(v), 1u) << r << "," << c << ": " << int(v);

@@ -38,7 +38,7 @@ TEST(PatternTiles, HaveTheirSizesAndOnlyColourClasses) {
     ASSERT_EQ(word(tile, 0), shapes[t].rows);
     ASSERT_EQ(word(tile, 2), shapes[t].cols);
     ASSERT_EQ(tile.size(), 4u + shapes[t].rows * shapes[t].cols);
-    EXPECT_LE(tile.size() - 4, data::patternTileMaxPixels);
+    EXPECT_LE(tile.size() - 4, data::kPatternTileMaxPixels);
     for (size_t i = 4; i < tile.size(); ++i) {
       EXPECT_GE(tile[i], 1);
       EXPECT_LE(tile[i], 13);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using figures::beadSize;
+using figures::kBeadSize;
 using figures::PathPoint;
 using machine::FarPtr;
 
@@ -28,8 +28,8 @@ struct StampFixture : SceneFixture {
   figures::Figure figure;
   StampFixture() {
     figure.beads.beadCount = 8;
-    for (int16_t i = 0; i < figures::maxBeads; ++i) {
-      figure.beads.bead[size_t(i)] = kit::allocImage(p, beadSize, beadSize);
+    for (int16_t i = 0; i < figures::kMaxBeads; ++i) {
+      figure.beads.bead[size_t(i)] = kit::allocImage(p, kBeadSize, kBeadSize);
       kit::fillImage(p, figure.beads.bead[size_t(i)], int16_t(100 + i));
     }
     figure.previous = {100, 100};
@@ -143,9 +143,9 @@ struct RunSceneFixture : SceneFixture {
   figures::Settings settings;
   RunSceneFixture() {
     images.workPattern = kit::allocImage(p, 18, 18);
-    images.lightMap = kit::allocImage(p, beadSize, beadSize);
-    for (FarPtr& b : images.firstBeads) b = kit::allocImage(p, beadSize, beadSize);
-    for (FarPtr& b : images.secondBeads) b = kit::allocImage(p, beadSize, beadSize);
+    images.lightMap = kit::allocImage(p, kBeadSize, kBeadSize);
+    for (FarPtr& b : images.firstBeads) b = kit::allocImage(p, kBeadSize, kBeadSize);
+    for (FarPtr& b : images.secondBeads) b = kit::allocImage(p, kBeadSize, kBeadSize);
     scene = figures::sceneStateFor(images);
     settings.clearScreen = figures::ClearScreen::Never;
     settings.stepDelayMicros = 0;

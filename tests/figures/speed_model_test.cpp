@@ -21,10 +21,10 @@ TEST_P(SceneTime, IsWithinAFifthOfTheTarget) {
   platform::Process& p = t.p();
   const figures::Settings settings = figures::decodeSettings(GetParam().settings);
   figures::SceneState scene = figures::sceneStateFor(figures::reserveAnimationImages(p));
-  constexpr int scenes = 12;  // paths and radii are drawn at random: an average of several
+  constexpr int kScenes = 12;  // paths and radii are drawn at random: an average of several
   const uint64_t start = t.m.now();
-  for (int i = 0; i < scenes; ++i) ASSERT_FALSE(figures::runScene(p, settings, scene));
-  const double perScene = machine::secondsFromCounts(t.m.now() - start) / scenes;
+  for (int i = 0; i < kScenes; ++i) ASSERT_FALSE(figures::runScene(p, settings, scene));
+  const double perScene = machine::secondsFromCounts(t.m.now() - start) / kScenes;
   EXPECT_NEAR(perScene, GetParam().secondsPerScene, GetParam().secondsPerScene * 0.2);
 }
 

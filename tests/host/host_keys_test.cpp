@@ -30,8 +30,8 @@ std::vector<uint8_t> drain(machine::Keyboard& keyboard) {
 std::vector<uint16_t> biosWords(const std::vector<uint8_t>& codes) {
   machine::Machine m(test::virtualClock());
   m.powerOn();
-  m.ss = 0x1000;
-  m.sp = 0xFFFE;
+  m.cpu().ss = 0x1000;
+  m.cpu().sp = 0xFFFE;
   m.sti();
   for (uint8_t c : codes) m.keyboard().queueScanCode(c);
   m.servicePoint();

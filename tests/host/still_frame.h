@@ -30,7 +30,7 @@ inline void runTubesTo(host::tubes::TubesSetup setup, StillFrame& still) {
   host::tubes::TubesMachine tubes(setup);
   std::ostringstream diagnostics;
   host::Session session(still, true, std::nullopt, diagnostics);
-  session.run(tubes.machine());
+  session.run(tubes.pc());
 }
 
 inline uint64_t countsAt(double seconds) {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "kit/image.h"
+#include "kit/surface.h"
 #include "tests/kit/kit_fixture.h"
 
 namespace kit_test {
@@ -157,6 +158,72 @@ TEST_F(CopyTest, RowLoopsAgreeWithAPixelByPixelCopyForEveryWidth) {
         << "trial " << trial << ": " << rows << "x" << cols << " at " << row << "," << col
         << " mode " << mode;
     releaseImagesFrom(p(), FarPtr{mark, 0});
+  }
+}
+
+// A view is the part of a surface it names, cut to the surface, with the surface's stride.
+TEST(SurfaceView, CutsToTheSurfaceAndKeepsItsStride) {
+  uint8_t pixels[6 * 10] = {};
+  const Surface whole(pixels, 6, 10);
+  struct Case {
+    int32_t top, left, rows, cols;
+    int32_t firstByte, viewRows, viewCols;
+  };
+  const Case cases[] = {
+      {1, 2, 3, 4, 12, 3, 4},                                    // inside
+      {-2, -3, 4, 5, 0, 2, 2},                                   // over the top left corner
+      {4, 7, 9, 9, 47, 2, 3},                                    // over the bottom right corner
+      {0, 0, 0x7FFF, 0x7FFF, 0, 6, 10}, {6, 0, 1, 1, -1, 0, 0},  // below it: empty
+      {2, 3, -1, 4, -1, 0, 0},                                   // a negative size: empty
+  };
+  for (const Case& c : cases) {
+    const Surface v = whole.view(c.top, c.left, c.rows, c.cols);
+    SCOPED_TRACE(testing::Message() << c.top << "," << c.left << " " << c.rows << "x" << c.cols);
+    EXPECT_EQ(v.rows, c.viewRows);
+    EXPECT_EQ(v.cols, c.viewCols);
+    EXPECT_EQ(v.stride, 10);
+    if (c.firstByte >= 0) {
+      EXPECT_EQ(v.pixels, pixels + c.firstByte);
+    }
+  }
+  // A view of a view steps through the rows of the whole.
+  const Surface inner = whole.view(1, 1, 4, 8).view(1, 2, 2, 3);
+  EXPECT_EQ(inner.row(1), pixels + 3 * 10 + 3);
+}
+
+// Parts of a picture copied through views, in both modes, against a copy pixel by pixel that
+// follows the rule: what lies outside the source or the target is left out.
+TEST_F(CopyTest, CopiesOfViewsAgreeWithAPixelByPixelCopy) {
+  std::mt19937 random(11);
+  const FarPtr source = image(20, 30);
+  const FarPtr target = image(24, 40);
+  std::vector<uint8_t> expected(24 * 40);
+  for (int trial = 0; trial < 400; ++trial) {
+    uint8_t* src = pixelsOf(p(), source);
+    for (int i = 0; i < 20 * 30; ++i) src[i] = random() % 3 == 0 ? 0 : uint8_t(random());
+    for (int i = 0; i < 24 * 40; ++i) expected[i] = uint8_t(random());
+    memory().copyIn(target.plus(4), expected.data(), expected.size());
+    const int32_t top = int32_t(random() % 30) - 5, left = int32_t(random() % 40) - 5;
+    const int32_t rows = int32_t(random() % 12), cols = int32_t(random() % 20);
+    // The target is a view of rows 2..21, columns 3..36 of the Image.
+    const int32_t row = int32_t(random() % 30) - 5, col = int32_t(random() % 44) - 5;
+    const int16_t mode = int16_t(random() % 2);
+    for (int32_t r = 0; r < rows; ++r) {
+      for (int32_t c = 0; c < cols; ++c) {
+        const int32_t sr = top + r, sc = left + c, tr = row + r, tc = col + c;
+        if (sr < 0 || sr >= 20 || sc < 0 || sc >= 30 || tr < 0 || tr >= 20 || tc < 0 || tc >= 34)
+          continue;
+        const uint8_t v = src[sr * 30 + sc];
+        if (mode == transparent && v == 0) continue;
+        expected[size_t((tr + 2) * 40 + tc + 3)] = v;
+      }
+    }
+    const int32_t cutRows = top < 0 ? -top : 0, cutCols = left < 0 ? -left : 0;
+    copySurface(surfaceOf(p(), source).view(top, left, rows, cols),
+                surfaceOf(p(), target).view(2, 3, 20, 34), row + cutRows, col + cutCols, mode);
+    ASSERT_EQ(0, std::memcmp(pixelsOf(p(), target), expected.data(), expected.size()))
+        << "trial " << trial << ": " << rows << "x" << cols << " from " << top << "," << left
+        << " to " << row << "," << col << " mode " << mode;
   }
 }
 

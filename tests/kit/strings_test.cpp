@@ -66,10 +66,10 @@ class TextFile : public ::testing::Test {
   TextFile()
       : dir(fs::temp_directory_path() / ("vpc-kit-" + std::to_string(std::random_device{}()))),
         made(fs::create_directories(dir)),
-        t(0x1000, test::virtualClock(), [this](machine::Machine& m) {
+        t(0x1000, test::virtualClock(), [this](machine::Dos& dos) {
           machine::DriveConfig drive;
           drive.hostDirectory = dir;
-          m.dos().addDrive(drive);
+          dos.addDrive(drive);
         }) {}
   ~TextFile() override { fs::remove_all(dir); }
 

@@ -21,8 +21,8 @@ namespace scan = machine::scan;
 struct Pc {
   Pc() : m(test::virtualClock()) {
     m.powerOn();
-    m.ss = 0x1000;
-    m.sp = 0xFFFE;
+    m.cpu().ss = 0x1000;
+    m.cpu().sp = 0xFFFE;
     m.sti();
   }
   void codes(std::initializer_list<uint8_t> bytes) {

@@ -74,7 +74,7 @@ TEST(DosDirectories, SelectDriveKeepsTheOldOneForADriveThatDoesNotExist) {
   r.setDl(7);
   pc.dos(r);
   EXPECT_EQ(pc.currentDrive(), 0);
-  EXPECT_EQ(pc.m.dos().currentDrive(), 0);
+  EXPECT_EQ(pc.system.dos.currentDrive(), 0);
 }
 
 TEST(DosDirectories, DirectoryPathsLongerThanSixtyThreeCharactersAreNotMade) {

@@ -29,9 +29,9 @@ struct ExecTest : ::testing::Test {
       s.memoryTop = mem.read16({l.psp, 2});
       s.parent = mem.read16({l.psp, 0x16});
       s.environment = mem.read16({l.psp, 0x2C});
-      s.codeSegment = l.machine.currentCodeSegment;
-      s.ss = l.machine.ss;
-      s.sp = l.machine.sp;
+      s.codeSegment = l.machine.cpu().codeSegment;
+      s.ss = l.machine.cpu().ss;
+      s.sp = l.machine.cpu().sp;
       const uint8_t length = mem.read8({l.psp, 0x80});
       s.tail = pc.bytesAt({l.psp, 0x80}, size_t(length) + 2);
       s.path = l.path;
@@ -126,7 +126,7 @@ struct ExecTest : ::testing::Test {
 };
 
 TEST_F(ExecTest, CommandTailAndPspAreAsDosGivesThem) {
-  const uint16_t ss = pc.m.ss, sp = pc.m.sp, code = pc.m.currentCodeSegment;
+  const uint16_t ss = pc.m.cpu().ss, sp = pc.m.cpu().sp, code = pc.m.cpu().codeSegment;
   const Regs r = exec("C:\\tail.exe", " 2  x ");
   ASSERT_FALSE(r.carry());
   ASSERT_EQ(seen.size(), 1u);
@@ -142,9 +142,9 @@ TEST_F(ExecTest, CommandTailAndPspAreAsDosGivesThem) {
   EXPECT_EQ(pc.m.memory().read16({s.psp, 0}), 0x20CD) << "INT 20h at PSP:0";
   EXPECT_EQ(returnCode(), 0x0007);
   EXPECT_EQ(returnCode(), 0x0000) << "the code is handed out once";
-  EXPECT_EQ(pc.m.ss, ss);
-  EXPECT_EQ(pc.m.sp, sp);
-  EXPECT_EQ(pc.m.currentCodeSegment, code);
+  EXPECT_EQ(pc.m.cpu().ss, ss);
+  EXPECT_EQ(pc.m.cpu().sp, sp);
+  EXPECT_EQ(pc.m.cpu().codeSegment, code);
 }
 
 TEST_F(ExecTest, LongTailsAreCutTo126Characters) {
@@ -160,7 +160,7 @@ TEST_F(ExecTest, MemoryAndCodeOfAnEndedProgramAreFreed) {
   EXPECT_EQ(seen[0].psp, seen[1].psp) << "the second run gets the same memory";
   EXPECT_FALSE(pc.m.hasCodeAt({uint16_t(seen[0].psp + 0x10), 0}));
   EXPECT_EQ(returnCode(), 0) << "returning from main ends with code 0";
-  EXPECT_EQ(pc.m.dos().nextProgramSegment(), seen[0].environment)
+  EXPECT_EQ(pc.system.dos.nextProgramSegment(), seen[0].environment)
       << "the environment block comes first, then the PSP";
   EXPECT_LT(seen[0].environment, seen[0].psp);
 }

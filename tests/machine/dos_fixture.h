@@ -12,6 +12,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
+#include "machine/pc/pc.h"
 #include "tests/support/test_machine.h"
 
 namespace dostest {
@@ -56,13 +57,13 @@ constexpr FarPtr kBuffer{kScratch, 0x0200};
 constexpr FarPtr kDta{kScratch, 0x1000};
 
 struct DosMachine {
-  explicit DosMachine(machine::DriveConfig c = {}) : m(test::virtualClock()) {
+  explicit DosMachine(machine::DriveConfig c = {}) : system(test::virtualClock()) {
     c.letter = 'C';
     c.hostDirectory = cDir.path;
-    m.dos().addDrive(c);
-    m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+    system.dos.addDrive(c);
+    system.powerOn();
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
     setDta(kDta);
   }
 
@@ -73,7 +74,7 @@ struct DosMachine {
     c.hostDirectory = dir;
     c.readOnly = readOnly;
     c.sectorReadable = sectorReadable;
-    m.dos().addDrive(c);
+    system.dos.addDrive(c);
   }
 
   FarPtr put(FarPtr at, const std::string& text) {
@@ -186,7 +187,8 @@ struct DosMachine {
   std::string foundName() { return asciizAt(kDta.plus(0x1E)); }
 
   TempDir cDir;
-  machine::Machine m;
+  machine::Pc system;
+  machine::Machine& m = system.machine;
 };
 
 }  // namespace dostest

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "machine/pc/pc.h"
 #include "tests/machine/dos_fixture.h"
 
 namespace {
@@ -36,10 +37,10 @@ struct HostilePaths : ::testing::Test {
     machine::DriveConfig c;
     c.letter = 'C';
     c.hostDirectory = cDir();
-    m.dos().addDrive(c);
-    m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+    system.dos.addDrive(c);
+    system.powerOn();
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
     Regs dta;
     dta.setAh(0x1A);
     dta.ds = kDta.segment;
@@ -64,7 +65,8 @@ struct HostilePaths : ::testing::Test {
   }
 
   TempDir top;
-  machine::Machine m{test::virtualClock()};
+  machine::Pc system{test::virtualClock()};
+  machine::Machine& m = system.machine;
 };
 
 TEST_F(HostilePaths, NoServiceReachesOutsideTheDrivesDirectory) {

@@ -13,8 +13,8 @@ using machine::Machine;
 struct PoweredOn {
   explicit PoweredOn(bool keyWaiting) {
     m.powerOn();
-    m.ss = 0x3000;
-    m.sp = 0x0200;
+    m.cpu().ss = 0x3000;
+    m.cpu().sp = 0x0200;
     if (keyWaiting) {
       m.keyboard().pressAndRelease(0x15);
       m.servicePoint();  // IRQ1 puts it into the buffer
@@ -40,7 +40,7 @@ TEST(KeyStatus, TheShortWayLeavesTheMachineAsTheRealCallDoes) {
     EXPECT_EQ(a.bx, b.bx);
     EXPECT_EQ(a.flags, b.flags);
     EXPECT_EQ(a.zero(), !keyWaiting);
-    EXPECT_EQ(real.m.sp, fast.m.sp);
+    EXPECT_EQ(real.m.cpu().sp, fast.m.cpu().sp);
     EXPECT_EQ(real.m.now(), fast.m.now());
     EXPECT_EQ(0, std::memcmp(real.m.memory().at(0u), fast.m.memory().at(0u), 0x100000))
         << "memory differs (the frames below SS:SP, the key buffer)";

@@ -18,8 +18,8 @@ using machine::Regs;
 struct Powered {
   Powered() : m(test::virtualClock()) {
     m.powerOn();
-    m.ss = 0x1000;
-    m.sp = 0xFFFE;
+    m.cpu().ss = 0x1000;
+    m.cpu().sp = 0xFFFE;
   }
   Machine m;
 };
@@ -39,12 +39,12 @@ TEST(Vectors, InterruptRunsTheCodeTheVectorPointsAtAndChainsToThePreviousOne) {
     mm.regs().bx = 1;
     mm.farJump(previous);
   }));
-  const uint16_t sp = m.sp;
+  const uint16_t sp = m.cpu().sp;
   const Regs out = m.interrupt(0x60, Regs{});
   EXPECT_EQ(order, (std::vector<int>{0, 1}));
   EXPECT_EQ(out.bx, 1);
   EXPECT_EQ(out.cx, 2);
-  EXPECT_EQ(m.sp, sp) << "the frame is popped again";
+  EXPECT_EQ(m.cpu().sp, sp) << "the frame is popped again";
 }
 
 TEST(Vectors, SoftwareInterruptKeepsTheCallersInterruptFlagAndReturnsCarry) {
@@ -92,9 +92,9 @@ TEST(ReturnFrame, ATickHookCanRedirectTheTimerInterruptsReturn) {
     mm.push16(0);
     mm.push16(0);
     machine::Memory& mem = mm.memory();
-    mem.write16({mm.ss, mm.sp}, saved.ip);
-    mem.write16({mm.ss, uint16_t(mm.sp + 2)}, saved.cs);
-    mem.write16({mm.ss, uint16_t(mm.sp + 4)}, saved.flags);
+    mem.write16({mm.cpu().ss, mm.cpu().sp}, saved.ip);
+    mem.write16({mm.cpu().ss, uint16_t(mm.cpu().sp + 2)}, saved.cs);
+    mem.write16({mm.cpu().ss, uint16_t(mm.cpu().sp + 4)}, saved.flags);
     mm.sti();
     // Ticks keep coming while it runs: the timer interrupt was acknowledged first.
     const uint32_t before = mem.read32(machine::bda::kTickCount);
@@ -112,7 +112,7 @@ TEST(ReturnFrame, ATickHookCanRedirectTheTimerInterruptsReturn) {
     armed = true;
     machine::Memory& mem = mm.memory();
     // Our frame (3 words), the BIOS handler's 3 words, then the timer interrupt's frame.
-    const FarPtr frame{mm.ss, uint16_t(mm.sp + 12)};
+    const FarPtr frame{mm.cpu().ss, uint16_t(mm.cpu().sp + 12)};
     saved.ip = mem.read16(frame);
     saved.cs = mem.read16(frame.plus(2));
     saved.flags = mem.read16(frame.plus(4));
@@ -120,7 +120,7 @@ TEST(ReturnFrame, ATickHookCanRedirectTheTimerInterruptsReturn) {
     mem.write16(frame.plus(2), activation.segment);
   }));
 
-  const uint16_t sp = m.sp;
+  const uint16_t sp = m.cpu().sp;
   Regs wait;
   wait.setAh(0x86);
   wait.cx = 0x0003;  // 196,608 us: about 3.6 ticks
@@ -129,7 +129,7 @@ TEST(ReturnFrame, ATickHookCanRedirectTheTimerInterruptsReturn) {
   EXPECT_EQ(activations, 1);
   EXPECT_TRUE(picAcknowledgedBeforeActivation);
   EXPECT_GE(ticksDuringActivation, 1u);
-  EXPECT_EQ(m.sp, sp) << "the interrupted code resumes on a balanced stack";
+  EXPECT_EQ(m.cpu().sp, sp) << "the interrupted code resumes on a balanced stack";
   EXPECT_NE(saved.cs, activation.segment) << "the saved frame is the interrupted one";
 }
 
@@ -142,18 +142,19 @@ TEST(ReturnFrame, TheMachineTellsWhereTheInnermostHardwareInterruptsFrameLies) {
   bool noFrameAfterReturn = true;
   m.setVector(0x1C, m.placeCode({0x5000, 0x0000}, [&](Machine& mm) {
     for (uint16_t above = 0; above <= 24; above = uint16_t(above + 2)) {
-      if (mm.isHardwareInterruptFrame(0x08, {mm.ss, uint16_t(mm.sp + above)})) {
+      if (mm.isHardwareInterruptFrame(0x08, {mm.cpu().ss, uint16_t(mm.cpu().sp + above)})) {
         framesFound.push_back(above);
       }
     }
-    EXPECT_FALSE(mm.isHardwareInterruptFrame(0x09, {mm.ss, uint16_t(mm.sp + 12)}));
+    EXPECT_FALSE(mm.isHardwareInterruptFrame(0x09, {mm.cpu().ss, uint16_t(mm.cpu().sp + 12)}));
   }));
   m.sti();
   m.waitUntil(m.nextTickAt());
   EXPECT_EQ(framesFound, std::vector<uint16_t>{12});
   for (uint16_t above = 0; above <= 24; above = uint16_t(above + 2)) {
     noFrameAfterReturn =
-        noFrameAfterReturn && !m.isHardwareInterruptFrame(0x08, {m.ss, uint16_t(m.sp - above)});
+        noFrameAfterReturn &&
+        !m.isHardwareInterruptFrame(0x08, {m.cpu().ss, uint16_t(m.cpu().sp - above)});
   }
   EXPECT_TRUE(noFrameAfterReturn);
 }

@@ -20,8 +20,8 @@ class VideoTest : public ::testing::Test {
  protected:
   VideoTest() : m(test::virtualClock()) {
     m.powerOn();
-    m.ss = 0x1000;
-    m.sp = 0xFFFE;
+    m.cpu().ss = 0x1000;
+    m.cpu().sp = 0xFFFE;
   }
   Regs video(Regs r) { return m.interrupt(0x10, r); }
   void setMode(uint8_t mode) {

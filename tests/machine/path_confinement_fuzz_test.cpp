@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "machine/pc/pc.h"
 #include "tests/machine/dos_fixture.h"
 
 namespace {
@@ -113,10 +114,10 @@ class PathConfinementFuzz : public ::testing::Test {
     machine::DriveConfig c;
     c.letter = 'C';
     c.hostDirectory = drive();
-    m.dos().addDrive(c);
-    m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+    system.dos.addDrive(c);
+    system.powerOn();
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
   }
   fs::path drive() const { return top.path / "c"; }
 
@@ -232,7 +233,8 @@ class PathConfinementFuzz : public ::testing::Test {
 
   TempDir top;
   std::mt19937 random{uint32_t(fromEnvironment("VPC_FUZZ_SEED", 1))};
-  machine::Machine m{test::virtualClock()};
+  machine::Pc system{test::virtualClock()};
+  machine::Machine& m = system.machine;
   uint64_t succeeded = 0;  // path calls DOS carried out
 };
 

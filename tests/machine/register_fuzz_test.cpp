@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/pc/pc.h"
 #include "machine/programs.h"
 #include "tests/machine/dos_fixture.h"
 
@@ -78,16 +79,16 @@ class RegisterFuzz : public ::testing::Test {
     machine::DriveConfig c;
     c.letter = 'C';
     c.hostDirectory = drive();
-    m.dos().addDrive(c);
+    system.dos.addDrive(c);
     m.setHost(&keys);
     boot();
   }
   fs::path drive() const { return top.path / "c"; }
 
   void boot() {
-    m.powerOn();
-    m.ss = 0x8000;
-    m.sp = 0xFFFE;
+    system.powerOn();
+    m.cpu().ss = 0x8000;
+    m.cpu().sp = 0xFFFE;
     // Half the runs in the graphics mode, where text is drawn as pixels.
     if (random() % 2) {
       Regs r;
@@ -166,11 +167,11 @@ class RegisterFuzz : public ::testing::Test {
     for (uint64_t i = 0; i < iterations; ++i) {
       if (i % 16 == 0) scatterTexts();
       if (random() % 64 == 0) {
-        m.ss = word();
-        m.sp = word();
+        m.cpu().ss = word();
+        m.cpu().sp = word();
       } else {
-        m.ss = 0x8000;
-        m.sp = 0xFFFE;
+        m.cpu().ss = 0x8000;
+        m.cpu().sp = 0xFFFE;
       }
       ++outcomes.calls;
       try {
@@ -206,7 +207,8 @@ class RegisterFuzz : public ::testing::Test {
   TempDir top;
   std::mt19937 random{uint32_t(fromEnvironment("VPC_FUZZ_SEED", 1))};
   RandomKeys keys{random};
-  machine::Machine m{test::virtualClock()};
+  machine::Pc system{test::virtualClock()};
+  machine::Machine& m = system.machine;
   std::vector<uint8_t> vectors;
   Outcomes outcomes;
 };

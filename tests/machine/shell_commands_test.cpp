@@ -116,7 +116,7 @@ TEST(ShellCommands, DirListsNamesSizesDirectoriesAndFreeBytes) {
   config.letter = 'C';
   config.hostDirectory = pc.cDir.path;
   config.freeClustersOverride = 10;
-  pc.m.dos().addDrive(config);
+  pc.system.dos.addDrive(config);
   writeHostFile(pc.cDir.path / "GO.BAT", "VORNA 2      \r\n");
   writeHostFile(pc.cDir.path / "README", std::string(1234, 'r'));
   fs::create_directory(pc.cDir.path / "VORNA");

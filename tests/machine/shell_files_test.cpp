@@ -79,7 +79,7 @@ TEST(ShellCopy, ARefusedTargetSaysAccessDeniedAndLeavesNothing) {
   d.letter = 'D';
   d.hostDirectory = small.path;
   d.readOnly = true;
-  pc.m.dos().addDrive(d);
+  pc.system.dos.addDrive(d);
   writeHostFile(pc.cDir.path / "F.TXT", "data");
   const std::string shown = typeLines(pc, {"COPY F.TXT D:\\"});
   EXPECT_TRUE(contains(shown, "C:\\>COPY F.TXT D:\\\nAccess denied\n        0 file(s) copied"))

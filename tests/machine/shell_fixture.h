@@ -8,6 +8,7 @@
 
 #include "machine/keyboard.h"
 #include "machine/keyboard_layout.h"
+#include "machine/pc/pc.h"
 #include "tests/machine/dos_fixture.h"
 
 namespace shelltest {
@@ -74,11 +75,11 @@ class Typist : public machine::HostLink {
 };
 
 struct ShellMachine {
-  ShellMachine() : m(test::virtualClock()) {
+  ShellMachine() : system(test::virtualClock()) {
     machine::DriveConfig c;
     c.letter = 'C';
     c.hostDirectory = cDir.path;
-    m.dos().addDrive(c);
+    system.dos.addDrive(c);
     m.setHost(&typist);
   }
   // Maps another drive letter to a host directory (before run()).
@@ -86,10 +87,10 @@ struct ShellMachine {
     machine::DriveConfig c;
     c.letter = letter;
     c.hostDirectory = directory;
-    m.dos().addDrive(c);
+    system.dos.addDrive(c);
   }
   // Boots and runs until the typed keys are used up (or EXIT).
-  void run() { m.run(); }
+  void run() { system.run(); }
 
   std::string row(int r) const {
     std::string s;
@@ -107,7 +108,8 @@ struct ShellMachine {
   }
 
   TempDir cDir;
-  machine::Machine m;
+  machine::Pc system;
+  machine::Machine& m = system.machine;
   Typist typist;
 };
 

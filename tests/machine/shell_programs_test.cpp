@@ -52,7 +52,7 @@ TEST_F(ShellPrograms, EchoedBatchLinesShowPromptAndCommand) {
 
 TEST_F(ShellPrograms, TheBootCommandRunsInsteadOfAutoexec) {
   writeHostFile(pc.cDir.path / "AUTOEXEC.BAT", "ECHO autoexec\r\n");
-  pc.m.dos().setBootCommand("ECHO booted");
+  pc.system.dos.setBootCommand("ECHO booted");
   pc.run();
   EXPECT_EQ(pc.screen(), "booted\n\nC:\\>");
 }

@@ -31,11 +31,11 @@ struct TempDir {
 // A program on a machine whose drive C: is a temporary directory.
 struct ProgramOnDisk {
   ProgramOnDisk()
-      : t(0x1000, test::virtualClock(), [this](machine::Machine& m) {
+      : t(0x1000, test::virtualClock(), [this](machine::Dos& dos) {
           machine::DriveConfig c;
           c.letter = 'C';
           c.hostDirectory = dir.path;
-          m.dos().addDrive(c);
+          dos.addDrive(c);
         }) {}
   Process& p() { return t.p(); }
   std::string textRow(int row) {

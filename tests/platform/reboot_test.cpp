@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/dos/dos.h"
+#include "machine/pc/pc.h"
 #include "machine/programs.h"
 #include "platform/services.h"
 #include "tests/support/test_machine.h"
@@ -24,11 +25,13 @@ TEST(Reboot, ClearsMemoryAndVectorsAndBootsAgain) {
   std::ofstream(c / "REBOOTER.EXE", std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
 
-  machine::Machine m(test::virtualClock());
+  machine::Pc system(test::virtualClock());
+
+  machine::Machine& m = system.machine;
   machine::DriveConfig drive;
   drive.letter = 'C';
   drive.hostDirectory = c;
-  m.dos().addDrive(drive);
+  system.dos.addDrive(drive);
   int runs = 0;
   machine::FarPtr markerAfterReboot{};
   uint8_t byteAfterReboot = 0xFF;
@@ -44,7 +47,7 @@ TEST(Reboot, ClearsMemoryAndVectorsAndBootsAgain) {
                     }});
   test::KeyFeeder noKeys;  // the second prompt ends the test
   m.setHost(&noKeys);
-  EXPECT_THROW(m.run(), test::KeyFeeder::NoMoreKeys);
+  EXPECT_THROW(system.run(), test::KeyFeeder::NoMoreKeys);
   fs::remove_all(c);
 
   EXPECT_EQ(runs, 2) << "AUTOEXEC.BAT ran again after the reboot";

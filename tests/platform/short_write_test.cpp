@@ -21,10 +21,10 @@ TEST(ShortWrite, BringsUpTheFileErrorScreenAndYSkipsTheRest) {
       fs::temp_directory_path() / ("vpc-short-" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   {
-    test::TestProgram<platform::Process> t(0x1000, test::virtualClock(), [&](machine::Machine& m) {
+    test::TestProgram<platform::Process> t(0x1000, test::virtualClock(), [&](machine::Dos& dos) {
       machine::DriveConfig c;
       c.hostDirectory = dir;
-      m.dos().addDrive(c);
+      dos.addDrive(c);
     });
     platform::Process& p = t.p();
     p.savedKeyboardVector = t.m.vector(0x09);

@@ -57,12 +57,13 @@ struct Snapshot {
     s.text.assign(mem.at(FarPtr{0xB800, 0}), mem.at(FarPtr{0xB800, 4000}));
     s.program.assign(mem.at(FarPtr{kProgramSegment, 0}),
                      mem.at(FarPtr{kProgramSegment, uint16_t(kStackPointer - kFreeStack)}));
-    s.stack.assign(mem.at(FarPtr{m.ss, m.sp}), mem.at(FarPtr{m.ss, uint16_t(m.sp + kStackAbove)}));
+    s.stack.assign(mem.at(FarPtr{m.cpu().ss, m.cpu().sp}),
+                   mem.at(FarPtr{m.cpu().ss, uint16_t(m.cpu().sp + kStackAbove)}));
     s.mode = mem.read8(machine::bda::kVideoMode);
     s.page = mem.read8(machine::bda::kActivePage);
     s.cursor = mem.read16(machine::bda::cursorPosition(s.page));
-    s.ss = m.ss;
-    s.sp = m.sp;
+    s.ss = m.cpu().ss;
+    s.sp = m.cpu().sp;
     return s;
   }
   bool operator==(const Snapshot&) const = default;
@@ -77,7 +78,7 @@ TEST(ActivationProperty, TheInterruptedProgramGetsBackExactlyWhatItHad) {
   ASSERT_TRUE(s.resident);
   Machine& m = s.t.m;
   machine::Memory& mem = m.memory();
-  m.sp = kStackPointer;
+  m.cpu().sp = kStackPointer;
   std::mt19937 rng(kSeed);
   s.host.maxWaits = 2 * kActivations * 1080;
   int finalKeysPressed = 0;

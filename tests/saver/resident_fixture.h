@@ -38,8 +38,8 @@ class AnimationWatch {
     }));
   }
 
-  uint32_t endAtPoll = 1;  // the run's poll after which the ending key is pressed
-  uint8_t endScan = 0x39;  // the BIOS gives its character
+  uint32_t endAtPoll = 1;                   // the run's poll after which the ending key is pressed
+  uint8_t endScan = 0x39;                   // the BIOS gives its character
   std::function<void(Machine&)> atEndPoll;  // runs when the ending key is pressed
 
   int started = 0;             // runs whose first poll was seen
@@ -120,9 +120,9 @@ struct ResidentSaver {
   // The program in front: its own segment for code, data and stack, interrupts on.
   void enterProgram() {
     Machine& m = t.m;
-    m.currentCodeSegment = kProgramSegment;
-    m.ss = kProgramSegment;
-    m.sp = 0xFFF0;
+    m.cpu().codeSegment = kProgramSegment;
+    m.cpu().ss = kProgramSegment;
+    m.cpu().sp = 0xFFF0;
     m.sti();
   }
 

@@ -8,6 +8,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
+#include "machine/pc/pc.h"
 #include "saver/vorna.h"
 #include "tests/host/temp_dir.h"
 
@@ -50,16 +51,17 @@ TEST_P(BatchWork, FileWorkInABatchLoopKeepsTheTubesAway) {
   machine::MachineConfig config;
   config.clock = machine::ClockKind::kVirtual;
   config.servicePointCost = 300;
-  Machine m(config);
+  machine::Pc system(config);
+  machine::Machine& m = system.machine;
   m.programs().add(saver::vornaProgram());
   machine::DriveConfig c;
   c.letter = 'C';
   c.hostDirectory = dir.path();
-  m.dos().addDrive(c);
+  system.dos.addDrive(c);
   Watcher watcher;
   m.setHost(&watcher);
   m.setHostDeadline(kLookEvery);
-  m.run();
+  system.run();
   EXPECT_GE(m.now(), kRunFor);
   EXPECT_EQ(watcher.sawTubes, GetParam().tubes);
 }

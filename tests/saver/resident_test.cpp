@@ -152,12 +152,12 @@ TEST(TickChain, ATickHookLoadedBeforeGetsEveryTickAndTheSaverCountsNoneDuringThe
   ASSERT_TRUE(runVorna(t, " 1"));
   // While the tubes are shown the saver counts no ticks: the count stands where it armed.
   std::vector<uint16_t> countsAtTheEnd;
-  const FarPtr idleCount{t.m.vector(0x1C).segment, saver::cs::idleTickCount};
+  const FarPtr idleCount{t.m.vector(0x1C).segment, saver::cs::kIdleTickCount};
   watch.atEndPoll = [&](Machine& m) { countsAtTheEnd.push_back(m.memory().read16(idleCount)); };
   const uint32_t delivered = t.m.ticksDelivered();
   const uint32_t counted = TickCounter::count(t.m);
-  t.m.ss = kProgramSegment;
-  t.m.sp = 0xFFF0;
+  t.m.cpu().ss = kProgramSegment;
+  t.m.cpu().sp = 0xFFF0;
   t.m.sti();
   while (t.m.ticksDelivered() - delivered < 3000) t.m.waitUntil(t.m.nextTickAt());
   EXPECT_EQ(watch.started, 2);
@@ -183,12 +183,12 @@ TEST(TimerFrame, WithAnotherBiosStackLayoutTheSaverDeclinesInsteadOfResumingAtAW
   bendTheBiosLayout(s.t.m);
   writeText(s.t.m, "C:\\>");
   const std::vector<uint8_t> before = textPage(s.t.m);
-  const uint16_t sp = s.t.m.sp;
+  const uint16_t sp = s.t.m.cpu().sp;
   s.passTicks(3000);  // thresholds at 1080 and 2160 are declined and start the wait again
   EXPECT_EQ(s.watch.started, 0);
   EXPECT_EQ(s.mode(), 0x03);
   EXPECT_EQ(textPage(s.t.m), before);
-  EXPECT_EQ(s.t.m.sp, sp);
+  EXPECT_EQ(s.t.m.cpu().sp, sp);
 
   // With the PC layout back, the tubes come when the restarted count reaches the threshold.
   s.t.m.setVector(0x08, machine::bios::kTimerHandler);
@@ -203,7 +203,7 @@ TEST(Reboot, TheSaverIsGoneUntilItIsLoadedAgain) {
   ResidentSaver s;
   const FarPtr tickHandler = s.t.m.vector(0x1C);
   ASSERT_NE(tickHandler, machine::bios::kDummyReturn);
-  s.t.m.powerOn();
+  s.t.pc.powerOn();
   EXPECT_EQ(s.t.m.vector(0x1C), machine::bios::kDummyReturn);
   EXPECT_EQ(s.t.m.vector(0x09), machine::bios::kKeyboardHandler);
   EXPECT_EQ(s.t.m.vector(0x13), machine::bios::kDiskHandler);
@@ -215,8 +215,8 @@ TEST(Reboot, TheSaverIsGoneUntilItIsLoadedAgain) {
   EXPECT_EQ(s.watch.started, 0);
 
   // Loaded again, it is not "already loaded" and counts from zero.
-  s.t.m.ss = uint16_t(s.t.launch.endSegment - 0x20);
-  s.t.m.sp = 0x0200;
+  s.t.m.cpu().ss = uint16_t(s.t.launch.endSegment - 0x20);
+  s.t.m.cpu().sp = 0x0200;
   ASSERT_TRUE(runVorna(s.t, " 1"));
   s.enterProgram();
   s.passTicks(1080);

@@ -59,7 +59,7 @@ struct DosStrings {
       if (r.ah() == 0x25) {
         vectorsSet.push_back(r.al());
         // The caller's interrupt flag is in the frame INT 21h pushed.
-        const uint16_t callerFlags = mm.memory().read16({mm.ss, uint16_t(mm.sp + 4)});
+        const uint16_t callerFlags = mm.memory().read16({mm.cpu().ss, uint16_t(mm.cpu().sp + 4)});
         if (callerFlags & machine::flag::kInterrupt) setWithInterruptsOn.push_back(r.al());
       }
       mm.farJump(dos);
@@ -74,7 +74,7 @@ TEST(VornaTail, KeepsTheLengthByteAndAtMost79Characters) {
   writeTail(t.m, t.launch.psp, 100, " 2" + std::string(98, 'x'));
   const saver::ResidentSegments r = saver::startUp(t.p());
   const machine::Memory& mem = t.m.memory();
-  const machine::FarPtr copy = r.inData(saver::ds::commandTailCopy);
+  const machine::FarPtr copy = r.inData(saver::ds::kCommandTailCopy);
   EXPECT_EQ(mem.read8(copy), 100);
   EXPECT_EQ(mem.read8(copy.plus(1)), ' ');
   EXPECT_EQ(mem.read8(copy.plus(2)), '2');
@@ -98,7 +98,7 @@ TEST_P(VornaDelayDigit, IsTailByteTwoMinusZero) {
   const saver::ResidentSegments r = saver::startUp(t.p());
   EXPECT_EQ(saver::delayDigitValue(t.m.memory(), r), GetParam().value);
   // Bytes beyond the tail's length stay zero: the animation takes its defaults.
-  const machine::FarPtr copy = r.inData(saver::ds::commandTailCopy);
+  const machine::FarPtr copy = r.inData(saver::ds::kCommandTailCopy);
   for (uint16_t i = uint16_t(GetParam().length + 1); i <= 8; ++i) {
     EXPECT_EQ(t.m.memory().read8(copy.plus(i)), 0) << i;
   }

@@ -106,7 +106,7 @@ bool showsImage(const Screen& s, std::span<const uint8_t> image, int row, int co
 }
 
 int frameShown(const Screen& s) {
-  for (size_t f = 0; f < data::flagFrameCount; ++f) {
+  for (size_t f = 0; f < data::kFlagFrameCount; ++f) {
     if (showsImage(s, data::flagFrameImages[f], 22, 117)) return int(f);
   }
   return -1;
@@ -314,21 +314,21 @@ TEST_F(BannerTest, SetupFormKeyAfterTheLastStampEndsTheWaitAtItsFirstPoll) {
 
 // The six frames side by side, four times the size, for the note.
 TEST(FlagFrames, AreOneSizeAndAllDiffer) {
-  for (size_t a = 0; a < data::flagFrameCount; ++a) {
-    for (size_t b = a + 1; b < data::flagFrameCount; ++b) {
+  for (size_t a = 0; a < data::kFlagFrameCount; ++a) {
+    for (size_t b = a + 1; b < data::kFlagFrameCount; ++b) {
       EXPECT_NE(data::flagFrameImages[a], data::flagFrameImages[b]) << a << " and " << b;
     }
   }
   if (std::getenv("VPC_SNAP_DIR") == nullptr) return;
   constexpr int kScale = 4, kGap = 3;
-  const int cols = int(data::flagFrameCount) * (data::flagFrameCols + kGap) + kGap;
-  const int rows = data::flagFrameRows + 2 * kGap;
+  const int cols = int(data::kFlagFrameCount) * (data::kFlagFrameCols + kGap) + kGap;
+  const int rows = data::kFlagFrameRows + 2 * kGap;
   Screen strip(size_t(rows * cols * kScale * kScale), 8 + 3);
-  for (size_t f = 0; f < data::flagFrameCount; ++f) {
-    for (int r = 0; r < data::flagFrameRows; ++r) {
-      for (int c = 0; c < data::flagFrameCols; ++c) {
-        const uint8_t v = data::flagFrameImages[f][size_t(4 + r * data::flagFrameCols + c)];
-        const int x0 = (kGap + int(f) * (data::flagFrameCols + kGap) + c) * kScale;
+  for (size_t f = 0; f < data::kFlagFrameCount; ++f) {
+    for (int r = 0; r < data::kFlagFrameRows; ++r) {
+      for (int c = 0; c < data::kFlagFrameCols; ++c) {
+        const uint8_t v = data::flagFrameImages[f][size_t(4 + r * data::kFlagFrameCols + c)];
+        const int x0 = (kGap + int(f) * (data::kFlagFrameCols + kGap) + c) * kScale;
         const int y0 = (kGap + r) * kScale;
         for (int dy = 0; dy < kScale; ++dy) {
           for (int dx = 0; dx < kScale; ++dx) {

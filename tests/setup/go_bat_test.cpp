@@ -18,11 +18,11 @@ namespace {
 // write beyond it is cut short, as DOS does on a full disk, without an error.
 struct SetupOnSmallDisk {
   explicit SetupOnSmallDisk(uint32_t room)
-      : room(room), t(0x1000, test::virtualClock(), [this](machine::Machine& m) {
+      : room(room), t(0x1000, test::virtualClock(), [this](machine::Dos& dos) {
           machine::DriveConfig c;
           c.letter = 'C';
           c.hostDirectory = dir.path();
-          m.dos().addDrive(c);
+          dos.addDrive(c);
         }) {
     machine::Machine& m = t.m;
     const machine::FarPtr dos = m.vector(0x21);

@@ -32,9 +32,9 @@ TEST(SetupPreview, JustAMomentStaysUntilTheAnimationDrawsAndTheKeyEndsIt) {
     bytes.append(reinterpret_cast<const char*>(screen), 64000);
     return bytes;
   }());
-  EXPECT_TRUE(
-      test::regionShows(d, painter.paint({{"JUST A MOMENT", 90, 160, true}}, setup::highlightSlots),
-                        {83, 53, 111, 267}));
+  EXPECT_TRUE(test::regionShows(
+      d, painter.paint({{"JUST A MOMENT", 90, 160, true}}, setup::kHighlightSlots),
+      {83, 53, 111, 267}));
 }
 
 }  // namespace

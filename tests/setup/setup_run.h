@@ -111,7 +111,7 @@ class TextPainter {
   int16_t width(const char* text) { return kit::textWidth(p(), text, int16_t(std::strlen(text))); }
   // The texts drawn over the panel colour, each left at its col or centred on it.
   std::vector<uint8_t> paint(const std::vector<Item>& texts,
-                             const uint8_t* slots = setup::menuSlots) {
+                             const uint8_t* slots = setup::kMenuSlots) {
     kit::fillImage(p(), image_, 106);
     for (const Item& t : texts) {
       if (t.centred) {

@@ -56,15 +56,15 @@ std::optional<std::string> slurp(const fs::path& file) {
 class StartLineTest : public ::testing::Test {
  protected:
   explicit StartLineTest(bool readOnlyC = false)
-      : t(0x1000, test::virtualClock(), [this, readOnlyC](machine::Machine& m) {
+      : t(0x1000, test::virtualClock(), [this, readOnlyC](machine::Dos& dos) {
           machine::DriveConfig c;
           c.hostDirectory = c_.path;
           c.readOnly = readOnlyC;
-          m.dos().addDrive(c);
+          dos.addDrive(c);
           machine::DriveConfig d;
           d.letter = 'D';
           d.hostDirectory = d_.path;
-          m.dos().addDrive(d);
+          dos.addDrive(d);
         }) {
     t.p().savedKeyboardVector = t.m.vector(0x09);
   }

@@ -10,6 +10,7 @@
 #include "machine/keyboard.h"
 #include "machine/keyboard_layout.h"
 #include "machine/machine.h"
+#include "machine/pc/pc.h"
 
 namespace test {
 
@@ -54,23 +55,25 @@ class KeyFeeder : public machine::HostLink {
 // State is platform::Process, kit::Program or any type constructible from a ProgramLaunch.
 template <typename State>
 struct TestProgram {
-  // `beforePowerOn` configures the machine first (drives, say).
+  // `beforePowerOn` configures DOS first (drives, say).
   explicit TestProgram(uint16_t imageParagraphs = 0x1000,
                        machine::MachineConfig config = virtualClock(),
-                       const std::function<void(machine::Machine&)>& beforePowerOn = {})
-      : m(config),
+                       const std::function<void(machine::Dos&)>& beforePowerOn = {})
+      : pc(config),
+        m(pc.machine),
         launch{m, kTestPsp, uint16_t(kTestPsp + 0x10 + imageParagraphs), "C:\\TEST.EXE"} {
-    if (beforePowerOn) beforePowerOn(m);
+    if (beforePowerOn) beforePowerOn(pc.dos);
     m.setHost(&keys);
-    m.powerOn();
-    m.currentCodeSegment = uint16_t(kTestPsp + 0x10);
-    m.ss = uint16_t(launch.endSegment - 0x20);
-    m.sp = 0x0200;
+    pc.powerOn();
+    m.cpu().codeSegment = uint16_t(kTestPsp + 0x10);
+    m.cpu().ss = uint16_t(launch.endSegment - 0x20);
+    m.cpu().sp = 0x0200;
     state = std::make_unique<State>(launch);
   }
   State& p() { return *state; }
 
-  machine::Machine m;
+  machine::Pc pc;
+  machine::Machine& m;
   KeyFeeder keys;
   machine::ProgramLaunch launch;
   std::unique_ptr<State> state;
