@@ -12,6 +12,7 @@
 #include "host/session.h"
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
+#include "machine/pc/pc.h"
 #include "web/page_calls.h"
 #include "web/web_frontend.h"
 
@@ -22,22 +23,23 @@ constexpr const char* kDriveC = "/idb/c";
 int runPage(const std::string& clock, const std::string& pixels) {
   machine::MachineConfig config;
   config.clock = clock == "virtual" ? machine::ClockKind::kVirtual : machine::ClockKind::kReal;
-  machine::Machine m(config);
+  machine::Pc pc(config);
+  machine::Machine& m = pc.machine;
   host::registerPackage(m.programs());
   // The package disk is part of the page: nothing written to it could be kept.
-  m.dos().addDrive({'A', kPackageDisk, true, true, std::nullopt});
+  pc.dos.addDrive({'A', kPackageDisk, true, true, std::nullopt});
   try {
     host::prepareDefaultC(kDriveC, m.programs());
   } catch (const std::exception& e) {
     web::stopped(std::string("vornapc: ") + e.what());
     return host::kExitHostOutput;
   }
-  m.dos().addDrive({'C', kDriveC, false, true, std::nullopt});
+  pc.dos.addDrive({'C', kDriveC, false, true, std::nullopt});
 
   web::WebFrontend frontend(pixels == "square" ? web::PageLook::kSquare : web::PageLook::kSharp);
   std::ostringstream diagnostics;
   host::Session session(frontend, true, std::nullopt, diagnostics);
-  const int status = session.run(m);
+  const int status = session.run(pc);
   const std::string said = diagnostics.str();
   web::stopped(said.empty() ? "The machine is switched off. Reload the page to start it again."
                             : said + " Reload the page to start it again.");
