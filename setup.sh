@@ -2,6 +2,7 @@
 # Sets up, builds and then runs vornapc or the tests.
 #   ./setup.sh run [vornapc options]   install what is missing, build vornapc, start it
 #   ./setup.sh test [--sanitize]       install what is missing, build, run every test
+#   ./setup.sh web | web-test          the web page: build it in build-web/page; test it
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,7 +11,8 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           xauth tmux twm libchafa-dev)
 
 usage() {
-  echo "usage: ./setup.sh run [vornapc options] | ./setup.sh test [--sanitize]" >&2
+  echo "usage: ./setup.sh run [vornapc options] | ./setup.sh test [--sanitize] |" \
+       "./setup.sh web | ./setup.sh web-test" >&2
   exit 2
 }
 
@@ -98,6 +100,12 @@ case "$mode" in
     fi
     set -o pipefail
     run_tests
+    ;;
+  web)
+    exec web/setup.sh build
+    ;;
+  web-test)
+    exec web/setup.sh test "$@"
     ;;
   *)
     [ -n "$mode" ] && echo "setup: no such command: $mode" >&2

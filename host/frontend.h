@@ -24,6 +24,14 @@ class Frontend {
   // Completes what the front-end writes for the user (a recording) once the run is over;
   // false when some of it could not be written (the reason is on standard error).
   virtual bool finishOutputs() { return true; }
+  // Virtual clock without a script, the guest waiting for a key: a front-end a person types
+  // into (a web page's test mode) waits for one here or lets time pass, at most up to
+  // `until`, and returns true. false (nothing could press a key) ends the run.
+  virtual bool waitForKeyUnderVirtualClock(machine::Machine& m, uint64_t until) {
+    (void)m;
+    (void)until;
+    return false;
+  }
 };
 
 }  // namespace host

@@ -143,6 +143,7 @@ void Session::onKeyWait(machine::Machine& m) {
   if (keysInFlight_ > 0 && stalledKeyWaits_ < kStalledKeyWaits) return;  // delivered next
   keysInFlight_ = 0;
   if (m.clock().isVirtual()) {
+    if (!runner_ && frontend_.waitForKeyUnderVirtualClock(m, wakeAtKeyWait(m))) return;
     if (!runner_) {
       diagnostics_ << "vornapc: the guest waits for a key and, without a script, nothing can "
                       "press one under the virtual clock; the run ends here (give --script FILE, "

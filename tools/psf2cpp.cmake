@@ -1,6 +1,8 @@
-add_executable(psf2cpp ${CMAKE_CURRENT_LIST_DIR}/psf2cpp.cpp)
-find_package(ZLIB REQUIRED)
-target_link_libraries(psf2cpp PRIVATE ZLIB::ZLIB)
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(psf2cpp ${CMAKE_CURRENT_LIST_DIR}/psf2cpp.cpp)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(psf2cpp PRIVATE ZLIB::ZLIB)
+endif()
 # The cp866 console fonts come from Debian's console-cyrillic package (GPL); the VGA-like
 # fonts with Unicode tables from console-setup-linux.
 set(VPC_CONSOLE_FONT_DIR /usr/share/console-cyrillic CACHE PATH "Where the cp866 PSF fonts are")

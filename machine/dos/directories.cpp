@@ -1,5 +1,6 @@
 #include "machine/dos/directories.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,8 +10,21 @@
 
 namespace machine::dos {
 namespace {
-// renameat2 with RENAME_NOREPLACE: the new name is never put over an existing host entry.
-constexpr unsigned kNoReplace = 1;
+// The new name is never put over an existing host entry: renameat2's RENAME_NOREPLACE where
+// the C library has it. A C library without it (the web page's in-memory files, which nothing
+// but this machine changes) gets the same from a look before the rename.
+int renameNoReplace(int oldDirectory, const char* oldName, int newDirectory, const char* newName) {
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(oldDirectory, oldName, newDirectory, newName, RENAME_NOREPLACE);
+#else
+  struct stat st {};
+  if (::fstatat(newDirectory, newName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(oldDirectory, oldName, newDirectory, newName);
+#endif
+}
 
 bool isPrefixOf(const std::vector<FcbName>& prefix, const std::vector<FcbName>& path) {
   return prefix.size() <= path.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
@@ -110,8 +124,8 @@ uint16_t renameFile(DosCore& core, std::string_view from, std::string_view to) {
   const UniqueFd oldDirectory = source.drive->tree.openDirectory(source.entry->directory);
   const UniqueFd newDirectory = target.drive->tree.openDirectory(target.parent);
   if (!oldDirectory || !newDirectory) return error::kPathNotFound;
-  if (::renameat2(oldDirectory.get(), source.entry->hostName.c_str(), newDirectory.get(),
-                  hostSpelling(target.path.name()).c_str(), kNoReplace) != 0) {
+  if (renameNoReplace(oldDirectory.get(), source.entry->hostName.c_str(), newDirectory.get(),
+                      hostSpelling(target.path.name()).c_str()) != 0) {
     return error::kAccessDenied;
   }
   return 0;

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "host/capture.h"
 #include "host/frontend.h"
@@ -224,6 +226,44 @@ TEST(ScriptRun, WithoutAScriptTheVirtualClockEndsAtTheFirstKeyWait) {
   EXPECT_TRUE(r.endedWaitingForKey);
   EXPECT_NE(r.diagnostics.find("waits for a key"), std::string::npos);
   EXPECT_EQ(firstLine(m), "!");
+}
+
+// A front-end a person types into under the virtual clock (the web page): each key wait is
+// its to spend, waiting for a key or letting time pass up to the moment the session offers.
+struct TypingFrontend : CountingFrontend {
+  bool waitForKeyUnderVirtualClock(Machine& m, uint64_t until) override {
+    offers.push_back({m.now(), until});
+    if (offers.size() == 1) {
+      m.waitUntil(until);  // an idle stretch first, then two keys typed at once
+    } else if (offers.size() == 2) {
+      m.keyboard().pressAndRelease(0x17);  // i
+      m.keyboard().pressAndRelease(0x2D);  // x
+    }
+    return true;
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> offers;
+};
+
+TEST(ScriptRun, WithoutAScriptATypingFrontendSpendsTheVirtualClocksKeyWaits) {
+  Machine m;
+  TypingFrontend typing;
+  const RunResult r = runScript(
+      m, "",
+      [](Machine& mm) {
+        teletype(mm, readKey(mm));
+        const uint8_t c = readKey(mm);
+        teletype(mm, c);
+        if (c == 'x') mm.powerOffNow();
+      },
+      &typing);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.endedWaitingForKey);
+  EXPECT_EQ(r.diagnostics, "");
+  EXPECT_EQ(firstLine(m), "ix");
+  ASSERT_EQ(typing.offers.size(), 2u) << "the keys were taken without another wait";
+  // Each offer reaches at least to the next tick; the idle stretch let that time pass.
+  EXPECT_GT(typing.offers[0].second, typing.offers[0].first);
+  EXPECT_GE(typing.offers[1].first, typing.offers[0].second);
 }
 
 TEST(ScriptRun, FramesArePresentedAt70HzOfMachineTimeOnlyWhenWanted) {
