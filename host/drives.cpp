@@ -66,9 +66,11 @@ fs::path defaultCDirectory() {
 }
 
 std::string greetingAutoexec(const machine::ProgramRegistry& programs) {
+  // Putting the saver's start line in drops every line that holds "vorna" or "VORNA": the
+  // lines about the programs may go then, the welcome must not, so it spells the name "Vorna".
   std::string text =
       "@ECHO OFF\r\n"
-      "ECHO Welcome to vornapc, a small PC for the VORNA screen saver.\r\n"
+      "ECHO Welcome to a small PC made for the Vorna screen saver.\r\n"
       "ECHO This is drive C:, a directory of your own; A: holds the package.\r\n"
       "ECHO.\r\n"
       "ECHO Type one of these and press Enter:\r\n";

@@ -195,9 +195,11 @@ Result createFile(Shell& s, std::string_view path) {
   return {errorOf(r), r.carry() ? uint16_t(0) : r.ax};
 }
 
-uint16_t readToBuffer(Shell& s, uint16_t handle, uint16_t count) {
+namespace {
+// Read (3Fh) or write (40h) through the shell's I/O buffer: the bytes moved, 0 on an error.
+uint16_t transferBuffer(Shell& s, uint8_t function, uint16_t handle, uint16_t count) {
   Regs r;
-  r.setAh(0x3F);
+  r.setAh(function);
   r.bx = handle;
   r.cx = std::min<uint16_t>(count, buffer::kIoBytes);
   r.ds = s.data;
@@ -205,16 +207,14 @@ uint16_t readToBuffer(Shell& s, uint16_t handle, uint16_t count) {
   r = dos(s, r);
   return r.carry() ? 0 : r.ax;
 }
+}  // namespace
+
+uint16_t readToBuffer(Shell& s, uint16_t handle, uint16_t count) {
+  return transferBuffer(s, 0x3F, handle, count);
+}
 
 uint16_t writeFromBuffer(Shell& s, uint16_t handle, uint16_t count) {
-  Regs r;
-  r.setAh(0x40);
-  r.bx = handle;
-  r.cx = std::min<uint16_t>(count, buffer::kIoBytes);
-  r.ds = s.data;
-  r.dx = buffer::kIo;
-  r = dos(s, r);
-  return r.carry() ? 0 : r.ax;
+  return transferBuffer(s, 0x40, handle, count);
 }
 
 void seekTo(Shell& s, uint16_t handle, uint32_t position) {

@@ -43,6 +43,61 @@ std::optional<std::array<unsigned, 3>> parseNumbers(std::string_view text, const
   if (!digit) return std::nullopt;
   return parts;
 }
+
+// "mm-dd-yy" through DOS; false when it is no date or DOS refuses it.
+bool setDate(Shell& s, std::string_view entered) {
+  const auto parts = parseNumbers(entered, "-/.");
+  if (!parts) return false;
+  unsigned year = (*parts)[2];
+  if (year < 80) year += 2000;
+  if (year < 100) year += 1900;
+  Regs r;
+  r.setAh(0x2B);
+  r.cx = uint16_t(year);
+  r.setDh(uint8_t((*parts)[0]));
+  r.setDl(uint8_t((*parts)[1]));
+  return dos(s, r).al() == 0;
+}
+
+// "hh:mm:ss", with a or p after it for the 12-hour clock, through DOS.
+bool setTime(Shell& s, std::string_view entered) {
+  std::string digits = upper(entered);
+  bool pm = false, am = false;
+  if (!digits.empty() && (digits.back() == 'P' || digits.back() == 'A')) {
+    pm = digits.back() == 'P';
+    am = !pm;
+    digits.pop_back();
+  }
+  const auto parts = parseNumbers(digits, ":.");
+  if (!parts) return false;
+  unsigned hour = (*parts)[0];
+  if (pm && hour < 12) hour += 12;
+  if (am && hour == 12) hour = 0;
+  if (hour >= 24) return false;
+  Regs r;
+  r.setAh(0x2D);
+  r.setCh(uint8_t(hour));
+  r.setCl(uint8_t((*parts)[1]));
+  r.setDh(uint8_t((*parts)[2]));
+  r.setDl(0);
+  return dos(s, r).al() == 0;
+}
+
+// DATE and TIME: the value given, else asked for until `set` takes one; an empty answer keeps
+// the clock as it is.
+void askUntilSet(Shell& s, std::string entered, const char* prompt, const char* invalid,
+                 bool (*set)(Shell&, std::string_view)) {
+  for (;;) {
+    if (entered.empty()) {
+      print(s, prompt);
+      entered = std::string(trim(readLine(s)));
+      if (entered.empty()) return;
+    }
+    if (set(s, entered)) return;
+    printLine(s, invalid);
+    entered.clear();
+  }
+}
 }  // namespace
 
 void clearScreen(Shell& s) {
@@ -75,27 +130,7 @@ void dateCommand(Shell& s, std::string_view arguments) {
                   r.dl(), r.cx);
     printLine(s, text);
   }
-  for (;;) {
-    if (entered.empty()) {
-      print(s, "Enter new date (mm-dd-yy): ");
-      entered = std::string(trim(readLine(s)));
-      if (entered.empty()) return;
-    }
-    const auto parts = parseNumbers(entered, "-/.");
-    if (parts) {
-      unsigned year = (*parts)[2];
-      if (year < 80) year += 2000;
-      if (year < 100) year += 1900;
-      Regs r;
-      r.setAh(0x2B);
-      r.cx = uint16_t(year);
-      r.setDh(uint8_t((*parts)[0]));
-      r.setDl(uint8_t((*parts)[1]));
-      if (dos(s, r).al() == 0) return;
-    }
-    printLine(s, "Invalid date");
-    entered.clear();
-  }
+  askUntilSet(s, entered, "Enter new date (mm-dd-yy): ", "Invalid date", setDate);
 }
 
 void timeCommand(Shell& s, std::string_view arguments) {
@@ -110,35 +145,7 @@ void timeCommand(Shell& s, std::string_view arguments) {
                   r.dl(), r.ch() < 12 ? 'a' : 'p');
     printLine(s, text);
   }
-  for (;;) {
-    if (entered.empty()) {
-      print(s, "Enter new time: ");
-      entered = std::string(trim(readLine(s)));
-      if (entered.empty()) return;
-    }
-    std::string digits = upper(entered);
-    bool pm = false, am = false;
-    if (!digits.empty() && (digits.back() == 'P' || digits.back() == 'A')) {
-      pm = digits.back() == 'P';
-      am = !pm;
-      digits.pop_back();
-    }
-    const auto parts = parseNumbers(digits, ":.");
-    if (parts) {
-      unsigned hour = (*parts)[0];
-      if (pm && hour < 12) hour += 12;
-      if (am && hour == 12) hour = 0;
-      Regs r;
-      r.setAh(0x2D);
-      r.setCh(uint8_t(hour));
-      r.setCl(uint8_t((*parts)[1]));
-      r.setDh(uint8_t((*parts)[2]));
-      r.setDl(0);
-      if (hour < 24 && dos(s, r).al() == 0) return;
-    }
-    printLine(s, "Invalid time");
-    entered.clear();
-  }
+  askUntilSet(s, entered, "Enter new time: ", "Invalid time", setTime);
 }
 
 void memCommand(Shell& s, std::string_view) {

@@ -132,7 +132,7 @@ TEST(HostOutputs, TheDefaultDriveIsMadeWholeOrNotAtAll) {
   // The next run makes it, and boots with its greeting.
   r = runVornapc(dir, {"--script", "s.vpc"}, 0, env);
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(dir.read("t.txt").find("Welcome to vornapc"), std::string::npos);
+  EXPECT_NE(dir.read("t.txt").find("Welcome to a small PC"), std::string::npos);
   EXPECT_TRUE(leftovers(dir / "vornapc").empty());
 }
 

@@ -168,6 +168,36 @@ class VornapcWindow : public ::testing::Test {
     XFlush(display);
   }
 
+  // Starts the demo and runs it to its closing notice, which stays on the graphics screen until
+  // a key, and gives the script's snap of it once the window has had a few frames to show it.
+  void startOnTheDemoNotice(host::RgbImage& snap) {
+    start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
+              "\nwait 60s\n",
+          {"--run", "A:\\DEMO"});
+    ASSERT_TRUE(test_frontend::eventually(
+        [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
+        << work.read("log.txt");
+    ASSERT_FALSE(vornapc->waitFor(0ms)) << work.read("log.txt");
+    std::this_thread::sleep_for(500ms);
+    snap = readPng("snap.png");
+    ASSERT_EQ(snap.width, 320);
+    ASSERT_EQ(snap.height, 200);
+  }
+
+  // Within a few seconds the window shows `snap` exactly (scaled, black around it).
+  void expectWindowShows(const host::RgbImage& snap, const std::string& after) {
+    std::optional<Shot> shot;
+    EXPECT_TRUE(test_frontend::eventually(
+        [&] {
+          std::this_thread::sleep_for(200ms);
+          shot = capture();
+          return shot && differences(*shot, snap, {}) == 0;
+        },
+        10s))
+        << after << ": " << (shot ? shot->width : 0) << "x" << (shot ? shot->height : 0) << ", "
+        << (shot ? differences(*shot, snap, {}) : -1) << " pixels differ";
+  }
+
   host::RgbImage readPng(const std::string& name) {
     const std::string bytes = work.read(name);
     const auto image = host::decodePng(
@@ -209,20 +239,10 @@ TEST_F(VornapcWindow, TextModeShowsWhatTheSnapShows) {
 }
 
 TEST_F(VornapcWindow, GraphicsModeShowsWhatTheSnapShows) {
-  // The demo's closing notice stays on the graphics screen until a key.
-  start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
-            "\nwait 60s\n",
-        {"--run", "A:\\DEMO"});
-  ASSERT_TRUE(test_frontend::eventually(
-      [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
-      << work.read("log.txt");
-  ASSERT_FALSE(vornapc->waitFor(0ms)) << work.read("log.txt");
-  std::this_thread::sleep_for(500ms);
+  host::RgbImage snap;
+  ASSERT_NO_FATAL_FAILURE(startOnTheDemoNotice(snap));
   const auto shot = capture();
   ASSERT_TRUE(shot);
-  const host::RgbImage snap = readPng("snap.png");
-  ASSERT_EQ(snap.width, 320);
-  ASSERT_EQ(snap.height, 200);
   EXPECT_EQ(differences(*shot, snap, {}), 0);
   // Resized, the window shows the same picture at the largest 4:3 size, centred.
   XMoveResizeWindow(display, window, 0, 0, 1000, 700);  // all of it on the screen, to be read
@@ -239,28 +259,12 @@ TEST_F(VornapcWindow, GraphicsModeShowsWhatTheSnapShows) {
 // Without a window manager nobody grants full screen; whatever becomes of the window, the
 // picture fills what it has, after one Alt+Enter and after the second.
 TEST_F(VornapcWindow, AltEnterWithoutAWindowManagerKeepsThePictureFillingTheWindow) {
-  start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
-            "\nwait 60s\n",
-        {"--run", "A:\\DEMO"});
-  ASSERT_TRUE(test_frontend::eventually(
-      [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
-      << work.read("log.txt");
-  std::this_thread::sleep_for(500ms);
+  host::RgbImage snap;
+  ASSERT_NO_FATAL_FAILURE(startOnTheDemoNotice(snap));
   ASSERT_TRUE(capture());
-  const host::RgbImage snap = readPng("snap.png");
   for (int toggle = 1; toggle <= 2; ++toggle) {
     press(XK_Return, {XK_Alt_L});
-    std::optional<Shot> shot;
-    EXPECT_TRUE(test_frontend::eventually(
-        [&] {
-          std::this_thread::sleep_for(200ms);
-          shot = capture();
-          return shot && differences(*shot, snap, {}) == 0;
-        },
-        10s))
-        << "after Alt+Enter " << toggle << ": " << (shot ? shot->width : 0) << "x"
-        << (shot ? shot->height : 0) << ", " << (shot ? differences(*shot, snap, {}) : -1)
-        << " pixels differ";
+    expectWindowShows(snap, "after Alt+Enter " + std::to_string(toggle));
   }
   ASSERT_FALSE(vornapc->waitFor(0ms)) << work.read("log.txt");
   closeWindowAndExpectPowerOff();
@@ -276,29 +280,12 @@ TEST_F(VornapcWindow, UnderTwmAltEnterAndAWindowManagerRestartKeepThePicture) {
   std::optional<ChildProcess> twm;
   twm.emplace(twmCommand, std::vector<std::string>{"DISPLAY=" + xvfb.display()});
   std::this_thread::sleep_for(300ms);
-  start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
-            "\nwait 60s\n",
-        {"--run", "A:\\DEMO"});
-  ASSERT_TRUE(test_frontend::eventually(
-      [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
-      << work.read("log.txt");
-  std::this_thread::sleep_for(500ms);
+  host::RgbImage snap;
+  ASSERT_NO_FATAL_FAILURE(startOnTheDemoNotice(snap));
   ASSERT_TRUE(capture());
-  const host::RgbImage snap = readPng("snap.png");
-  auto picturesMatch = [&](const std::string& after) {
-    std::optional<Shot> shot;
-    EXPECT_TRUE(test_frontend::eventually(
-        [&] {
-          std::this_thread::sleep_for(200ms);
-          shot = capture();
-          return shot && differences(*shot, snap, {}) == 0;
-        },
-        10s))
-        << after << ": " << (shot ? differences(*shot, snap, {}) : -1) << " pixels differ";
-  };
   for (int toggle = 1; toggle <= 3; ++toggle) {
     press(XK_Return, {XK_Alt_L});
-    picturesMatch("Alt+Enter " + std::to_string(toggle));
+    expectWindowShows(snap, "Alt+Enter " + std::to_string(toggle));
   }
   for (int restart = 1; restart <= 2; ++restart) {
     // A window manager that ends in order gives its windows back to the root first.
@@ -308,9 +295,9 @@ TEST_F(VornapcWindow, UnderTwmAltEnterAndAWindowManagerRestartKeepThePicture) {
     twm.emplace(twmCommand, std::vector<std::string>{"DISPLAY=" + xvfb.display()});
     std::this_thread::sleep_for(500ms);
     ASSERT_FALSE(vornapc->waitFor(0ms)) << "restart " << restart << ": " << work.read("log.txt");
-    picturesMatch("window manager restart " + std::to_string(restart));
+    expectWindowShows(snap, "window manager restart " + std::to_string(restart));
     press(XK_Return, {XK_Alt_L});
-    picturesMatch("Alt+Enter after restart " + std::to_string(restart));
+    expectWindowShows(snap, "Alt+Enter after restart " + std::to_string(restart));
   }
   closeWindowAndExpectPowerOff();
 }

@@ -4,41 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "frontend_process.h"
 #include "temp_dir.h"
+#include "tmux_pane.h"
 
 namespace {
 using namespace std::chrono_literals;
 
-std::string runCommand(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::string shellQuoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-bool hasLine(const std::string& text, const std::string& line) {
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    if (l == line) return true;
-  }
-  return false;
-}
+using test_tmux::hasLine;
+using test_tmux::runCommand;
+using test_tmux::shellQuoted;
 
 class TerminalInTmux : public ::testing::Test {
  protected:
@@ -109,7 +86,7 @@ class TerminalInTmux : public ::testing::Test {
 };
 
 TEST_F(TerminalInTmux, BootsToThePromptTakesKeysAndRestoresTheTerminalAfterExit) {
-  ASSERT_TRUE(shows("Welcome to vornapc, a small PC for the VORNA screen saver."))
+  ASSERT_TRUE(shows("Welcome to a small PC made for the Vorna screen saver."))
       << screen() << home.read("err.txt");
   ASSERT_TRUE(shows("C:\\>")) << screen();
   EXPECT_EQ(format("#{alternate_on}"), "1");

@@ -132,6 +132,9 @@ TEST_F(ShellEnvironment, DateAndTimeShowAndSetTheMachineClock) {
   pc.typist.enter("TIME 10:30p");
   pc.typist.enter("TIME");
   pc.typist.enter("");
+  pc.typist.enter("TIME 25:00");
+  pc.typist.enter("12:60");
+  pc.typist.enter("");
   pc.run();
   const std::string shown = pc.screen();
   EXPECT_TRUE(
@@ -141,6 +144,10 @@ TEST_F(ShellEnvironment, DateAndTimeShowAndSetTheMachineClock) {
   EXPECT_TRUE(contains(shown, "Current date is Fri 12-24-1993\n")) << shown;
   EXPECT_TRUE(contains(shown, "Current time is 10:30:")) << shown;
   EXPECT_TRUE(contains(shown, "p\nEnter new time:\n")) << shown;
+  EXPECT_TRUE(contains(shown,
+                       "C:\\>TIME 25:00\nInvalid time\nEnter new time: 12:60\nInvalid time\n"
+                       "Enter new time:\n\nC:\\>"))
+      << "asked again until an empty answer" << shown;
 }
 
 TEST(ShellLineEditor, HistoryTemplateAndCursorKeys) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/drives.h"
 #include "machine/dos/dos.h"
 #include "machine/programs.h"
 #include "platform/services.h"
@@ -149,6 +150,23 @@ TEST_F(StartLineTest, TwiceInARowKeepsOneStartLineAndOneGeneration) {
   insert(kParams);
   EXPECT_EQ(bat(), kRootLine + "PROMPT $P$G\r\n");
   EXPECT_EQ(old(), "C:\\VORNA 2      \r\nPROMPT $P$G\r\n") << "the first run's result";
+}
+
+// The AUTOEXEC.BAT a new drive C: greets with: once the start line is in, the lines that
+// offer to load the saver are gone and the welcome and the rest of the greeting remain.
+TEST_F(StartLineTest, TheFirstBootsGreetingKeepsItsWelcome) {
+  machine::ProgramRegistry programs;
+  for (const char* name : {"VORNA", "DEMO", "INSTALL", "SETVORNA"}) {
+    programs.add({name, 16, [](machine::ProgramLaunch&) {}});
+  }
+  const std::string greeting = host::greetingAutoexec(programs);
+  putOld(greeting);
+  insert();
+  const std::string after = bat().value_or("");
+  EXPECT_EQ(after.rfind(kRootLine + "@ECHO OFF\r\nECHO Welcome", 0), 0u) << after;
+  EXPECT_EQ(after.find("A:\\VORNA"), std::string::npos) << after;
+  EXPECT_NE(after.find("A:\\INSTALL"), std::string::npos) << after;
+  EXPECT_EQ(old(), greeting);
 }
 
 TEST_F(StartLineTest, WithoutAutoexecNothingIsCreatedOrRenamed) {

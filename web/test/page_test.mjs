@@ -254,7 +254,7 @@ try {
   const page = await openPage(browser, "?clock=virtual&pixels=square");
   need(await waitForPrompt(page), "the page boots to C:\\>");
   const first = await screenText(page);
-  check(first.includes("Welcome to vornapc"), "boots to C:\\> with the greeting of a new drive C:");
+  check(first.includes("Welcome to a small PC"), "boots to C:\\> with the greeting of a new drive C:");
   await shot(page, "prompt.png");
 
   await command(page, "A:\\DEMO");
@@ -339,7 +339,7 @@ try {
   await page.click("#reboot");
   const rebooted = await waitFor(page, function () {
     return VPC.textPage && String.fromCharCode(...VPC.textPage.filter((_, i) => i % 2 === 0))
-      .includes("Welcome to vornapc");
+      .includes("Welcome to a small PC");
   });
   check(rebooted && await waitForPrompt(page), "Reboot starts the machine again from AUTOEXEC.BAT");
   await command(page, "A:\\VORNA 1");
@@ -372,7 +372,7 @@ try {
       return "";
     }
   });
-  check(kept.includes("Welcome to vornapc"), "the installer's rename keeps the old AUTOEXEC.BAT as AUTOEXEC.OLD");
+  check(kept.includes("Welcome to a small PC"), "the installer's rename keeps the old AUTOEXEC.BAT as AUTOEXEC.OLD");
   await page.waitForFunction(() => VPC.saved && !VPC.syncing, { timeout: kStepTimeout });
   await page.reload();
   need(await waitForPrompt(page), "the page boots again after a reload");
@@ -386,7 +386,7 @@ try {
   const fresh = await screenText(page);
   await command(page, "DIR");
   need(await waitForPrompt(page), "DIR ends at the prompt");
-  check(fresh.includes("Welcome to vornapc") && !(await screenText(page)).includes("KEEPME"),
+  check(fresh.includes("Welcome to a small PC") && !(await screenText(page)).includes("KEEPME"),
         "Reset C: gives a new drive C:");
   await page.close();
 
