@@ -1,4 +1,5 @@
 // Clipped copies between Images, the Screen and headerless pixel blocks.
+#include <bit>
 #include <cstring>
 
 #include "kit/image.h"
@@ -8,6 +9,21 @@
 #include "machine/cost.h"
 
 namespace kit {
+
+namespace {
+// A 15 x 15 Image: its two header words read as one, where the header does not wrap within
+// its segment.
+bool isBead(Process& p, FarPtr source) {
+  if (source.offset > 0xFFFF - 3) {
+    return imageRows(p, source) == kStampSize && imageCols(p, source) == kStampSize;
+  }
+  static_assert(std::endian::native == std::endian::little, "guest words are little-endian");
+  uint32_t header;
+  std::memcpy(&header, p.m.memory().at(source), 4);
+  constexpr uint32_t kBeadHeader = uint32_t{kStampSize} | uint32_t{kStampSize} << 16;
+  return header == kBeadHeader;
+}
+}  // namespace
 
 // Sums are formed in 32 bits so that a position near the ends of the 16-bit range cannot wrap
 // into the target.
@@ -53,7 +69,7 @@ int32_t copySurface(const Surface& source, const Surface& target, int32_t row, i
 void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode) {
   if (mode == transparent && isScreen(target) && !isScreen(source) && row >= 0 &&
       row <= kScreenRows - kStampSize && col >= 0 && col <= kScreenCols - kStampSize &&
-      imageRows(p, source) == kStampSize && imageCols(p, source) == kStampSize) {
+      isBead(p, source)) {
     stampBead(pixelsOf(p, source), pixelsOf(p, kScreen) + row * kScreenCols + col);
     p.m.spend(machine::cost::drawing(kStampSize * kStampSize));
     return;
