@@ -40,9 +40,24 @@ inline void store16(uint8_t* target, __m128i v) {
 // One pass of a 5 x 5 dissolve over a 320-byte row: the bytes at the pass's column of every
 // cell (firstCol, firstCol + 5, ...) come from the source row. 80 bytes hold five 16-byte
 // blocks and sixteen cells, so five masks, one a block, made once a pass, pick them.
+#if defined(__GNUC__) && defined(__x86_64__)
+// One dissolve row with masked 64-byte stores (AVX-512BW): the target is not read. Only where
+// avx512Stamps() (kit/stamp.h) says the CPU has them.
+void dissolveRowAvx512(uint8_t* to, const uint8_t* from, const uint64_t* blockMasks);
+bool avx512Dissolve();
+#endif
+
 class DissolveColumns {
  public:
   explicit DissolveColumns(int firstCol) : firstCol_(firstCol) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    for (int block = 0; block < 5; ++block) {
+      blockMasks_[block] = 0;
+      for (int j = 0; j < 64; ++j) {
+        if ((block * 64 + j) % 5 == firstCol) blockMasks_[block] |= uint64_t{1} << j;
+      }
+    }
+#endif
 #ifdef __SSE2__
     for (int block = 0; block < 5; ++block) {
       alignas(16) uint8_t bytes[16];
@@ -52,6 +67,17 @@ class DissolveColumns {
 #endif
   }
   void copyRow(uint8_t* to, const uint8_t* from) const {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool masked = avx512Dissolve();
+    if (masked) {
+      dissolveRowAvx512(to, from, blockMasks_);
+      return;
+    }
+#endif
+    copyRowPortable(to, from);
+  }
+  // The same without the masked stores.
+  void copyRowPortable(uint8_t* to, const uint8_t* from) const {
 #ifdef __SSE2__
     for (int at = 0; at < 320; at += 80) {
       for (int block = 0; block < 5; ++block) {
@@ -68,6 +94,9 @@ class DissolveColumns {
 
  private:
   int firstCol_;
+#if defined(__GNUC__) && defined(__x86_64__)
+  uint64_t blockMasks_[5];  // per 64 bytes of the row (64 is 4 mod 5: five masks)
+#endif
 #ifdef __SSE2__
   __m128i mask_[5];
 #endif

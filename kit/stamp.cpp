@@ -1,5 +1,7 @@
 #include "kit/stamp.h"
 
+#include "kit/rows.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -56,10 +58,25 @@ __attribute__((target("avx512bw,avx512vl"))) void stampBeadAvx512(const uint8_t*
 bool avx512Stamps() {
   return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 }
+
+__attribute__((target("avx512bw"))) void dissolveRowAvx512(uint8_t* to, const uint8_t* from,
+                                                           const uint64_t* blockMasks) {
+  for (int block = 0; block < 5; ++block) {
+    _mm512_mask_storeu_epi8(to + block * 64, blockMasks[block],
+                            _mm512_loadu_si512(from + block * 64));
+  }
+}
+
+bool avx512Dissolve() {
+  return __builtin_cpu_supports("avx512bw");
+}
 #else
 bool avx512Stamps() {
   return false;
 }
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(VPC_HAVE_AVX512_STAMP)
+#error "the masked dissolve rows are built with the masked stamps"
 #endif
 
 }  // namespace kit

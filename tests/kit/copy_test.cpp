@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/image.h"
+#include "kit/rows.h"
 #include "kit/stamp.h"
 #include "kit/surface.h"
 #include "tests/kit/kit_fixture.h"
@@ -66,6 +67,25 @@ TEST(BeadStamp, EveryVariantMatchesTheByteLoop) {
       v.stamp(bead.data() + 4, actual.data() + row * 320 + col);
     }
     EXPECT_EQ(expected, actual);
+  }
+}
+
+// A dissolve row, the way this CPU runs it and the portable way, copies every fifth byte from
+// the pass's column and leaves the others.
+TEST(DissolveRow, CopiesEveryFifthByteFromItsColumn) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> from(320), before(320);
+  for (uint8_t& b : from) b = uint8_t(random());
+  for (uint8_t& b : before) b = uint8_t(random());
+  for (int firstCol = 0; firstCol < 5; ++firstCol) {
+    std::vector<uint8_t> expected = before;
+    for (int c = firstCol; c < 320; c += 5) expected[size_t(c)] = from[size_t(c)];
+    const DissolveColumns columns(firstCol);
+    std::vector<uint8_t> dispatched = before, portable = before;
+    columns.copyRow(dispatched.data(), from.data());
+    columns.copyRowPortable(portable.data(), from.data());
+    EXPECT_EQ(expected, dispatched) << firstCol;
+    EXPECT_EQ(expected, portable) << firstCol;
   }
 }
 
