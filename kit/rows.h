@@ -4,6 +4,7 @@
 // block that overlaps the one before; it is blended from the bytes as they were before the row
 // was touched (the overlap comes out the same either way) and stored last, so no load has to
 // wait for a store it partly overlaps. Rows shorter than 8 bytes go byte by byte.
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -51,12 +52,8 @@ class DissolveColumns {
  public:
   explicit DissolveColumns(int firstCol) : firstCol_(firstCol) {
 #if defined(__GNUC__) && defined(__x86_64__)
-    for (int block = 0; block < 5; ++block) {
-      blockMasks_[block] = 0;
-      for (int j = 0; j < 64; ++j) {
-        if ((block * 64 + j) % 5 == firstCol) blockMasks_[block] |= uint64_t{1} << j;
-      }
-    }
+    // A column outside 0..4 matches no byte, as with the 16-byte masks: the sixth, empty set.
+    blockMasks_ = kBlockMasks[firstCol >= 0 && firstCol < 5 ? size_t(firstCol) : 5].data();
 #endif
 #ifdef __SSE2__
     for (int block = 0; block < 5; ++block) {
@@ -95,7 +92,20 @@ class DissolveColumns {
  private:
   int firstCol_;
 #if defined(__GNUC__) && defined(__x86_64__)
-  uint64_t blockMasks_[5];  // per 64 bytes of the row (64 is 4 mod 5: five masks)
+  // Per 64 bytes of the row (64 is 4 mod 5: five masks), for each first column 0..4.
+  static constexpr auto kBlockMasks = [] {
+    std::array<std::array<uint64_t, 5>, 6> masks{};
+    for (int first = 0; first < 5; ++first) {
+      for (int block = 0; block < 5; ++block) {
+        for (int j = 0; j < 64; ++j) {
+          if ((block * 64 + j) % 5 == first)
+            masks[size_t(first)][size_t(block)] |= uint64_t{1} << j;
+        }
+      }
+    }
+    return masks;
+  }();
+  const uint64_t* blockMasks_;
 #endif
 #ifdef __SSE2__
   __m128i mask_[5];
