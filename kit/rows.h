@@ -43,7 +43,7 @@ inline void store16(uint8_t* target, __m128i v) {
 // blocks and sixteen cells, so five masks, one a block, made once a pass, pick them.
 #if defined(__GNUC__) && defined(__x86_64__)
 // One dissolve row with masked 64-byte stores (AVX-512BW): the target is not read. Only where
-// avx512Stamps() (kit/stamp.h) says the CPU has them.
+// avx512Dissolve() says the CPU has them.
 void dissolveRowAvx512(uint8_t* to, const uint8_t* from, const uint64_t* blockMasks);
 bool avx512Dissolve();
 #endif
