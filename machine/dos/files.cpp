@@ -255,6 +255,19 @@ bool isConsoleHandle(DosCore& core, uint16_t handle) {
   return file != nullptr && file->device == Device::kConsole;
 }
 
+Outcome deviceInformation(DosCore& core, uint16_t handle) {
+  const OpenFile* file = handleFile(core, handle);
+  if (file == nullptr) return {error::kInvalidHandle};
+  switch (file->device) {
+    case Device::kConsole:
+      return {0, 0x80D3};  // a device, not at its end, special, console output and input
+    case Device::kNull:
+      return {0, 0x8084};
+    default:
+      return {0, uint32_t((file->written ? 0 : 0x40) | (file->drive & 0x3F))};
+  }
+}
+
 Outcome seekFile(DosCore& core, uint16_t handle, uint8_t origin, uint32_t offset) {
   OpenFile* file = handleFile(core, handle);
   if (file == nullptr) return {error::kInvalidHandle};

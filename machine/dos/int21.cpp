@@ -334,6 +334,13 @@ void dosFunction(DosCore& core) {
     }
     case 0x43:
       return attributes(core, r);
+    case 0x44: {
+      // Only "get device information": what a handle leads to.
+      if (r.al() != 0x00) return fail(r, error::kInvalidFunction);
+      const Outcome info = deviceInformation(core, r.bx);
+      if (info.error == 0) r.dx = uint16_t(info.value);
+      return finishWithValue(r, info);
+    }
     case 0x45:
       return finishWithValue(r, duplicateHandle(core, r.bx));
     case 0x46:

@@ -184,6 +184,60 @@ TEST(ShellFiles, CopyConMakesAFileFromTypedLines) {
   EXPECT_EQ(readHostFile(pc.cDir.path / "GO.BAT"), "@ECHO OFF\r\nVORNA 2");
   EXPECT_FALSE(fs::exists(pc.cDir.path / "HALF.TXT")) << "Ctrl+C keeps nothing";
   EXPECT_TRUE(contains(pc.screen(), "        1 file(s) copied\n")) << pc.screen();
+  EXPECT_TRUE(contains(pc.screen(), "\nVORNA 2^Z\n")) << "the mark echoes as ^Z";
+}
+
+TEST(ShellFiles, TheEndOfFileMarkShowsAsCaretZInTwoCells) {
+  ShellMachine pc;
+  pc.typist.type("REM A");
+  pc.typist.ctrl(0x2C);  // Ctrl+Z
+  pc.typist.type("B");
+  pc.typist.ctrl(0x2C);
+  pc.typist.key(machine::scan::kBackspace);  // takes both cells of the last ^Z
+  pc.typist.key(machine::scan::kEnter);
+  pc.typist.type("REM X");
+  pc.typist.ctrl(0x2C);
+  pc.typist.type("Y");
+  pc.typist.key(0x4B);  // Left, over Y
+  pc.typist.key(0x4B);  // and over ^Z
+  pc.typist.type("W");  // overtypes the mark: the line is a cell shorter
+  pc.typist.key(machine::scan::kEnter);
+  pc.run();
+  EXPECT_TRUE(contains(pc.screen(), "C:\\>REM A^ZB\n")) << pc.screen();
+  EXPECT_TRUE(contains(pc.screen(), "C:\\>REM XWY\n")) << pc.screen();
+}
+
+TEST(ShellFiles, TypeConAndABareMoreReadTheKeyboardUntilCtrlZ) {
+  ShellMachine pc;
+  pc.typist.enter("TYPE CON");
+  pc.typist.enter("first");
+  pc.typist.type("last");
+  pc.typist.ctrl(0x2C);
+  pc.typist.key(machine::scan::kEnter);
+  pc.typist.enter("MORE");
+  pc.typist.enter("one");
+  pc.typist.ctrl(0x2C);
+  pc.typist.key(machine::scan::kEnter);
+  pc.typist.enter("TYPE CON");
+  pc.typist.type("dropped");
+  pc.typist.ctrlC();
+  pc.typist.enter("ECHO after");
+  pc.run();
+  const std::string shown = pc.screen();
+  EXPECT_TRUE(contains(shown, "C:\\>TYPE CON\nfirst\nfirst\nlast^Z\nlast\n")) << shown;
+  EXPECT_TRUE(contains(shown, "C:\\>MORE\none\n^Z\none\n\nC:\\>")) << shown;
+  EXPECT_TRUE(contains(shown, "C:\\>TYPE CON\ndropped^C\n")) << shown;
+  EXPECT_TRUE(contains(shown, "C:\\>ECHO after\nafter\n")) << "Ctrl+C ends it" << shown;
+
+  ShellMachine toFile;
+  toFile.typist.enter("TYPE CON > NOTE.TXT");
+  toFile.typist.enter("kept");
+  toFile.typist.ctrl(0x2C);
+  toFile.typist.key(machine::scan::kEnter);
+  toFile.run();
+  EXPECT_EQ(readHostFile(toFile.cDir.path / "NOTE.TXT"), "kept\r\n");
+  EXPECT_TRUE(contains(toFile.screen(), "C:\\>TYPE CON > NOTE.TXT\nkept\n^Z\n"))
+      << "the typing shows on the screen" << toFile.screen();
 }
 
 TEST(ShellFiles, TypeTellsMissingFromUnreadable) {
