@@ -182,6 +182,18 @@ bool readTypedLines(Shell& s, Take take) {
   }
 }
 
+// A question answered with a typed line (Y or N, then Enter), which DEL *.* asks where the
+// per-file questions take one key. Anything else, an empty line too, asks again; blanks around
+// the letter do not count. Ctrl+C is a no.
+bool confirmedByLine(Shell& s, std::string_view question) {
+  for (;;) {
+    print(s, question);
+    const std::string answer = upper(trim(readLine(s)));
+    if (s.breakPending) return false;
+    if (answer == "Y" || answer == "N") return answer == "Y";
+  }
+}
+
 // COPY CON FILE: lines typed at the keyboard until Ctrl+Z (or F6) and Enter.
 void copyFromConsole(Shell& s, const std::string& to) {
   const Result target = createFile(s, to);
@@ -308,7 +320,7 @@ void deleteCommand(Shell& s, std::string_view arguments) {
   const std::string pattern = filesPattern(s, paths[0]);
   if (!ask && matchesEverything(namePart(pattern))) {
     printLine(s, "All files in directory will be deleted!");
-    if (!askYesNo(s, "Are you sure (Y/N)?")) return;
+    if (!confirmedByLine(s, "Are you sure (Y/N)?")) return;
   }
   const std::vector<std::string> names = matchingFiles(s, pattern, 0x00);
   if (names.empty()) return printLine(s, "File not found");
