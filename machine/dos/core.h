@@ -40,6 +40,7 @@ struct OpenFile {
   uint8_t drive = 0;
   uint8_t access = 2;           // 0 read, 1 write, 2 read and write
   bool writeProtected = false;  // opened for writing on a write-protected drive
+  bool written = false;         // created or written through this open: closing stamps it
   uint32_t position = 0;
 };
 

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
+#include "machine/dos/calendar.h"
 #include "machine/dos/console.h"
 #include "machine/dos/errors.h"
 #include "machine/dos/resolve.h"
@@ -50,6 +52,16 @@ uint8_t driveOfPath(const DosCore& core, std::string_view path) {
     return 0xFF;
   }
   return core.currentDrive;
+}
+
+// A file DOS creates or writes carries the machine's date and time, not the host's, as the
+// directory entry would. Files DOS only reads keep the time they came with.
+void stampWritten(DosCore& core, OpenFile& file) {
+  file.written = true;
+  const int64_t when = machineHostTime(core);
+  if (when < 0) return;  // a date the host cannot express: the host's own time stays
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time_t(when), 0}};
+  ::futimens(file.fd.get(), times);
 }
 
 int hostAccess(uint8_t access) {
@@ -125,6 +137,7 @@ Outcome createFile(DosCore& core, std::string_view path, uint16_t attributes) {
   file.fd = std::move(fd);
   file.drive = r.path.drive;
   file.access = 2;
+  stampWritten(core, file);
   return placeHandle(core, *slot, std::move(file));
 }
 
@@ -157,7 +170,11 @@ Outcome openFile(DosCore& core, std::string_view path, uint8_t mode) {
 Outcome closeFile(DosCore& core, uint16_t handle) {
   OpenFile* file = handleFile(core, handle);
   if (file == nullptr) return {error::kInvalidHandle};
-  if (file->device == Device::kFile) diskActivity(core, file->drive, file->access != 0);
+  if (file->device == Device::kFile) {
+    diskActivity(core, file->drive, file->access != 0);
+    file = handleFile(core, handle);
+    if (file != nullptr && file->written) stampWritten(core, *file);
+  }
   core.current().handles[handle].reset();
   return {};
 }
@@ -203,12 +220,14 @@ Outcome writeBytes(DosCore& core, uint16_t handle, std::span<const uint8_t> byte
     // Writing nothing sets the file's length to the current position.
     if (file->position > kLargestFile) return {0, 0};
     if (::ftruncate(file->fd.get(), off_t(file->position)) != 0) return {error::kAccessDenied};
+    stampWritten(core, *file);
     return {0, 0};
   }
   const uint64_t room = file->position >= kLargestFile ? 0 : kLargestFile - file->position;
   const size_t n = size_t(std::min<uint64_t>(count, room));
   const ssize_t put = n == 0 ? 0 : ::pwrite(file->fd.get(), bytes.data(), n, off_t(file->position));
   if (put < 0) return {0, 0};  // a full host disk: nothing written, as on a full DOS disk
+  if (put > 0) stampWritten(core, *file);
   file->position += uint32_t(put);
   return {0, uint32_t(put)};
 }
@@ -234,6 +253,19 @@ Outcome forceDuplicate(DosCore& core, uint16_t handle, uint16_t target) {
 bool isConsoleHandle(DosCore& core, uint16_t handle) {
   const OpenFile* file = handleFile(core, handle);
   return file != nullptr && file->device == Device::kConsole;
+}
+
+Outcome deviceInformation(DosCore& core, uint16_t handle) {
+  const OpenFile* file = handleFile(core, handle);
+  if (file == nullptr) return {error::kInvalidHandle};
+  switch (file->device) {
+    case Device::kConsole:
+      return {0, 0x80D3};  // a device, not at its end, special, console output and input
+    case Device::kNull:
+      return {0, 0x8084};
+    default:
+      return {0, uint32_t((file->written ? 0 : 0x40) | (file->drive & 0x3F))};
+  }
 }
 
 Outcome seekFile(DosCore& core, uint16_t handle, uint8_t origin, uint32_t offset) {

@@ -35,6 +35,10 @@ Outcome duplicateHandle(DosCore& core, uint16_t handle);
 Outcome forceDuplicate(DosCore& core, uint16_t handle, uint16_t target);
 // The handle leads to the console (CON), so console input and output rules apply to it.
 bool isConsoleHandle(DosCore& core, uint16_t handle);
+// 4400h: the device information word of a handle. A device: bit 7, and bits 0 and 1 for the
+// console (its input and output) or bit 2 for NUL. A file: its drive (0 = A:), and bit 6 while
+// it has not been written.
+Outcome deviceInformation(DosCore& core, uint16_t handle);
 Outcome seekFile(DosCore& core, uint16_t handle, uint8_t origin, uint32_t offset);
 
 // A host file at `location` opened with `flags`, only when it is a regular file.

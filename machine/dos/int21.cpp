@@ -1,4 +1,5 @@
 // INT 21h: the registers of each function as on MS-DOS.
+#include "machine/dos/calendar.h"
 #include "machine/dos/console.h"
 #include "machine/dos/directories.h"
 #include "machine/dos/disk.h"
@@ -160,30 +161,6 @@ void trueName(DosCore& core, Regs& r) {
     mem.write8({r.es, uint16_t(r.di + i)}, i < full.size() ? uint8_t(full[i]) : 0);
   }
   succeed(r);
-}
-
-uint8_t daysInMonth(uint16_t year, uint8_t month) {
-  static constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// The BIOS tick count, moving DOS's date on when the BIOS saw midnight pass.
-uint32_t ticksToday(DosCore& core) {
-  Machine& m = core.m;
-  const Regs saved = m.regs();
-  Regs r;
-  r.setAh(0x00);
-  r = m.interrupt(0x1A, r);
-  m.regs() = saved;
-  if (r.al() != 0 && ++core.day > daysInMonth(core.year, core.month)) {
-    core.day = 1;
-    if (++core.month > 12) {
-      core.month = 1;
-      ++core.year;
-    }
-  }
-  return (uint32_t{r.cx} << 16) | r.dx;
 }
 
 void getDate(DosCore& core, Regs& r) {
@@ -357,6 +334,13 @@ void dosFunction(DosCore& core) {
     }
     case 0x43:
       return attributes(core, r);
+    case 0x44: {
+      // Only "get device information": what a handle leads to.
+      if (r.al() != 0x00) return fail(r, error::kInvalidFunction);
+      const Outcome info = deviceInformation(core, r.bx);
+      if (info.error == 0) r.dx = uint16_t(info.value);
+      return finishWithValue(r, info);
+    }
     case 0x45:
       return finishWithValue(r, duplicateHandle(core, r.bx));
     case 0x46:

@@ -45,13 +45,17 @@ Regs bios(Shell& s, uint8_t vector, Regs r) {
   return s.m.interrupt(vector, r);
 }
 
-void print(Shell& s, std::string_view text) {
+void printTo(Shell& s, uint16_t handle, std::string_view text) {
   while (!text.empty()) {
     const uint16_t n = uint16_t(std::min<size_t>(text.size(), buffer::kIoBytes));
     s.m.memory().copyIn(s.at(buffer::kIo), text.data(), n);
-    writeFromBuffer(s, 1, n);
+    writeFromBuffer(s, handle, n);
     text.remove_prefix(n);
   }
+}
+
+void print(Shell& s, std::string_view text) {
+  printTo(s, 1, text);
 }
 
 void printLine(Shell& s, std::string_view text) {
@@ -238,6 +242,14 @@ void closeHandle(Shell& s, uint16_t handle) {
   r.setAh(0x3E);
   r.bx = handle;
   dos(s, r);
+}
+
+bool isConsole(Shell& s, uint16_t handle) {
+  Regs r;
+  r.ax = 0x4400;
+  r.bx = handle;
+  r = dos(s, r);
+  return !r.carry() && (r.dx & 0x83) == 0x83;  // a device: the console's input and output
 }
 
 std::optional<uint16_t> duplicateHandle(Shell& s, uint16_t handle) {

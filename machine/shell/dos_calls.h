@@ -16,6 +16,7 @@ Regs bios(Shell& s, uint8_t vector, Regs r);
 
 // Text to standard output (the console unless redirected), bytes as given.
 void print(Shell& s, std::string_view text);
+void printTo(Shell& s, uint16_t handle, std::string_view text);
 void printLine(Shell& s, std::string_view text);  // then CR LF
 uint8_t cursorColumn(Shell& s);
 // Starts a new line unless the cursor is at the start of one.
@@ -54,6 +55,9 @@ uint16_t writeFromBuffer(Shell& s, uint16_t handle, uint16_t count);
 void seekTo(Shell& s, uint16_t handle, uint32_t position);
 void seekToEnd(Shell& s, uint16_t handle);
 void closeHandle(Shell& s, uint16_t handle);
+// The handle is the console (CON): the keyboard, which gives nothing through handle reads, and
+// the screen.
+bool isConsole(Shell& s, uint16_t handle);
 std::optional<uint16_t> duplicateHandle(Shell& s, uint16_t handle);
 void forceDuplicate(Shell& s, uint16_t handle, uint16_t target);
 

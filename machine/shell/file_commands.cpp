@@ -166,6 +166,34 @@ char askOverwrite(Shell& s, const std::string& name) {
     }
   }
 }
+// Lines typed at the keyboard, each with CR LF, up to the Ctrl+Z (or F6) that ends them; each
+// line goes to `take` once Enter ends it. False when Ctrl+C ended the typing.
+template <typename Take>
+bool readTypedLines(Shell& s, Take take) {
+  for (;;) {
+    const std::string line = readLine(s);
+    if (s.breakPending) return false;
+    const size_t end = line.find(kEndOfFile);
+    if (end != std::string::npos) {
+      take(line.substr(0, end));
+      return true;
+    }
+    take(line + "\r\n");
+  }
+}
+
+// A question answered with a typed line (Y or N, then Enter), which DEL *.* asks where the
+// per-file questions take one key. Anything else, an empty line too, asks again; blanks around
+// the letter do not count. Ctrl+C is a no.
+bool confirmedByLine(Shell& s, std::string_view question) {
+  for (;;) {
+    print(s, question);
+    const std::string answer = upper(trim(readLine(s)));
+    if (s.breakPending) return false;
+    if (answer == "Y" || answer == "N") return answer == "Y";
+  }
+}
+
 // COPY CON FILE: lines typed at the keyboard until Ctrl+Z (or F6) and Enter.
 void copyFromConsole(Shell& s, const std::string& to) {
   const Result target = createFile(s, to);
@@ -292,7 +320,7 @@ void deleteCommand(Shell& s, std::string_view arguments) {
   const std::string pattern = filesPattern(s, paths[0]);
   if (!ask && matchesEverything(namePart(pattern))) {
     printLine(s, "All files in directory will be deleted!");
-    if (!askYesNo(s, "Are you sure (Y/N)?")) return;
+    if (!confirmedByLine(s, "Are you sure (Y/N)?")) return;
   }
   const std::vector<std::string> names = matchingFiles(s, pattern, 0x00);
   if (names.empty()) return printLine(s, "File not found");
@@ -389,6 +417,11 @@ void typeCommand(Shell& s, std::string_view arguments) {
   if (opened.error == dos::error::kPathNotFound) return printLine(s, "Path not found");
   if (opened.error != 0) return printLine(s, "File not found");
   const uint16_t handle = opened.value;
+  if (isConsole(s, handle)) {
+    // TYPE CON: each line typed goes out once Enter ends it, until Ctrl+Z.
+    readTypedLines(s, [&](const std::string& text) { print(s, text); });
+    return closeHandle(s, handle);
+  }
   for (;;) {
     pollBreak(s);
     const uint16_t got = readToBuffer(s, handle, buffer::kIoBytes);
@@ -411,15 +444,23 @@ void moreCommand(Shell& s, std::string_view arguments) {
     handle = *opened;
   }
   std::string text;
-  for (;;) {
-    const uint16_t got = readToBuffer(s, handle, buffer::kIoBytes);
-    if (got == 0) break;
-    std::string chunk(got, '\0');
-    s.m.memory().copyOut(chunk.data(), s.at(buffer::kIo), got);
-    text += chunk;
-    if (text.find(kEndOfFile) != std::string::npos || text.size() > 0xFFFF) break;
+  if (isConsole(s, handle)) {
+    // The keyboard: lines typed up to Ctrl+Z, then shown a screen at a time like any input,
+    // all of which is read before any is shown.
+    const bool ended = readTypedLines(s, [&](const std::string& line) { text += line; });
+    if (handle != 0) closeHandle(s, handle);
+    if (!ended) return;
+  } else {
+    for (;;) {
+      const uint16_t got = readToBuffer(s, handle, buffer::kIoBytes);
+      if (got == 0) break;
+      std::string chunk(got, '\0');
+      s.m.memory().copyOut(chunk.data(), s.at(buffer::kIo), got);
+      text += chunk;
+      if (text.find(kEndOfFile) != std::string::npos || text.size() > 0xFFFF) break;
+    }
+    if (handle != 0) closeHandle(s, handle);
   }
-  if (handle != 0) closeHandle(s, handle);
   text = text.substr(0, text.find(kEndOfFile));
   // A screen less one row at a time, counting long lines as the rows they wrap to.
   int rows = 0, column = 0;

@@ -1,5 +1,8 @@
 #include "machine/shell/line_editor.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "machine/shell/dos_calls.h"
 
 namespace machine::shell {
@@ -40,35 +43,83 @@ void moveCursor(Shell& s, const Screen& screen, int at) {
   bios(s, 0x10, move);
 }
 
+// How a character of the line shows: control characters (the end-of-file mark) as ^Z, in two
+// cells, as DOS echoes them.
+std::string shownForm(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (uint8_t(c) < 0x20) {
+      shown += '^';
+      shown += char(c + '@');
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// Where the typing echoes: the screen, even when standard output goes to a file (TYPE CON >
+// FILE shows what is typed and writes only what TYPE puts out).
+class Echo {
+ public:
+  explicit Echo(Shell& s) : s_(s) {
+    if (isConsole(s, 1)) return;
+    const Result con = openFile(s, "CON", 1);
+    if (con.error == 0) handle_ = con.value;
+    owned_ = con.error == 0;
+  }
+  ~Echo() {
+    if (owned_) closeHandle(s_, handle_);
+  }
+  Echo(const Echo&) = delete;
+  Echo& operator=(const Echo&) = delete;
+  void operator()(std::string_view text) { printTo(s_, handle_, text); }
+
+ private:
+  Shell& s_;
+  uint16_t handle_ = 1;
+  bool owned_ = false;
+};
+
 // The line being edited and where it starts on the screen.
 struct Editor {
   Shell& s;
+  Echo& print;
   Screen screen;
   int start;  // screen cell of the first character
   std::string line;
   size_t cursor = 0;
-  size_t shown = 0;  // characters on the screen
+  size_t shown = 0;  // cells on the screen
   bool insert = false;
+
+  // The screen cell of the line's character `at` (or of the end).
+  int cellOf(size_t at) const {
+    return start + int(shownForm(std::string_view(line).substr(0, at)).size());
+  }
+  size_t cells() const { return shownForm(line).size(); }
+  void moveTo(size_t at) { moveCursor(s, screen, cellOf(at)); }
 
   // Writes the line from `from` on, blanks what is left of a longer one, puts the cursor back.
   void redraw(size_t from) {
-    moveCursor(s, screen, start + int(from));
-    std::string text = line.substr(std::min(from, line.size()));
-    if (shown > line.size()) text += std::string(shown - line.size(), ' ');
+    from = std::min(from, line.size());
+    const int first = cellOf(from);
+    moveCursor(s, screen, first);
+    std::string text = shownForm(std::string_view(line).substr(from));
+    if (shown > cells()) text += std::string(shown - cells(), ' ');
     // Blanks past the last cell would scroll the screen; the last one is put without moving.
-    const int end = start + int(from + text.size());
+    const int end = first + int(text.size());
     constexpr int kCells = 25 * 80;
-    if (end >= kCells && !text.empty() && text.back() == ' ' && shown > line.size()) {
+    if (end >= kCells && !text.empty() && text.back() == ' ' && shown > cells()) {
       text.pop_back();
     }
-    print(s, text);
+    print(text);
     // Output that scrolled the screen moved the line's start up.
-    const int expected = start + int(from + text.size());
+    const int expected = first + int(text.size());
     const int actual = cursorAt(s, screen);
     if (actual < expected)
       start -= ((expected - actual + screen.columns - 1) / screen.columns) * screen.columns;
-    shown = line.size();
-    moveCursor(s, screen, start + int(cursor));
+    shown = cells();
+    moveTo(cursor);
   }
   void replace(const std::string& text) {
     line = text.substr(0, kMaxLineChars);
@@ -83,9 +134,10 @@ struct Editor {
       line.insert(line.begin() + long(cursor), c);
     }
     ++cursor;
-    if (cursor == line.size() && shown + 1 == line.size()) {
-      print(s, std::string_view(&c, 1));  // typing at the end: just the character
-      shown = line.size();
+    const std::string form = shownForm(std::string_view(&c, 1));
+    if (cursor == line.size() && shown + form.size() == cells()) {
+      print(form);  // typing at the end: just the character
+      shown = cells();
       return;
     }
     redraw(cursor - 1);
@@ -95,14 +147,15 @@ struct Editor {
 
 std::string readLine(Shell& s) {
   const Screen screen = screenOf(s);
-  Editor e{s, screen, cursorAt(s, screen), "", 0, 0, false};
+  Echo echo(s);
+  Editor e{s, echo, screen, cursorAt(s, screen), "", 0, 0, false};
   size_t recalled = s.history.size();  // Up and Down move through the history from the end
   for (;;) {
     const uint16_t k = readKey(s);
     const uint8_t c = uint8_t(k), scanCode = uint8_t(k >> 8);
     if (c == kEnter) {
-      moveCursor(s, screen, e.start + int(e.line.size()));
-      print(s, "\r\n");
+      e.moveTo(e.line.size());
+      e.print("\r\n");
       if (!e.line.empty()) {
         s.lastLine = e.line;
         if (s.history.empty() || s.history.back() != e.line) s.history.push_back(e.line);
@@ -111,8 +164,8 @@ std::string readLine(Shell& s) {
       return e.line;
     }
     if (c == kCtrlC) {
-      moveCursor(s, screen, e.start + int(e.line.size()));
-      print(s, "^C\r\n");
+      e.moveTo(e.line.size());
+      e.print("^C\r\n");
       s.breakPending = true;
       return "";
     }
@@ -149,22 +202,22 @@ std::string readLine(Shell& s) {
           e.put(char(kEndOfFile));
           break;
         case key::kLeft:
-          if (e.cursor > 0) moveCursor(s, screen, e.start + int(--e.cursor));
+          if (e.cursor > 0) e.moveTo(--e.cursor);
           break;
         case key::kRight:
           if (e.cursor < e.line.size()) {
-            moveCursor(s, screen, e.start + int(++e.cursor));
+            e.moveTo(++e.cursor);
           } else if (e.cursor < s.lastLine.size()) {
             e.put(s.lastLine[e.cursor]);  // as F1 does at the end of the line
           }
           break;
         case key::kHome:
           e.cursor = 0;
-          moveCursor(s, screen, e.start);
+          e.moveTo(0);
           break;
         case key::kEnd:
           e.cursor = e.line.size();
-          moveCursor(s, screen, e.start + int(e.cursor));
+          e.moveTo(e.cursor);
           break;
         case key::kInsert:
           e.insert = !e.insert;

@@ -116,6 +116,29 @@ TEST(DosFiles, ErrorCodesAreThoseOfDos) {
   }
 }
 
+TEST(DosFiles, DeviceInformationTellsTheConsoleNulAndFilesApart) {
+  DosMachine pc;
+  writeHostFile(pc.cDir.path / "OLD.TXT", "old");
+  const uint16_t nul = pc.open("NUL", 1).ax;
+  const uint16_t file = pc.open("OLD.TXT", 2).ax;
+  auto info = [&](uint16_t handle, uint8_t al = 0) {
+    Regs r;
+    r.setAh(0x44);
+    r.setAl(al);
+    r.bx = handle;
+    r = pc.dos(r);
+    return r.carry() ? 0x10000 + r.ax : int(r.dx);
+  };
+  EXPECT_EQ(info(0), 0x80D3) << "standard input: the console";
+  EXPECT_EQ(info(1), 0x80D3);
+  EXPECT_EQ(info(nul), 0x8084);
+  EXPECT_EQ(info(file), 0x0042) << "drive C:, not yet written";
+  pc.write(file, "x");
+  EXPECT_EQ(info(file), 0x0002);
+  EXPECT_EQ(info(19), 0x10006) << "a closed handle";
+  EXPECT_EQ(info(0, 0x01), 0x10001) << "setting device information is not offered";
+}
+
 TEST(DosFiles, TwentyHandlesAProgramAndThenTooManyOpenFiles) {
   DosMachine pc;
   writeHostFile(pc.cDir.path / "FILE.TXT", "x");

@@ -90,3 +90,57 @@ TEST_F(FindTest, OnlyOneOfTwoHostNamesThatMeanTheSameDosName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The date and time find first reports for a name, as DIR shows them.
+std::pair<uint16_t, uint16_t> foundStamp(DosMachine& pc, const std::string& name) {
+  EXPECT_FALSE(pc.pathCall(0x4E, name, 0, 0).carry()) << name;
+  return {pc.m.memory().read16(kDta.plus(0x18)), pc.m.memory().read16(kDta.plus(0x16))};
+}
+
+TEST(FileStampTest, FilesDosWritesCarryTheMachinesDateAndTimeAndReadFilesKeepTheirOwn) {
+  DosMachine pc;
+  writeHostFile(pc.cDir.path / "OLD.TXT", "old");
+  writeHostFile(pc.cDir.path / "KEPT.TXT", "kept");
+  writeHostFile(pc.cDir.path / "GROWN.TXT", "grown");
+  const auto hostTime = fs::last_write_time(pc.cDir.path / "KEPT.TXT");
+  Regs set;
+  set.setAh(0x2B);  // 25 December 1997, 14:30:10
+  set.cx = 1997;
+  set.setDh(12);
+  set.setDl(25);
+  ASSERT_EQ(pc.dos(set).al(), 0);
+  set.setAh(0x2D);
+  set.setCh(14);
+  set.setCl(30);
+  set.setDh(10);
+  set.setDl(0);
+  ASSERT_EQ(pc.dos(set).al(), 0);
+
+  const uint16_t made = pc.create("NEW.TXT").ax;
+  pc.write(made, "new");
+  pc.close(made);
+  const uint16_t grown = pc.open("GROWN.TXT", 1).ax;
+  pc.seek(grown, 2, 0);
+  pc.write(grown, "more");
+  pc.close(grown);
+  const uint16_t empty = pc.create("EMPTY.TXT").ax;
+  pc.close(empty);
+  const uint16_t read = pc.open("KEPT.TXT", 2).ax;
+  EXPECT_EQ(pc.readAll(read, 10), "kept");
+  pc.close(read);
+
+  const uint16_t machineDate = uint16_t(((1997 - 1980) << 9) | (12 << 5) | 25);
+  for (const char* name : {"NEW.TXT", "GROWN.TXT", "EMPTY.TXT"}) {
+    const auto [date, time] = foundStamp(pc, name);
+    EXPECT_EQ(date, machineDate) << name;
+    EXPECT_EQ(time >> 5, (14 << 6) | 30) << name << ": 14:30";
+    EXPECT_LE(time & 31, 10) << name << ": within seconds of 14:30:10";
+    EXPECT_GE(time & 31, 4) << name << ": 14:30:08 or later (ticks round down)";
+  }
+  EXPECT_NE(foundStamp(pc, "KEPT.TXT").first, machineDate) << "only read: the host's date";
+  EXPECT_EQ(fs::last_write_time(pc.cDir.path / "KEPT.TXT"), hostTime);
+}
+
+}  // namespace

@@ -204,7 +204,7 @@ TEST(ShellBadInput, OddLinesGetMessagesNeverACrashAndStayOnTheirDrive) {
                          "MORE < ..\\..\\..\\etc\\passwd"};
   for (const char* line : lines) {
     pc.typist.enter(line);
-    if (std::string(line).starts_with("DEL")) pc.typist.key(0x31, 'n');  // all files? no
+    if (std::string(line).starts_with("DEL")) pc.typist.enter("n");  // all files? no
   }
   pc.typist.enter("ECHO still here");
   pc.run();

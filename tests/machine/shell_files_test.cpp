@@ -118,7 +118,7 @@ TEST(ShellFiles, DelRenRdAttribAndTheirMessages) {
   writeHostFile(pc.cDir.path / "GO.BAT", "VORNA 2\r\n");
   writeHostFile(pc.cDir.path / "ONE.TXT", "1");
   pc.typist.enter("DEL SUB");
-  pc.typist.key(0x31, 'n');
+  pc.typist.enter("n");
   pc.typist.enter("ATTRIB +R GO.BAT");
   pc.typist.enter("ATTRIB GO.BAT");
   pc.typist.enter("DEL GO.BAT");
@@ -146,7 +146,7 @@ TEST(ShellFiles, DelRenRdAttribAndTheirMessages) {
   ShellMachine again;
   fs::copy(pc.cDir.path, again.cDir.path, fs::copy_options::recursive);
   again.typist.enter("DEL SUB\\*.*");
-  again.typist.key(0x15, 'y');
+  again.typist.enter("y");
   again.typist.enter("ATTRIB -R GO.BAT");
   again.typist.enter("DEL GO.BAT");
   writeHostFile(again.cDir.path / "P" / "C.TXT", "c");
@@ -162,12 +162,34 @@ TEST(ShellFiles, DelRenRdAttribAndTheirMessages) {
       << again.screen();
   EXPECT_TRUE(contains(again.screen(),
                        "C:\\>DEL SUB\\*.*\nAll files in directory will be deleted!\n"
-                       "Are you sure (Y/N)?Y\n"))
+                       "Are you sure (Y/N)?y\n"))
       << again.screen();
   EXPECT_FALSE(fs::exists(again.cDir.path / "SUB" / "A.TXT"));
   EXPECT_FALSE(fs::exists(again.cDir.path / "SUB" / "B.TXT"));
   EXPECT_TRUE(fs::is_directory(again.cDir.path / "SUB" / "INNER")) << "DEL leaves directories";
   EXPECT_FALSE(fs::exists(again.cDir.path / "GO.BAT")) << "-R made it deletable";
+}
+
+TEST(ShellFiles, DelStarDotStarTakesItsAnswerAsATypedLine) {
+  ShellMachine pc;
+  writeHostFile(pc.cDir.path / "A" / "ONE.TXT", "1");
+  pc.typist.enter("DEL A\\*.*");
+  pc.typist.enter("");     // nothing: asked again
+  pc.typist.enter("yes");  // not Y or N: asked again
+  pc.typist.enter(" n ");  // blanks around the letter do not count
+  pc.typist.enter("DEL A\\*.*");
+  pc.typist.type("y");
+  pc.typist.key(machine::scan::kBackspace);  // edited like any typed line
+  pc.typist.enter("Y");
+  pc.typist.enter("ECHO done");
+  pc.run();
+  const std::string shown = pc.screen();
+  EXPECT_TRUE(
+      contains(shown, "Are you sure (Y/N)?\nAre you sure (Y/N)?yes\nAre you sure (Y/N)? n\n"))
+      << shown;
+  EXPECT_TRUE(contains(shown, "Are you sure (Y/N)?Y\n\nC:\\>ECHO done\ndone\n"))
+      << "the Enter belongs to the answer, no empty prompt follows" << shown;
+  EXPECT_FALSE(fs::exists(pc.cDir.path / "A" / "ONE.TXT"));
 }
 
 TEST(ShellFiles, CopyConMakesAFileFromTypedLines) {
@@ -184,6 +206,60 @@ TEST(ShellFiles, CopyConMakesAFileFromTypedLines) {
   EXPECT_EQ(readHostFile(pc.cDir.path / "GO.BAT"), "@ECHO OFF\r\nVORNA 2");
   EXPECT_FALSE(fs::exists(pc.cDir.path / "HALF.TXT")) << "Ctrl+C keeps nothing";
   EXPECT_TRUE(contains(pc.screen(), "        1 file(s) copied\n")) << pc.screen();
+  EXPECT_TRUE(contains(pc.screen(), "\nVORNA 2^Z\n")) << "the mark echoes as ^Z";
+}
+
+TEST(ShellFiles, TheEndOfFileMarkShowsAsCaretZInTwoCells) {
+  ShellMachine pc;
+  pc.typist.type("REM A");
+  pc.typist.ctrl(0x2C);  // Ctrl+Z
+  pc.typist.type("B");
+  pc.typist.ctrl(0x2C);
+  pc.typist.key(machine::scan::kBackspace);  // takes both cells of the last ^Z
+  pc.typist.key(machine::scan::kEnter);
+  pc.typist.type("REM X");
+  pc.typist.ctrl(0x2C);
+  pc.typist.type("Y");
+  pc.typist.key(0x4B);  // Left, over Y
+  pc.typist.key(0x4B);  // and over ^Z
+  pc.typist.type("W");  // overtypes the mark: the line is a cell shorter
+  pc.typist.key(machine::scan::kEnter);
+  pc.run();
+  EXPECT_TRUE(contains(pc.screen(), "C:\\>REM A^ZB\n")) << pc.screen();
+  EXPECT_TRUE(contains(pc.screen(), "C:\\>REM XWY\n")) << pc.screen();
+}
+
+TEST(ShellFiles, TypeConAndABareMoreReadTheKeyboardUntilCtrlZ) {
+  ShellMachine pc;
+  pc.typist.enter("TYPE CON");
+  pc.typist.enter("first");
+  pc.typist.type("last");
+  pc.typist.ctrl(0x2C);
+  pc.typist.key(machine::scan::kEnter);
+  pc.typist.enter("MORE");
+  pc.typist.enter("one");
+  pc.typist.ctrl(0x2C);
+  pc.typist.key(machine::scan::kEnter);
+  pc.typist.enter("TYPE CON");
+  pc.typist.type("dropped");
+  pc.typist.ctrlC();
+  pc.typist.enter("ECHO after");
+  pc.run();
+  const std::string shown = pc.screen();
+  EXPECT_TRUE(contains(shown, "C:\\>TYPE CON\nfirst\nfirst\nlast^Z\nlast\n")) << shown;
+  EXPECT_TRUE(contains(shown, "C:\\>MORE\none\n^Z\none\n\nC:\\>")) << shown;
+  EXPECT_TRUE(contains(shown, "C:\\>TYPE CON\ndropped^C\n")) << shown;
+  EXPECT_TRUE(contains(shown, "C:\\>ECHO after\nafter\n")) << "Ctrl+C ends it" << shown;
+
+  ShellMachine toFile;
+  toFile.typist.enter("TYPE CON > NOTE.TXT");
+  toFile.typist.enter("kept");
+  toFile.typist.ctrl(0x2C);
+  toFile.typist.key(machine::scan::kEnter);
+  toFile.run();
+  EXPECT_EQ(readHostFile(toFile.cDir.path / "NOTE.TXT"), "kept\r\n");
+  EXPECT_TRUE(contains(toFile.screen(), "C:\\>TYPE CON > NOTE.TXT\nkept\n^Z\n"))
+      << "the typing shows on the screen" << toFile.screen();
 }
 
 TEST(ShellFiles, TypeTellsMissingFromUnreadable) {
