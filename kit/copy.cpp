@@ -1,34 +1,28 @@
 // Clipped copies between Images, the Screen and headerless pixel blocks.
+#include <bit>
 #include <cstring>
 
 #include "kit/image.h"
 #include "kit/rows.h"
+#include "kit/stamp.h"
 #include "kit/surface.h"
 #include "machine/cost.h"
 
 namespace kit {
 
 namespace {
-
-#ifdef __SSE2__
-// A 15 x 15 transparent stamp wholly on the Screen, as the figures stamp their beads: fixed
-// strides and no clipping. A source row is read as the 16 bytes ending with it (the byte
-// before it is the row above, or the Image header) and moved down one lane, so its 16th lane
-// is 0 and keeps the target's byte; the result is written as two 8-byte halves (0..7 and
-// 7..14), so no byte outside the row is written.
-void stamp15(const uint8_t* from, uint8_t* to) {
-  for (int r = 0; r < 15; ++r, from += 15, to += kScreenCols) {
-    const __m128i s =
-        _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from - 1)), 1);
-    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-    const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
-    const __m128i v = _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 7), _mm_srli_si128(v, 7));
+// A 15 x 15 Image: its two header words read as one, where the header does not wrap within
+// its segment.
+bool isBead(Process& p, FarPtr source) {
+  if (source.offset > 0xFFFF - 3) {
+    return imageRows(p, source) == kStampSize && imageCols(p, source) == kStampSize;
   }
+  static_assert(std::endian::native == std::endian::little, "guest words are little-endian");
+  uint32_t header;
+  std::memcpy(&header, p.m.memory().at(source), 4);
+  constexpr uint32_t kBeadHeader = uint32_t{kStampSize} | uint32_t{kStampSize} << 16;
+  return header == kBeadHeader;
 }
-#endif
-
 }  // namespace
 
 // Sums are formed in 32 bits so that a position near the ends of the 16-bit range cannot wrap
@@ -73,15 +67,13 @@ int32_t copySurface(const Surface& source, const Surface& target, int32_t row, i
 }
 
 void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode) {
-#ifdef __SSE2__
   if (mode == transparent && isScreen(target) && !isScreen(source) && row >= 0 &&
-      row <= kScreenRows - 15 && col >= 0 && col <= kScreenCols - 15 &&
-      imageRows(p, source) == 15 && imageCols(p, source) == 15) {
-    stamp15(pixelsOf(p, source), pixelsOf(p, kScreen) + row * kScreenCols + col);
-    p.m.spend(machine::cost::drawing(15 * 15));
+      row <= kScreenRows - kStampSize && col >= 0 && col <= kScreenCols - kStampSize &&
+      isBead(p, source)) {
+    stampBead(pixelsOf(p, source), pixelsOf(p, kScreen) + row * kScreenCols + col);
+    p.m.spend(machine::cost::drawing(kStampSize * kStampSize));
     return;
   }
-#endif
   p.m.spend(machine::cost::drawing(
       uint64_t(copySurface(surfaceOf(p, source), surfaceOf(p, target), row, col, mode))));
 }

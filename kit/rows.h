@@ -4,6 +4,7 @@
 // block that overlaps the one before; it is blended from the bytes as they were before the row
 // was touched (the overlap comes out the same either way) and stored last, so no load has to
 // wait for a store it partly overlaps. Rows shorter than 8 bytes go byte by byte.
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -40,9 +41,20 @@ inline void store16(uint8_t* target, __m128i v) {
 // One pass of a 5 x 5 dissolve over a 320-byte row: the bytes at the pass's column of every
 // cell (firstCol, firstCol + 5, ...) come from the source row. 80 bytes hold five 16-byte
 // blocks and sixteen cells, so five masks, one a block, made once a pass, pick them.
+#if defined(__GNUC__) && defined(__x86_64__)
+// One dissolve row with masked 64-byte stores (AVX-512BW): the target is not read. Only where
+// avx512Dissolve() says the CPU has them.
+void dissolveRowAvx512(uint8_t* to, const uint8_t* from, const uint64_t* blockMasks);
+bool avx512Dissolve();
+#endif
+
 class DissolveColumns {
  public:
   explicit DissolveColumns(int firstCol) : firstCol_(firstCol) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    // A column outside 0..4 matches no byte, as with the 16-byte masks: the sixth, empty set.
+    blockMasks_ = kBlockMasks[firstCol >= 0 && firstCol < 5 ? size_t(firstCol) : 5].data();
+#endif
 #ifdef __SSE2__
     for (int block = 0; block < 5; ++block) {
       alignas(16) uint8_t bytes[16];
@@ -52,6 +64,17 @@ class DissolveColumns {
 #endif
   }
   void copyRow(uint8_t* to, const uint8_t* from) const {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool masked = avx512Dissolve();
+    if (masked) {
+      dissolveRowAvx512(to, from, blockMasks_);
+      return;
+    }
+#endif
+    copyRowPortable(to, from);
+  }
+  // The same without the masked stores.
+  void copyRowPortable(uint8_t* to, const uint8_t* from) const {
 #ifdef __SSE2__
     for (int at = 0; at < 320; at += 80) {
       for (int block = 0; block < 5; ++block) {
@@ -68,6 +91,22 @@ class DissolveColumns {
 
  private:
   int firstCol_;
+#if defined(__GNUC__) && defined(__x86_64__)
+  // Per 64 bytes of the row (64 is 4 mod 5: five masks), for each first column 0..4.
+  static constexpr auto kBlockMasks = [] {
+    std::array<std::array<uint64_t, 5>, 6> masks{};
+    for (int first = 0; first < 5; ++first) {
+      for (int block = 0; block < 5; ++block) {
+        for (int j = 0; j < 64; ++j) {
+          if ((block * 64 + j) % 5 == first)
+            masks[size_t(first)][size_t(block)] |= uint64_t{1} << j;
+        }
+      }
+    }
+    return masks;
+  }();
+  const uint64_t* blockMasks_;
+#endif
 #ifdef __SSE2__
   __m128i mask_[5];
 #endif

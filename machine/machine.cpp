@@ -180,7 +180,14 @@ void Machine::interruptKeyStatus() {
   cpu_.sp = uint16_t(cpu_.sp - 6);
   writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, flags);
   cpu_.regs.flags &= ~(flag::kInterrupt | flag::kTrap);
-  biosKeyStatus(*this);
+  // An empty buffer, the common answer to a poll, is all the BIOS would find: it drops
+  // nothing and leaves AX as it is.
+  if (cpu_.regs.ah() == 0x01 &&
+      memory_.read16(bda::kKeyBufferHead) == memory_.read16(bda::kKeyBufferTail)) {
+    cpu_.regs.setZero(true);
+  } else {
+    biosKeyStatus(*this);
+  }
   cpu_.sp = uint16_t(cpu_.sp + 6);
   cpu_.regs.flags = uint16_t((flags & ~flag::kReturned) | (cpu_.regs.flags & flag::kReturned));
 }

@@ -1,8 +1,11 @@
 // Clipped copies: the clipping steps, the two modes and the block copy.
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "kit/image.h"
+#include "kit/rows.h"
+#include "kit/stamp.h"
 #include "kit/surface.h"
 #include "tests/kit/kit_fixture.h"
 
@@ -28,6 +31,62 @@ TEST_F(CopyTest, StampsOnTheScreenAreTheSameAsOnAnImage) {
     copyImage(p(), bead, picture, row, col, transparent);
   }
   EXPECT_EQ(0, std::memcmp(pixelsOf(p(), kScreen), pixelsOf(p(), picture), 64000));
+}
+
+// Every bead stamp this CPU can run writes what the byte-by-byte one writes, and nothing else:
+// random beads over a Screen of random bytes, up to its last row and column, with the bead
+// placed at the very end of its buffer (a read past it would land outside).
+TEST(BeadStamp, EveryVariantMatchesTheByteLoop) {
+  struct Variant {
+    const char* name;
+    void (*stamp)(const uint8_t*, uint8_t*);
+    bool available;
+  };
+  const Variant variants[] = {
+#ifdef __SSE2__
+      {"sse2", stampBeadSse2, true},
+#endif
+#ifdef VPC_HAVE_AVX512_STAMP
+      {"avx512", stampBeadAvx512, avx512Stamps()},
+#endif
+  };
+  std::mt19937 random(11);
+  std::vector<uint8_t> bead(4 + 225);  // a header, then the pixels: nothing after them
+  for (const Variant& v : variants) {
+    if (!v.available) continue;
+    SCOPED_TRACE(v.name);
+    // The Screen has memory after it, which the 16-byte target read of the SSE2 stamp reaches.
+    std::vector<uint8_t> expected(64000 + 16), actual(64000 + 16);
+    for (uint8_t& b : expected) b = uint8_t(random());
+    actual = expected;
+    for (int i = 0; i < 2000; ++i) {
+      for (size_t k = 4; k < bead.size(); ++k) bead[k] = random() % 3 == 0 ? 0 : uint8_t(random());
+      const int row = i % 50 == 0 ? 185 : int(random() % 186);
+      const int col = i % 70 == 0 ? 305 : int(random() % 306);
+      stampBeadPortable(bead.data() + 4, expected.data() + row * 320 + col);
+      v.stamp(bead.data() + 4, actual.data() + row * 320 + col);
+    }
+    EXPECT_EQ(expected, actual);
+  }
+}
+
+// A dissolve row, the way this CPU runs it and the portable way, copies every fifth byte from
+// the pass's column and leaves the others.
+TEST(DissolveRow, CopiesEveryFifthByteFromItsColumn) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> from(320), before(320);
+  for (uint8_t& b : from) b = uint8_t(random());
+  for (uint8_t& b : before) b = uint8_t(random());
+  for (int firstCol = 0; firstCol < 5; ++firstCol) {
+    std::vector<uint8_t> expected = before;
+    for (int c = firstCol; c < 320; c += 5) expected[size_t(c)] = from[size_t(c)];
+    const DissolveColumns columns(firstCol);
+    std::vector<uint8_t> dispatched = before, portable = before;
+    columns.copyRow(dispatched.data(), from.data());
+    columns.copyRowPortable(portable.data(), from.data());
+    EXPECT_EQ(expected, dispatched) << firstCol;
+    EXPECT_EQ(expected, portable) << firstCol;
+  }
 }
 
 TEST_F(CopyTest, SourceAboveTheTopShowsOnlyItsLastRows) {
