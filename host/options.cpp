@@ -191,7 +191,7 @@ void setTerminalPictures(Options& o, const std::string& v) {
   }
 }
 
-constexpr std::array<OptionSpec, 16> kOptions = {{
+constexpr std::array<OptionEntry, 16> kOptions = {{
     {"--frontend", "", "window|terminal|headless",
      "where the screen is shown; headless shows nothing (for scripts and tests)",
      "--frontend terminal", setFrontend},
@@ -249,15 +249,15 @@ constexpr std::array<OptionSpec, 16> kOptions = {{
      [](Options& o, const std::string&) { o.version = true; }},
 }};
 
-const OptionSpec* findOption(const std::string& name) {
-  for (const OptionSpec& spec : optionTable()) {
-    if (spec.name == name || (!spec.alias.empty() && spec.alias == name)) return &spec;
+const OptionEntry* findOption(const std::string& name) {
+  for (const OptionEntry& entry : optionTable()) {
+    if (entry.name == name || (!entry.alias.empty() && entry.alias == name)) return &entry;
   }
   return nullptr;
 }
 }  // namespace
 
-std::span<const OptionSpec> optionTable() {
+std::span<const OptionEntry> optionTable() {
   return kOptions;
 }
 
@@ -270,21 +270,21 @@ Options parseOptions(const std::vector<std::string>& args) {
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const OptionSpec* spec = findOption(name);
-    if (spec == nullptr) {
+    const OptionEntry* entry = findOption(name);
+    if (entry == nullptr) {
       throw error((name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + name +
                   " (vornapc --help lists the options)");
     }
-    if (spec->value.empty()) {
+    if (entry->value.empty()) {
       if (value) throw error(name + " takes no value");
-      spec->apply(o, "");
+      entry->apply(o, "");
       continue;
     }
     if (!value) {
       if (next >= args.size()) throw error(name + " needs a value (see --help)");
       value = args[next++];
     }
-    spec->apply(o, *value);
+    entry->apply(o, *value);
   }
   if (o.speed && o.clock == machine::ClockKind::kVirtual) {
     throw error("--speed sets the pace of the real clock; it does not go with --clock virtual");
@@ -297,23 +297,23 @@ std::string helpText() {
       "vornapc - a small virtual PC (VGA, BIOS, DOS) that runs the VORNA screen-saver package\n"
       "\n"
       "usage: vornapc [OPTION]...\n\n";
-  for (const OptionSpec& spec : optionTable()) {
-    std::string head = "  " + std::string(spec.name);
-    if (!spec.value.empty()) head += " " + std::string(spec.value);
-    if (spec.example.empty()) {
+  for (const OptionEntry& entry : optionTable()) {
+    std::string head = "  " + std::string(entry.name);
+    if (!entry.value.empty()) head += " " + std::string(entry.value);
+    if (entry.example.empty()) {
       // Short ones on one line.
       head.resize(std::max<size_t>(head.size() + 1, 14), ' ');
-      text += head + std::string(spec.help) + "\n";
+      text += head + std::string(entry.help) + "\n";
       continue;
     }
     text += head + "\n";
     size_t start = 0;
-    while (start <= spec.help.size()) {
-      const size_t end = std::min(spec.help.find('\n', start), spec.help.size());
-      text += "        " + std::string(spec.help.substr(start, end - start)) + "\n";
+    while (start <= entry.help.size()) {
+      const size_t end = std::min(entry.help.find('\n', start), entry.help.size());
+      text += "        " + std::string(entry.help.substr(start, end - start)) + "\n";
       start = end + 1;
     }
-    text += "        example: vornapc " + std::string(spec.example) + "\n";
+    text += "        example: vornapc " + std::string(entry.example) + "\n";
   }
   text += R"(
 Host keys (the window; the terminal where it passes them on):

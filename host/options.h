@@ -52,7 +52,7 @@ struct Options {
 };
 
 // One vornapc option, described once: the parser, --help and the tests read this table.
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;     // "--frontend"
   std::string_view alias;    // "-h", or empty
   std::string_view value;    // what follows it in --help ("FILE"); empty for a flag
@@ -61,7 +61,7 @@ struct OptionSpec {
   // Takes the value (empty for a flag) into the options; throws OptionError.
   void (*apply)(Options& options, const std::string& value);
 };
-std::span<const OptionSpec> optionTable();
+std::span<const OptionEntry> optionTable();
 
 // A command line vornapc cannot run with; the message is for the user (exit status 2).
 struct OptionError {

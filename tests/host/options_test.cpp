@@ -112,12 +112,12 @@ TEST(Options, ARecordingNotNamedGifIsAcceptedWithAWarning) {
 
 TEST(Options, HelpShowsEveryOptionOfTheTableAndItsExampleParses) {
   const std::string help = host::helpText();
-  for (const host::OptionSpec& spec : host::optionTable()) {
-    const std::string option(spec.name);
+  for (const host::OptionEntry& entry : host::optionTable()) {
+    const std::string option(entry.name);
     const size_t at = help.find("\n  " + option);
     ASSERT_NE(at, std::string::npos) << option;
-    if (spec.example.empty()) continue;
-    const size_t example = help.find("example: vornapc " + std::string(spec.example), at);
+    if (entry.example.empty()) continue;
+    const size_t example = help.find("example: vornapc " + std::string(entry.example), at);
     const size_t nextOption = help.find("\n  --", at + 1);
     EXPECT_LT(example, nextOption) << option << " has no example";
     // The example is a command line the parser takes (drive directories aside).
@@ -125,7 +125,7 @@ TEST(Options, HelpShowsEveryOptionOfTheTableAndItsExampleParses) {
     std::vector<std::string> args;
     std::string word;
     bool quoted = false;
-    for (const char c : std::string(spec.example) + " ") {
+    for (const char c : std::string(entry.example) + " ") {
       if (c == '"') {
         quoted = !quoted;
       } else if (c == ' ' && !quoted) {
@@ -135,7 +135,7 @@ TEST(Options, HelpShowsEveryOptionOfTheTableAndItsExampleParses) {
         word += c;
       }
     }
-    EXPECT_NO_THROW(parseOptions(args)) << spec.example;
+    EXPECT_NO_THROW(parseOptions(args)) << entry.example;
   }
   // The host keys are listed.
   for (const char* key : {"Alt+Enter", "Ctrl+F5", "Ctrl+F9", "Ctrl+F12", "Ctrl+]", "Ctrl+Break"}) {
