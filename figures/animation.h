@@ -11,7 +11,7 @@
 
 namespace figures {
 
-using machine::FarPtr;
+using platform::FarPtr;
 
 // The 42 images of a run: working pattern (18 x 18), light map and 2 x 20 beads (15 x 15).
 struct AnimationImages {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "figures/animation.h"
+#include "machine/machine.h"
 #include "saver/resident.h"
 
 namespace saver {
@@ -80,7 +81,7 @@ void tickHandler(Machine& m, uint16_t cs) {
 void runAnimationInResident(Machine& m, uint16_t ds) {
   Memory& mem = m.memory();
   const uint16_t psp = mem.read16({ds, ds::kProgramSegment});
-  platform::Process p{m, psp, uint16_t(psp + mem.read16({ds, ds::kResidentSize})),
+  platform::Process p{platform::Target{m}, psp, uint16_t(psp + mem.read16({ds, ds::kResidentSize})),
                       platform::OverResidentImage{}};
   p.randomSeed = mem.read16({ds, ds::kRandomSeed});
   p.lastScanCode = mem.read8({ds, ds::kLastScanCode});

@@ -42,7 +42,7 @@ bool confirmed(SetupProgram& p, int16_t row, int16_t yesCol, int16_t noCol) {
 
 }  // namespace
 
-void drawStatusLine(SetupProgram& p, machine::FarPtr target) {
+void drawStatusLine(SetupProgram& p, platform::FarPtr target) {
   const uint8_t delay = p.parameters[kDelay];
   if (isMinutes(delay)) {
     kit::drawStringCentred(p, "(delay-   min)", target, kStatusRow, kStatusCentre, kMenuSlots);

@@ -92,8 +92,8 @@ void setvornaMain(SetupProgram& p) {
   mainLoop(p);
 }
 
-machine::ProgramInfo setvornaProgram() {
-  return {"SETVORNA", kImageParagraphs, [](machine::ProgramLaunch& launch) {
+platform::ProgramEntry setvornaProgram() {
+  return {"SETVORNA", kImageParagraphs, [](const platform::Launch& launch) {
             platform::runOrdinaryProgram<SetupProgram>(launch, setvornaMain);
           }};
 }

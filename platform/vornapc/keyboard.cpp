@@ -1,4 +1,5 @@
-// Key reads into the program's key state.
+// Key reads into the program's key state, on the virtual PC's keyboard service directly.
+#include "machine/machine.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -6,17 +7,19 @@ namespace platform {
 // The animation polls after every stamp: the registers are set in place rather than copied
 // in and out, which keeps this path short.
 void readKey(Process& p) {
-  machine::Regs& r = p.m.regs();
+  machine::Machine& m = p.pc.machine();
+  machine::Regs& r = m.regs();
   r.setAh(0x00);
-  p.m.interrupt(0x16);
+  m.interrupt(0x16);
   p.lastScanCode = r.ah();
   p.lastKeyChar = r.al();
 }
 
 void pollKey(Process& p) {
-  machine::Regs& r = p.m.regs();
+  machine::Machine& m = p.pc.machine();
+  machine::Regs& r = m.regs();
   r.setAh(0x01);
-  p.m.interruptKeyStatus();
+  m.interruptKeyStatus();
   if (!r.zero()) readKey(p);
 }
 
