@@ -5,9 +5,15 @@ namespace {
 constexpr uint16_t kRequestAreaBytes = 256;
 constexpr uint16_t kTransferAreaBytes = 512;
 
-// Byte i of a block that starts at a paragraph and may be longer than a segment.
-FarPtr paragraphStep(FarPtr start, uint32_t i) {
-  return {uint16_t(start.segment + i / 16), uint16_t(i % 16)};
+// A block that starts at a paragraph and may be longer than a segment, in pieces that each lie
+// inside one: `piece(at, from, n)` for every piece.
+constexpr uint32_t kPieceBytes = 0x8000;
+template <typename Piece>
+void inPieces(FarPtr start, uint32_t bytes, Piece piece) {
+  for (uint32_t done = 0; done < bytes; done += kPieceBytes) {
+    const FarPtr at{uint16_t(start.segment + done / 16), start.offset};
+    piece(at, done, bytes - done < kPieceBytes ? bytes - done : kPieceBytes);
+  }
 }
 }  // namespace
 
@@ -38,13 +44,15 @@ FarPtr reserveStatic(Process& p, uint32_t bytes) {
   }
   p.dataUsed = start + bytes;
   const FarPtr at{uint16_t(p.dataSegment + start / 16), 0};
-  for (uint32_t i = 0; i < bytes; ++i) p.pc.write8(paragraphStep(at, i), 0);
+  inPieces(at, bytes, [&](FarPtr piece, uint32_t, uint32_t n) { p.pc.fill(piece, 0, n); });
   return at;
 }
 
 FarPtr placeConstant(Process& p, std::span<const uint8_t> bytes) {
   const FarPtr at = reserveStatic(p, uint32_t(bytes.size()));
-  for (uint32_t i = 0; i < bytes.size(); ++i) p.pc.write8(paragraphStep(at, i), bytes[i]);
+  inPieces(at, uint32_t(bytes.size()), [&](FarPtr piece, uint32_t from, uint32_t n) {
+    p.pc.copyIn(piece, bytes.data() + from, n);
+  });
   return at;
 }
 

@@ -11,6 +11,7 @@
 // What a Target offers is the concept below; the services (platform/services.h) are written
 // on it and are the same for both.
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 
 #include "x86/far_ptr.h"
@@ -24,7 +25,7 @@ namespace flag = x86::flag;
 
 template <typename T>
 concept SeamTarget = requires(T t, const T ct, FarPtr at, Regs r, uint8_t b, uint16_t w, uint32_t d,
-                              uint64_t nanos, const char* what) {
+                              std::size_t n, uint64_t nanos, const char* what) {
   // Far memory: bytes, words and double words at a segment:offset, little-endian, the offset
   // wrapping inside its segment.
   { ct.read8(at) } -> std::same_as<uint8_t>;
@@ -33,6 +34,10 @@ concept SeamTarget = requires(T t, const T ct, FarPtr at, Regs r, uint8_t b, uin
   t.write8(at, b);
   t.write16(at, w);
   t.write32(at, d);
+  // Blocks inside one segment: from the program's own data, into it, filled with a byte.
+  t.copyIn(at, static_cast<const void*>(nullptr), n);
+  ct.copyOut(static_cast<void*>(nullptr), at, n);
+  t.fill(at, b, n);
   // INT n with the registers given; the registers it hands back.
   { t.interrupt(b, r) } -> std::same_as<Regs>;
   // Ports.

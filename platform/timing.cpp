@@ -35,14 +35,6 @@ void delayMs(Process& p, uint16_t ms) {
   }
 }
 
-void biosWait(Process& p, uint16_t high, uint16_t low) {
-  Regs r;
-  r.setAh(0x86);
-  r.cx = high;
-  r.dx = low;
-  p.pc.interrupt(0x15, r);
-}
-
 uint32_t tickCount(Process& p) {
   Regs r;
   r.setAh(0x00);

@@ -7,7 +7,10 @@
 namespace platform {
 
 Target::Target(machine::Machine& machine)
-    : machine_(&machine), memory_(machine.memory().at(uint32_t{0})) {}
+    : machine_(&machine),
+      memory_(machine.memory().at(uint32_t{0})),
+      costUnit_(machine.costUnit()),
+      costCarry_(&machine.costCarry()) {}
 
 x86::Regs Target::interrupt(uint8_t n, x86::Regs in) {
   return machine_->interrupt(n, in);
@@ -24,8 +27,9 @@ void Target::disableInterrupts() {
 void Target::enableInterrupts() {
   machine_->sti();
 }
-void Target::spend(uint64_t referenceNanos) {
-  machine_->spend(referenceNanos);
+void Target::settleCost() {
+  static_assert(kPitHz == machine::kPitHz);
+  machine_->spend(0);  // the carry is a whole count or more: the clock advances
 }
 void Target::idle(uint32_t pitCounts) {
   machine_->waitUntil(machine_->now() + pitCounts);

@@ -43,6 +43,7 @@ class Target {
   }
   // Blocks inside one segment (n <= 65536 - offset).
   void copyIn(x86::FarPtr to, const void* from, size_t n) { std::memcpy(at(to), from, n); }
+  void fill(x86::FarPtr to, uint8_t value, size_t n) { std::memset(at(to), value, n); }
   void copyOut(void* to, x86::FarPtr from, size_t n) const { std::memcpy(to, at(from), n); }
 
   x86::Regs interrupt(uint8_t n, x86::Regs in);
@@ -50,7 +51,12 @@ class Target {
   void out(uint16_t port, uint8_t value);
   void disableInterrupts();
   void enableInterrupts();
-  void spend(uint64_t referenceNanos);
+  // Machine::spend, its common path inline: the drawing loops call it on every stamp.
+  void spend(uint64_t referenceNanos) {
+    if (costUnit_ == 0) return;
+    *costCarry_ += referenceNanos * kPitHz;
+    if (*costCarry_ >= costUnit_) settleCost();
+  }
   // A busy wait for `pitCounts` of the timer: the machine's clock runs through it instead of
   // the host spinning.
   void idle(uint32_t pitCounts);
@@ -60,8 +66,13 @@ class Target {
   machine::Machine& machine() const { return *machine_; }
 
  private:
+  static constexpr uint64_t kPitHz = 1193182;  // the timer's input clock
+  void settleCost();
+
   machine::Machine* machine_;
   uint8_t* memory_;
+  uint64_t costUnit_;
+  uint64_t* costCarry_;
 };
 
 }  // namespace platform
