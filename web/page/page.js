@@ -62,10 +62,14 @@ var VPC = (function () {
     return { width: canvas.width, height: canvas.height, changed: changed };
   };
 
-  vpc.draw = function (pixels, width, height, x, y, w, h, layout) {
+  // `rects`: x0, y0, x1, y1 of each changed part, four numbers a rectangle.
+  vpc.draw = function (pixels, width, height, rects, layout) {
     if (width !== canvas.width || height !== canvas.height) return;
     const image = new ImageData(pixels, width, height);
-    context.putImageData(image, 0, 0, x, y, w, h);
+    for (let i = 0; i + 3 < rects.length; i += 4) {
+      context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2] - rects[i],
+                           rects[i + 3] - rects[i + 1]);
+    }
     vpc.layout = layout;
     vpc.frames++;
   };
