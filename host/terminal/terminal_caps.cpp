@@ -68,6 +68,10 @@ int nearest16(uint32_t rgb) {
   return nearestOf(rgb, 0, 16);
 }
 
+uint32_t xtermColour(int index) {
+  return paletteColour(index);
+}
+
 TerminalCaps detectTerminalCaps(const std::vector<std::string>& environment) {
   TerminalCaps caps;
   const std::string term = valueOf(environment, "TERM");

@@ -23,5 +23,7 @@ TerminalCaps detectTerminalCaps();
 // 6 x 6 x 6 cube, 24 greys), or of the 16 ANSI colours.
 int nearest256(uint32_t rgb);
 int nearest16(uint32_t rgb);
+// Colour `index` of xterm's 256 as 0xRRGGBB (the plain 16 as xterm has them).
+uint32_t xtermColour(int index);
 
 }  // namespace host::terminal

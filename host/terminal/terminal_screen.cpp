@@ -105,9 +105,9 @@ void TerminalScreen::repaint(const render::DisplayChange& change, int64_t nowNan
     if (relayout_ || change.pictureResized) {
       graphics_.layout(size, render::kGraphicsWidth, render::kGraphicsHeight, aspect43_, grid_);
     }
-    const render::PixelRect all{0, 0, render::kGraphicsWidth, render::kGraphicsHeight};
     if (!whole && change.changed.empty()) return;
-    graphics_.update(tracker_.frame(), palette_, whole ? all : change.changed, grid_);
+    graphics_.update(tracker_.frame(), palette_,
+                     whole ? std::span<const render::RowSpan>() : change.rows, grid_);
   } else {
     if (!whole && change.changed.empty()) return;
     const render::TextPage& page = tracker_.textPage();

@@ -189,7 +189,7 @@ uint32_t cellColourAt(const TerminalCell& c, bool inked) {
   return inked && c.glyph != U' ' ? c.foreground : c.background;
 }
 
-TEST(GraphicsCells, ChafaSymbolsShowThePictureCentredInTheTerminalsColours) {
+TEST(GraphicsCells, SymbolsShowThePictureCentredInTheTerminalsColours) {
   host::render::IndexedFrame frame;
   frame.resize(320, 200);
   host::render::RgbPalette palette{};
@@ -205,7 +205,7 @@ TEST(GraphicsCells, ChafaSymbolsShowThePictureCentredInTheTerminalsColours) {
     cells.setCaps(caps);
     CellGrid grid;
     cells.layout({100, 20}, 320, 200, false, grid);  // 64 x 20 cells, centred: 18 each side
-    cells.update(frame, palette, {0, 0, 320, 200}, grid);
+    cells.update(frame, palette, {}, grid);
     const uint32_t red = mode == ColourMode::kTrueColour ? 0xFF0000u
                          : mode == ColourMode::k256      ? uint32_t(nearest256(0xFF0000))
                                                          : uint32_t(nearest16(0xFF0000));
@@ -240,7 +240,7 @@ TEST(GraphicsCells, FinePatternsUseSextantsWhereTheFontHasThem) {
     cells.setCaps(caps);
     CellGrid grid;
     cells.layout({160, 50}, 320, 200, false, grid);
-    cells.update(frame, palette, {0, 0, 320, 200}, grid);
+    cells.update(frame, palette, {}, grid);
     std::u32string seen;
     for (const TerminalCell& c : grid.cells) {
       if (seen.find(c.glyph) == std::u32string::npos) seen += c.glyph;
@@ -253,6 +253,75 @@ TEST(GraphicsCells, FinePatternsUseSextantsWhereTheFontHasThem) {
   })) << "left or right halves, or sextants";
   for (const char32_t g : glyphs(false)) {
     EXPECT_TRUE(g == U' ' || (g >= 0x2580 && g <= 0x259F)) << "the Linux console's blocks only";
+  }
+}
+
+// 160 x 50 cells over 320 x 200: each cell two by four pixels, each quadrant two pixels.
+TEST(GraphicsCells, WholePixelCellsShowEachQuadrantPatternExactly) {
+  host::render::IndexedFrame frame;
+  frame.resize(320, 200);
+  host::render::RgbPalette palette{};
+  palette[3] = 0x00FF00;
+  palette[4] = 0xFF00FF;
+  // Cell n (of the first 16) has quadrant q in colour 4 where bit q of n is set.
+  for (int n = 0; n < 16; ++n) {
+    for (int q = 0; q < 4; ++q) {
+      for (int y = q / 2 * 2; y < q / 2 * 2 + 2; ++y) {
+        frame.pixels[size_t(y * 320 + n * 2 + q % 2)] = n >> q & 1 ? 4 : 3;
+      }
+    }
+  }
+  GraphicsCells cells;
+  CellGrid grid;
+  cells.layout({160, 50}, 320, 200, false, grid);
+  ASSERT_TRUE(cells.fitsExactly());
+  cells.update(frame, palette, {}, grid);
+  const char32_t kQuadrants[16] = {U' ', U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛',
+                                   U'▗', U'▚', U'▐', U'▜', U'▄', U'▙', U'▟', U'█'};
+  for (int n = 0; n < 16; ++n) {
+    const TerminalCell& c = grid.at(n, 0);
+    for (int q = 0; q < 4; ++q) {
+      // Whether the symbol inks quadrant q.
+      const char32_t g = c.glyph;
+      const int i =
+          int(std::find(std::begin(kQuadrants), std::end(kQuadrants), g) - std::begin(kQuadrants));
+      ASSERT_LT(i, 16) << n << ": " << uint32_t(g);
+      const bool inked = i >> q & 1;
+      EXPECT_EQ(cellColourAt(c, inked), palette[n >> q & 1 ? 4 : 3]) << "cell " << n << " q " << q;
+    }
+  }
+}
+
+// Made anew only under the changed rows' spans, the cells end up as a picture made whole.
+TEST(GraphicsCells, CellsMadeFromRowSpansMatchTheWholePictureMadeAfresh) {
+  for (const TerminalSize size : {TerminalSize{160, 50}, TerminalSize{80, 24}}) {
+    host::render::IndexedFrame frame;
+    frame.resize(320, 200);
+    host::render::RgbPalette palette{};
+    for (int i = 0; i < 256; ++i) palette[size_t(i)] = uint32_t(i * 0x010305) & 0xFFFFFF;
+    GraphicsCells cells;
+    CellGrid grid;
+    cells.layout(size, 320, 200, true, grid);
+    cells.update(frame, palette, {}, grid);
+    std::mt19937 rng(3);
+    std::vector<host::render::RowSpan> rows(200);
+    for (int step = 0; step < 40; ++step) {
+      // A bead stamped somewhere: a 15 x 15 block of a few colours.
+      std::fill(rows.begin(), rows.end(), host::render::RowSpan{});
+      const int x0 = int(rng() % 305), y0 = int(rng() % 185);
+      for (int y = y0; y < y0 + 15; ++y) {
+        for (int x = x0; x < x0 + 15; ++x) {
+          frame.pixels[size_t(y * 320 + x)] = uint8_t(8 + (x + y + step) % 5);
+        }
+        rows[size_t(y)] = {x0, x0 + 15};
+      }
+      cells.update(frame, palette, rows, grid);
+    }
+    GraphicsCells fresh;
+    CellGrid whole;
+    fresh.layout(size, 320, 200, true, whole);
+    fresh.update(frame, palette, {}, whole);
+    EXPECT_TRUE(grid.cells == whole.cells) << size.columns << "x" << size.rows;
   }
 }
 
