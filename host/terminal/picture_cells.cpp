@@ -35,8 +35,12 @@ void GraphicsCells::setCaps(const TerminalCaps& caps) {
   paletteKnown_ = false;
 }
 
-void GraphicsCells::layout(TerminalSize size, int width, int height, bool aspect43,
-                           CellGrid& grid) {
+void GraphicsCells::layout(TerminalSize size, int width, int height, bool aspect43, CellGrid& grid,
+                           int originX, int originY) {
+  partWidth_ = width;
+  partHeight_ = height;
+  originX_ = originX;
+  originY_ = originY;
   grid.resize(size.columns, size.rows);
   // The shape on screen in half cells (square): 4:3 stretches the height to 3/4 width.
   const int shapeHeight = aspect43 ? width * 3 / 4 : height;
@@ -131,26 +135,29 @@ void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbP
   if (memo_.size() > kMemoLimit) memo_.clear();
   std::array<uint8_t, 64> samples{};
   for (int cy = 0; cy < height_; ++cy) {
-    const int py0 = pixelOf(cy, frame.height, height_);
-    const int py1 = std::max(py0 + 1, pixelOf(cy + 1, frame.height, height_));
+    const int py0 = pixelOf(cy, partHeight_, height_);
+    const int py1 = std::max(py0 + 1, pixelOf(cy + 1, partHeight_, height_));
     render::RowSpan changed;
     if (rows.empty()) {
-      changed = {0, frame.width};
+      changed = {0, partWidth_};
     } else {
-      for (int y = py0; y < py1; ++y) changed.include(rows[size_t(y)].x0, rows[size_t(y)].x1);
+      for (int y = originY_ + py0; y < originY_ + py1; ++y) {
+        const render::RowSpan span = rows[size_t(y)];
+        changed.include(std::max(span.x0 - originX_, 0), std::min(span.x1 - originX_, partWidth_));
+      }
     }
     if (changed.empty()) continue;
-    const int cx1 = cellOf(changed.x1 - 1, frame.width, width_) + 1;
-    for (int cx = cellOf(changed.x0, frame.width, width_); cx < cx1; ++cx) {
-      const int px0 = pixelOf(cx, frame.width, width_);
-      const int w = std::max(px0 + 1, pixelOf(cx + 1, frame.width, width_)) - px0;
+    const int cx1 = cellOf(changed.x1 - 1, partWidth_, width_) + 1;
+    for (int cx = cellOf(changed.x0, partWidth_, width_); cx < cx1; ++cx) {
+      const int px0 = pixelOf(cx, partWidth_, width_);
+      const int w = std::max(px0 + 1, pixelOf(cx + 1, partWidth_, width_)) - px0;
       const int h = py1 - py0;
       // The key: the block's size, then its pixels row by row.
       key_.assign({char(w), char(h)});
-      for (int y = py0; y < py1; ++y) {
-        key_.append(
-            reinterpret_cast<const char*>(&frame.pixels[size_t(y) * frame.width + size_t(px0)]),
-            size_t(w));
+      for (int y = originY_ + py0; y < originY_ + py1; ++y) {
+        key_.append(reinterpret_cast<const char*>(
+                        &frame.pixels[size_t(y) * frame.width + size_t(originX_ + px0)]),
+                    size_t(w));
       }
       TerminalCell& cell = grid.at(left_ + cx, top_ + cy);
       if (const auto known = memo_.find(key_); known != memo_.end()) {

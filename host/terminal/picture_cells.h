@@ -40,8 +40,10 @@ class GraphicsCells {
   void setCaps(const TerminalCaps& caps);
   const TerminalCaps& caps() const { return caps_; }
   // Lays a picture of width x height out on `size` (4:3: as a VGA monitor shapes it; cells
-  // count as twice as tall as wide) and makes `grid` that size, all black.
-  void layout(TerminalSize size, int width, int height, bool aspect43, CellGrid& grid);
+  // count as twice as tall as wide) and makes `grid` that size, all black. The symbols show
+  // the frame's part of that size from (`originX`, `originY`) on: all of it, or a zoomed part.
+  void layout(TerminalSize size, int width, int height, bool aspect43, CellGrid& grid,
+              int originX = 0, int originY = 0);
   // Symbols: makes the cells over the pixels `rows` names anew (one span a picture row; none
   // at all: every cell). The cells' colours are 0xRRGGBB, or palette indices in the 256- and
   // 16-colour modes.
@@ -61,8 +63,9 @@ class GraphicsCells {
   void usePalette(const render::RgbPalette& palette);
 
   TerminalCaps caps_;
-  int left_ = 0, top_ = 0;      // first cell of the picture
-  int width_ = 0, height_ = 0;  // the picture, in cells
+  int left_ = 0, top_ = 0;                                          // first cell of the picture
+  int width_ = 0, height_ = 0;                                      // the picture, in cells
+  int partWidth_ = 0, partHeight_ = 0, originX_ = 0, originY_ = 0;  // what of the frame shows
   bool aspect43_ = false;
   struct Chafa;
   std::unique_ptr<Chafa> chafa_;

@@ -1,6 +1,8 @@
 #pragma once
 // What the terminal can show, from its environment (COLORTERM, TERM and libchafa's table of
 // terminals): how many colours, and whether it takes pictures (sixel, kitty) or only text.
+// An xterm-like terminal that does not say how many colours it has gets 256; 16 only go to
+// those known to have no more.
 #include <string>
 #include <vector>
 

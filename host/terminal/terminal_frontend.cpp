@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -25,17 +26,36 @@ TerminalCaps chosenCaps(const TerminalOptions& options) {
 }
 }  // namespace
 
-// How long the host keys are named at the start.
+// How long each line of the start is shown.
 constexpr int64_t kHintNanos = 5'000'000'000;
 constexpr char kKeyHint[] =
     " vornapc: Ctrl+F9 or Ctrl+] switches the machine off, Ctrl+F12 is Ctrl+Alt+Del";
+// Two columns and four rows of pixels a cell: the bitmap fonts' strokes still show.
+constexpr TerminalSize kLegible{160, 50};
 
 TerminalFrontend::TerminalFrontend(TerminalOptions options)
     : options_(options),
       screen_(chosenCaps(options), options.aspect43),
       hintUntil_(options.keyHint ? hostNanos() + kHintNanos : 0) {
   render::requestPreciseWakeups();
-  screen_.setSize(mode_.size(), mode_.cellPixels());
+  const TerminalSize size = mode_.size();
+  screen_.setSize(size, mode_.cellPixels());
+  // A 4:3 picture 160 cells wide is 60 rows high.
+  const TerminalSize legible{kLegible.columns, options.aspect43 ? 60 : kLegible.rows};
+  if (options.sizeHint && screen_.caps().pictures == PictureMode::kSymbols &&
+      (size.columns < legible.columns || size.rows < legible.rows)) {
+    sizeHint_ = " vornapc: dialogs need " + std::to_string(legible.columns) + "x" +
+                std::to_string(legible.rows) + " to be legible (this is " +
+                std::to_string(size.columns) + "x" + std::to_string(size.rows) + ")" +
+                (options.zoomKey ? "; Ctrl+F11 zooms in" : "");
+    sizeHintUntil_ = std::max(hintUntil_, hostNanos()) + kHintNanos;
+  }
+}
+
+std::string TerminalFrontend::hint(int64_t now) const {
+  if (now < hintUntil_) return kKeyHint;
+  if (now < sizeHintUntil_) return sizeHint_;
+  return {};
 }
 
 TerminalFrontend::~TerminalFrontend() {
@@ -67,7 +87,7 @@ void TerminalFrontend::handleEvents() {
 void TerminalFrontend::present(machine::Machine& m) {
   handleEvents();
   const int64_t now = hostNanos();
-  screen_.setHint(now < hintUntil_ ? kKeyHint : "");
+  screen_.setHint(hint(now));
   out_.clear();
   screen_.update(m, now, out_);
   send();
@@ -111,6 +131,10 @@ bool TerminalFrontend::feedKey(machine::Machine& m) {
       queueKeyStroke(m.keyboard(), del);
       return true;
     }
+    case HostKey::kZoom:
+      if (!options_.zoomKey) break;
+      screen_.zoomNext();
+      return false;
     case HostKey::kNone:
       break;
   }

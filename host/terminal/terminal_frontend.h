@@ -20,6 +20,10 @@ struct TerminalOptions {
   std::optional<PictureMode> pictures;  // unset: what the terminal is known to show
   bool verbose = false;                 // at the end, say how much was sent
   bool keyHint = true;                  // the first seconds' last row names the power-off keys
+  // Next, where the terminal is too small for the graphics screen's texts, it says so; and
+  // Ctrl+F11 zooms.
+  bool sizeHint = true;
+  bool zoomKey = true;
 };
 
 class TerminalFrontend : public Frontend {
@@ -39,6 +43,8 @@ class TerminalFrontend : public Frontend {
 
  private:
   void handleEvents();
+  // What the last row says now, if anything.
+  std::string hint(int64_t now) const;
   void send();
   void readInput();
   // Hands the next key to the keyboard once the guest has taken the last one; true if it did.
@@ -49,6 +55,8 @@ class TerminalFrontend : public Frontend {
   KeyDecoder decoder_;
   TerminalScreen screen_;
   int64_t hintUntil_ = 0;
+  std::string sizeHint_;
+  int64_t sizeHintUntil_ = 0;
   std::string out_;
   int stopSignal_ = 0;
   uint64_t bytesSent_ = 0;

@@ -24,6 +24,11 @@ void TerminalScreen::setSize(TerminalSize size, TerminalSize cellPixels) {
   painter_.forget();
 }
 
+void TerminalScreen::zoomNext() {
+  zoom_ = (zoom_ + 1) % 5;
+  relayout_ = true;
+}
+
 void TerminalScreen::forget() {
   relayout_ = true;
   painter_.forget();
@@ -103,7 +108,13 @@ void TerminalScreen::repaint(const render::DisplayChange& change, int64_t nowNan
   TerminalCursor cursor;
   if (tracker_.showsGraphics()) {
     if (relayout_ || change.pictureResized) {
-      graphics_.layout(size, render::kGraphicsWidth, render::kGraphicsHeight, aspect43_, grid_);
+      if (zoom_ == 0) {
+        graphics_.layout(size, render::kGraphicsWidth, render::kGraphicsHeight, aspect43_, grid_);
+      } else {
+        constexpr int kWide = render::kGraphicsWidth / 2, kHigh = render::kGraphicsHeight / 2;
+        graphics_.layout(size, kWide, kHigh, aspect43_, grid_, (zoom_ - 1) % 2 * kWide,
+                         (zoom_ - 1) / 2 * kHigh);
+      }
     }
     if (!whole && change.changed.empty()) return;
     graphics_.update(tracker_.frame(), palette_,

@@ -29,6 +29,10 @@ class TerminalScreen {
   void forget();
   // A line the last row shows instead of the machine's (empty: none), such as the keys.
   void setHint(std::string hint) { hint_ = std::move(hint); }
+  // The graphics screen whole, or a quarter of it over the whole picture: the next quarter
+  // (top left, top right, bottom left, bottom right), then the whole screen again.
+  void zoomNext();
+  int zoom() const { return zoom_; }  // 0: the whole screen, else the quarter 1-4
 
   // Takes what `m` shows now and appends what brings the terminal up to date; `nowNanos`
   // (host time) paces whole pictures.
@@ -63,6 +67,7 @@ class TerminalScreen {
   TerminalPainter painter_;
   bool relayout_ = true;
   bool seenFrame_ = false;
+  int zoom_ = 0;
 };
 
 }  // namespace host::terminal
