@@ -349,6 +349,9 @@ Host keys (the window; the terminal where it passes them on):
   Ctrl+F5     window: save a screenshot (vornapc-DATE-TIME.png in the current directory)
   Ctrl+F9     switch the machine off (also the window's close button; in the terminal
               also Ctrl+], for terminals without Ctrl+F-keys)
+  Ctrl+F11    terminal: zoom a quarter of the graphics screen to the whole terminal, for
+              dialogs a small terminal cannot show legibly; again for the next quarter
+              (top left, top right, bottom left, bottom right), then the whole screen
   Ctrl+F12    give the machine Ctrl+Alt+Del (reboot), which the desktop keeps for itself
   Ctrl+C and Ctrl+Break (Ctrl+Pause) go to the machine, as on a PC.
 

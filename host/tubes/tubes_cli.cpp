@@ -32,7 +32,10 @@ std::unique_ptr<Frontend> makeFrontend(const TubesOptions& o, Target target, uns
     }
     terminal::TerminalOptions shown;
     shown.aspect43 = true;  // the shape a VGA monitor gives the picture
-    shown.keyHint = false;  // any key ends a saver; vornapc's power-off keys mean nothing here
+    // Any key ends a saver: vornapc's keys and the lines about them mean nothing here.
+    shown.keyHint = false;
+    shown.sizeHint = false;
+    shown.zoomKey = false;
     return std::make_unique<FirstKeyEnds>(std::make_unique<terminal::TerminalFrontend>(shown));
   }
   XPlace place;
