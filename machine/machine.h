@@ -66,6 +66,9 @@ struct MachineConfig {
   // by nothing, until followHostClock() or the guest's first key wait (a display mode that
   // shows the first frame at once, not after the reference PC's boot).
   bool fastStart = false;
+  // When set, BIOS time of day (INT 1Ah function 00h) always answers this tick count, as
+  // DOSBox does with the rig's TICKPIN: random numbers then repeat however time runs.
+  std::optional<uint32_t> pinnedTimeOfDay;
 };
 
 class Machine {
