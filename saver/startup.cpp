@@ -25,7 +25,8 @@ ResidentSegments startUp(platform::Process& p) {
 
   mem.copyIn(r.inData(ds::kLogo), data::logoImage.data(), data::logoImage.size());
   const figures::AnimationImages images = animationStorage(r.data).images;
-  kit::writeImageHeader(p, images.workPattern, ds::kWorkPatternSide, ds::kWorkPatternSide);
+  kit::writeImageHeader(p, images.workPattern, figures::kWorkPatternSide,
+                        figures::kWorkPatternSide);
   kit::writeImageHeader(p, images.lightMap, figures::kBeadSize, figures::kBeadSize);
   for (const auto* set : {&images.firstBeads, &images.secondBeads}) {
     for (const FarPtr bead : *set)

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "host/host_files.h"
-#include "host/package.h"
+#include "package/package.h"
 #include "machine/dos/dos.h"
 #include "machine/programs.h"
 
@@ -44,9 +44,12 @@ TubesMachine::TubesMachine(const TubesSetup& setup) : disk_(makePrivateDirectory
     writeHostFile(disk_ / "VORNA.EXE", image);
     machine::MachineConfig config;
     config.clock = setup.clock;
+    // The boot and the saver's start are no part of the show: they run as fast as the host
+    // can, until the front-end sees the first picture.
+    config.fastStart = setup.clock == machine::ClockKind::kReal;
     config.bootTickCount = setup.seed;
     pc_ = std::make_unique<machine::Pc>(config);
-    registerPackage(pc_->machine.programs());
+    package::registerPackage(pc_->machine.programs());
     pc_->dos.addDrive({'A', disk_, true, true, std::nullopt});
     pc_->dos.setBootCommand(tubesCommand(setup.parameters));
   } catch (...) {

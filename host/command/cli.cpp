@@ -1,4 +1,4 @@
-#include "host/cli.h"
+#include "host/command/cli.h"
 
 #include <exception>
 #include <iostream>
@@ -6,10 +6,10 @@
 
 #include "host/capture.h"
 #include "host/drives.h"
-#include "host/frontends.h"
+#include "host/command/frontends.h"
 #include "host/host_files.h"
 #include "host/options.h"
-#include "host/package.h"
+#include "package/package.h"
 #include "host/script.h"
 #include "host/session.h"
 #include "host/stop_signals.h"
@@ -52,11 +52,12 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
   config.speed = options.speed.value_or(1.0);
   config.memoryKb = options.memoryKb;
   config.pcSpeed = options.pcSpeed;
+  config.pinnedTimeOfDay = options.pinTicks;
 
   DriveCopies copies;  // removed after the machine is gone
   machine::Pc pc(config);
   machine::Machine& m = pc.machine;
-  registerPackage(m.programs());
+  package::registerPackage(m.programs());
   for (machine::DriveConfig& drive : runDrives(options, m.programs(), err, copies)) {
     pc.dos.addDrive(std::move(drive));
   }
