@@ -16,6 +16,7 @@ static_assert(kLoadedMessage[kLoadedMessageDelayAt] == '2');
 void installResident(platform::Process& p, ResidentSegments r, uint8_t delay) {
   platform::Target& mem = p.pc;
   platform::setVector(p, kMarkerVector, kResidencyMarker);
+  probeTimerFrame(p, r.code);
   mem.writeFar(r.inData(ds::kPreviousTickVector), platform::getVector(p, 0x1C));
   mem.writeFar(r.inCode(cs::kPreviousKeyboardVector), platform::getVector(p, 0x09));
   mem.writeFar(r.inCode(cs::kPreviousDiskVector), platform::getVector(p, 0x13));
