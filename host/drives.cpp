@@ -37,6 +37,8 @@ struct GreetingLine {
 
 constexpr GreetingLine kWhatToType[] = {
     {"INSTALL", "ECHO   A:\\INSTALL    puts the screen saver onto a drive of your choice"},
+    // Mixed case, so that this line outlives the start line's insertion.
+    {"INSTALL", "ECHO   CD \\Vorna      then goes to it on C: (SetVorna there sets it up)"},
     {"DEMO", "ECHO   A:\\DEMO       shows the tubes"},
     {"VORNA", "ECHO   A:\\VORNA 1    loads the screen saver: leave the keyboard alone a minute"},
     {"VORNA", "ECHO   A:\\VORNA      shows the tubes until a key, then its help"},
@@ -91,8 +93,10 @@ void prepareDefaultC(const fs::path& dir, const machine::ProgramRegistry& progra
   if (ec) throw HostOutputError(failed + ec.message());
   // The drive is made whole beside its place and then renamed into it: a run that fails half
   // way (a full disk) leaves no drive, so the next one makes it again with its greeting.
-  const fs::path building =
-      dir.parent_path() / ("." + dir.filename().string() + ".vornapc-" + std::to_string(getpid()));
+  std::string hidden = ".";  // appended, not "." + ...: GCC 12 at -O3 warns falsely there
+  hidden += dir.filename().string();
+  hidden += ".vornapc-" + std::to_string(getpid());
+  const fs::path building = dir.parent_path() / hidden;
   fs::remove_all(building, ec);
   if (!fs::create_directory(building, ec)) throw HostOutputError(failed + ec.message());
   if (const int error = createHostFile(building / "AUTOEXEC.BAT", greetingAutoexec(programs))) {
