@@ -51,8 +51,12 @@ std::optional<fs::path> packageDiskDirectory() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    const fs::path beside = exe.parent_path().parent_path() / "disk";
-    if (isDirectory(beside)) return beside;
+    // build/host/vornapc finds build/disk; an installed PREFIX/bin/vornapc finds
+    // PREFIX/share/vornapc/disk.
+    const fs::path above = exe.parent_path().parent_path();
+    for (const fs::path& disk : {above / "disk", above / "share" / "vornapc" / "disk"}) {
+      if (isDirectory(disk)) return disk;
+    }
   }
 #ifdef VPC_PACKAGE_DISK
   if (isDirectory(VPC_PACKAGE_DISK)) return fs::path(VPC_PACKAGE_DISK);
