@@ -6,7 +6,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "host/cli.h"
+#include "host/command/cli.h"
 #include "temp_dir.h"
 
 namespace {
