@@ -14,6 +14,9 @@ repo=$(cd "$(dirname "$0")" && pwd)
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
           libgif-dev libpng-dev zlib1g-dev console-cyrillic console-setup-linux libx11-dev xvfb
           xauth tmux twm libchafa-dev)
+# What only the tests use: README's XScreenSaver steps run with Debian's daemon, and xwd
+# reads its screen back.
+test_packages=(xscreensaver x11-apps)
 
 usage() {
   echo "usage: ./setup.sh run [vornapc options] | ./setup.sh test [--sanitize] |" \
@@ -21,9 +24,10 @@ usage() {
   exit 2
 }
 
+# install_missing [MORE PACKAGES]
 install_missing() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -97,7 +101,7 @@ case "$mode" in
         *) echo "setup: test takes only --sanitize, not $arg" >&2; usage ;;
       esac
     done
-    install_missing
+    install_missing "${test_packages[@]}"
     # The test run is a developer's: a warning fails it.
     if [ $sanitize -eq 1 ]; then
       build build-asan all -DVPC_SANITIZE=ON -DVPC_BENCHMARKS=OFF -DVPC_WERROR=ON
