@@ -13,7 +13,8 @@ repo=$(cd "$(dirname "$0")" && pwd)
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
           libgif-dev libpng-dev zlib1g-dev console-cyrillic console-setup-linux libx11-dev xvfb
-          xauth tmux twm libchafa-dev)
+          xauth tmux twm libchafa-dev
+          clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox mtools xdotool)
 # What only the tests use: README's XScreenSaver steps run with Debian's daemon, and xwd
 # reads its screen back.
 test_packages=(xscreensaver x11-apps)
