@@ -15,6 +15,7 @@ namespace dos {
 
 struct HookFrame {
   uint16_t pad;
+  uint16_t sp, ss;         // the interrupted stack at entry: SS:SP points at ip below
   uint16_t ip, cs, flags;  // the interrupt's return frame
   uint16_t gs, fs, es, ds;
   uint32_t edi, esi, ebp, espAtEntry, ebx, edx, ecx, eax;
@@ -25,7 +26,7 @@ struct HookFrame {
   void setCx(uint16_t v) { ecx = (ecx & 0xFFFF0000u) | v; }
   void setDx(uint16_t v) { edx = (edx & 0xFFFF0000u) | v; }
 };
-static_assert(sizeof(HookFrame) == 48);
+static_assert(sizeof(HookFrame) == 52);
 
 constexpr uint16_t kCarryFlag = 0x0001;
 constexpr uint16_t kZeroFlag = 0x0040;
@@ -70,6 +71,9 @@ constexpr uint16_t kZeroFlag = 0x0040;
       "  pushw 6(%ebx)\n" /* flags, cs, ip above the pushed flags word */                   \
       "  pushw 4(%ebx)\n"                                                                   \
       "  pushw 2(%ebx)\n"                                                                   \
+      "  pushw %ds\n"                                                                       \
+      "  leaw 2(%bx), %ax\n"                                                                \
+      "  pushw %ax\n"                                                                       \
       "  pushw $0\n"                                                                        \
       "  movw %cs:__dos_data_segment, %ax\n"                                                \
       "  movw %ax, %ds\n"                                                                   \
@@ -87,7 +91,7 @@ constexpr uint16_t kZeroFlag = 0x0040;
       "2:\n"                                                                                \
       "  movw %cs:" #stub "_ss, %ds\n"                                                      \
       "  movzwl %cs:" #stub "_esp, %ebx\n"                                                  \
-      "  popw %ax\n"                                                                        \
+      "  addl $6, %esp\n" /* pad, sp, ss */                                               \
       "  popw 2(%ebx)\n"                                                                    \
       "  popw 4(%ebx)\n"                                                                    \
       "  popw 6(%ebx)\n"                                                                    \
