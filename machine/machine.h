@@ -62,6 +62,9 @@ struct MachineConfig {
   // under the virtual clock and the host's local time under the real one. The programs'
   // random numbers draw on it, so it is what seeds a run.
   std::optional<uint32_t> bootTickCount;
+  // When set, BIOS time of day (INT 1Ah function 00h) always answers this tick count, as
+  // DOSBox does with the rig's TICKPIN: random numbers then repeat however time runs.
+  std::optional<uint32_t> pinnedTimeOfDay;
 };
 
 class Machine {
