@@ -83,7 +83,7 @@ void fillBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
     const bool inside = band < pattern.rows && column >= 0 && column < pattern.cols;
     colourOfBand[size_t(band + 1)] = inside ? pattern.row(band)[column] : 0;
   }
-  uint8_t* pixel = kit::pixelsOf(p, bead);
+  platform::Bytes pixel = kit::pixelsOf(p, bead);
   for (size_t i = 0; i < map.band.size(); ++i) pixel[i] = colourOfBand[map.band[i]];
   p.pc.spend(map.beadNanos);
 }
@@ -138,11 +138,11 @@ const RadiusShapes* shapesFor(int16_t radius) {
 void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
   const kit::Surface surface = kit::shapeSurface(p, lightMap);
   const uint64_t cleared = uint64_t(surface.rows) * uint64_t(surface.cols);
-  std::memset(surface.pixels, 0, size_t(cleared));
+  platform::fillBytes(surface.pixels, 0, size_t(cleared));
   const RadiusShapes* shapes = shapesFor(radius);
   uint64_t spokes;
   if (shapes != nullptr && surface.rows == kBeadSize && surface.cols == kBeadSize) {
-    std::memcpy(surface.pixels, shapes->lightMap.data(), shapes->lightMap.size());
+    platform::copyToFar(surface.pixels, shapes->lightMap.data(), shapes->lightMap.size());
     spokes = shapes->lightMapNanos;
   } else {
     spokes = traceLightMap(surface, radius);
