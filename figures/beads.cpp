@@ -58,7 +58,7 @@ void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
 
 BandMap bandMap(int16_t bandCount, const BeadRim& rim) {
   BandMap map;
-  const kit::Surface surface{map.band.data(), kBeadSize, kBeadSize};
+  const kit::Surface surface{platform::hostBytes(map.band.data()), kBeadSize, kBeadSize};
   map.beadNanos = platform::cost::drawing(uint64_t(kBeadSize) * kBeadSize);  // the fill with 0
   int16_t band = -1;
   for (int16_t k = 0; k < rim.count; ++k) {
@@ -125,7 +125,8 @@ const RadiusShapes* shapesFor(int16_t radius) {
     std::array<RadiusShapes, kBeadSize / 2 + 1> all{};
     for (int16_t r = 1; r <= kBeadSize / 2; ++r) {
       all[size_t(r)].rim = beadRim(r);
-      const kit::Surface surface{all[size_t(r)].lightMap.data(), kBeadSize, kBeadSize};
+      const kit::Surface surface{platform::hostBytes(all[size_t(r)].lightMap.data()), kBeadSize,
+                                 kBeadSize};
       all[size_t(r)].lightMapNanos = traceLightMap(surface, r);
     }
     return all;

@@ -27,7 +27,8 @@ FarPtr currentFontOf(const Program& p) {
 // only the fonts it selects.
 void selectLargeFont(Program& p) {
   if (p.placed.largeFont == FarPtr{}) {
-    p.placed.largeFont = platform::placeConstant(p, p.largeFontBlock);
+    p.placed.largeFont = platform::placeConstant(
+        p, p.largeFontBlock.empty() ? data::largeFontBlock() : p.largeFontBlock);
   }
   p.currentFont = p.placed.largeFont;
 }

@@ -148,6 +148,10 @@ inline void copyToFar(Bytes to, const uint8_t* from, size_t n) {
 inline void copyFromFar(uint8_t* to, ConstBytes from, size_t n) {
   for (size_t i = 0; i < n; ++i) to[i] = from[int32_t(i)];
 }
+// The program's own data (in the data group) walked as far memory, for the drawing loops.
+inline Bytes hostBytes(uint8_t* at) {
+  return Bytes{{dos_detail::dataGroup(), uint16_t(reinterpret_cast<uintptr_t>(at))}};
+}
 
 class Target {
  public:
@@ -188,14 +192,29 @@ class Target {
     if (r.ds == 0) r.ds = dos_detail::dataGroup();
     if (r.es == 0) r.es = dos_detail::dataGroup();
     switch (n) {
-      case 0x10: dos_detail::interrupt<0x10>(&r); break;
-      case 0x13: dos_detail::interrupt<0x13>(&r); break;
-      case 0x15: dos_detail::interrupt<0x15>(&r); break;
-      case 0x16: dos_detail::interrupt<0x16>(&r); break;
-      case 0x1A: dos_detail::interrupt<0x1A>(&r); break;
-      case 0x21: dos_detail::interrupt<0x21>(&r); break;
-      case 0x25: dos_detail::interrupt<0x25>(&r); break;
-      default: fault("an interrupt the platform does not call");
+      case 0x10:
+        dos_detail::interrupt<0x10>(&r);
+        break;
+      case 0x13:
+        dos_detail::interrupt<0x13>(&r);
+        break;
+      case 0x15:
+        dos_detail::interrupt<0x15>(&r);
+        break;
+      case 0x16:
+        dos_detail::interrupt<0x16>(&r);
+        break;
+      case 0x1A:
+        dos_detail::interrupt<0x1A>(&r);
+        break;
+      case 0x21:
+        dos_detail::interrupt<0x21>(&r);
+        break;
+      case 0x25:
+        dos_detail::interrupt<0x25>(&r);
+        break;
+      default:
+        fault("an interrupt the platform does not call");
     }
     return r;
   }

@@ -34,6 +34,10 @@ inline void copyToFar(Bytes to, const uint8_t* from, size_t n) {
 inline void copyFromFar(uint8_t* to, ConstBytes from, size_t n) {
   std::memcpy(to, from, n);
 }
+// The program's own (host) data walked as far memory, for the drawing loops.
+inline Bytes hostBytes(uint8_t* at) {
+  return at;
+}
 
 class Target {
  public:
