@@ -18,6 +18,7 @@ SECTIONS
 
   .data 0 : AT(__data_lma)
   {
+    KEEP(*(.rodata.signature))  /* DS:0000, where vornapc looks for it */
     *(.rodata .rodata.*)
     . = ALIGN(4);
     __init_array_start = .;
