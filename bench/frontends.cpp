@@ -89,8 +89,8 @@ void BM_ScaleIntoWindow(benchmark::State& state) {
   uint32_t colours[256] = {};
   const PixelRect part = state.range(0) ? PixelRect{0, 0, 320, 200} : PixelRect{100, 100, 120, 120};
   for (auto _ : state) {
-    scaleInto(tracker.frame(), part, layout, colours, reinterpret_cast<uint8_t*>(window.data()),
-              1440 * 4);
+    scaleInto(tracker.frame(), part, layout, colours,
+              {reinterpret_cast<uint8_t*>(window.data()), 1440 * 4, 0});
     benchmark::ClobberMemory();
   }
 }

@@ -34,7 +34,15 @@ std::string hex4(uint16_t v) {
 }  // namespace
 
 Machine::Machine(MachineConfig config)
-    : config_(config), clock_(config.clock, config.speed), costUnit_(costUnitFor(config.pcSpeed)) {}
+    : config_(config),
+      clock_(config.fastStart ? ClockKind::kVirtual : config.clock, config.speed),
+      costUnit_(costUnitFor(config.pcSpeed)) {}
+
+void Machine::followHostClock() {
+  if (config_.clock != ClockKind::kReal || !clock_.isVirtual()) return;
+  clock_.followHost();
+  realCheckCountdown_ = 1;  // look at the host's clock at the next service point
+}
 
 Machine::~Machine() = default;
 
@@ -393,6 +401,7 @@ bool Machine::keyBufferEmpty() const {
 }
 
 void Machine::waitForKeyInBuffer() {
+  followHostClock();  // a fast start never makes a person's keys wait
   while (keyBufferEmpty()) {
     serviceSlow();
     if (!keyBufferEmpty()) break;

@@ -14,7 +14,7 @@
 namespace host::render {
 
 struct DisplayChange {
-  PixelRect changed;            // within the picture: the box around every change
+  PixelRect changed;  // within the picture: the box around every change
   // One span a picture row (frame height entries, empty where nothing changed), so that two
   // figures far apart redraw themselves rather than the box around both. Valid until the
   // tracker's next update.

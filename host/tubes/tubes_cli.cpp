@@ -8,6 +8,7 @@
 #include "host/session.h"
 #include "host/terminal/terminal_frontend.h"
 #include "host/terminal/terminal_mode.h"
+#include "host/tubes/fast_start.h"
 #include "host/tubes/first_key_ends.h"
 #include "host/tubes/tubes_machine.h"
 #include "host/tubes/tubes_options.h"
@@ -76,7 +77,8 @@ int run(const TubesOptions& o, std::ostream& err) {
     frontend = makeFrontend(o, Target::kTerminal, 0, err);
   }
   TubesMachine tubes(setup);
-  Session session(*frontend, true, std::nullopt, err);
+  HostClockFromFirstPicture shown(std::move(frontend));
+  Session session(shown, true, std::nullopt, err);
   const int status = session.run(tubes.pc());
   return status == kExitOk ? kExitOk : kExitCannotDraw;
 }
