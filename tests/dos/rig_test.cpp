@@ -1,8 +1,8 @@
 // The DOS toolchain and the test rig in DOSBox: RIGTEST (dos/rig/rigtest.cpp), built with
 // the runtime, reports what its start-up did and draws two screens; TICKPIN, KEYS and DUMPKEY
 // pin the time of day, type ahead and dump the screens at the waits for a key; PITFAST speeds
-// the timer; the watchdog ends a run that hangs; keys typed through the X server reach the
-// program through the keyboard interrupt.
+// the timer; RESETJMP shows what DOSBox makes of a reboot; the watchdog ends a run that hangs; keys
+// typed through the X server reach the program through the keyboard interrupt.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,6 +107,20 @@ TEST(RigInDosbox, TheWatchdogEndsARunThatWaitsForever) {
   EXPECT_TRUE(result.timedOut);
   EXPECT_NE(rig.read("RIGTEST.TXT").find("constructor 1234"), std::string::npos)
       << "it ran as far as its first wait";
+}
+
+// A program's reboot (the far jump to FFFF:0000): a real PC restarts; DOSBox 0.74 says
+// "Reboot requested, quitting now." and ends at once, with nothing after it run. The DOSBox
+// runs of SETVORNA and INSTALL that answer their reboot question with Y expect just this.
+TEST(RigInDosbox, TheResetJumpEndsDosboxAsItsReboot) {
+  Rig rig;
+  fs::copy_file(test::dosExecutable("RESETJMP.EXE"), rig.c / "RESETJMP.EXE");
+  const test::DosboxResult result = test::runDosbox(
+      {rig.c, {}, {"RESETJMP > JUMPED.TXT", "ECHO after > AFTER.TXT"}}, rig.scratch);
+  expectRan(result);
+  EXPECT_NE(result.log.find("Reboot requested, quitting now."), std::string::npos) << result.log;
+  EXPECT_EQ(rig.read("JUMPED.TXT"), "jumping to FFFF:0000\r\n");
+  EXPECT_FALSE(fs::exists(rig.c / "AFTER.TXT")) << "DOSBox went on after the reboot";
 }
 
 TEST(RigInDosbox, KeysTypedThroughTheXServerReachTheProgram) {
