@@ -50,6 +50,28 @@ TEST(PackageFloppy, HoldsTheSixFilesOfThePackageDiskUnderItsLabel) {
   }
 }
 
+// As README tells a DOS user: DOSBox mounts the image as drive A: (imgmount a … -t floppy).
+TEST(PackageFloppy, DosboxMountsItAsDriveA) {
+  test::TempDir dir;
+  const fs::path c = dir / "c", scratch = dir / "scratch";
+  fs::create_directories(c);
+  fs::create_directories(scratch);
+  test::DosboxRun run{c,
+                      test::dosExecutable("VORNA.IMG"),
+                      {"DIR A:\\ > C:\\DIR.TXT", "COPY A:\\GO.BAT C:\\ > NUL"}};
+  run.timeoutSeconds = 30;
+  const test::DosboxResult result = test::runDosbox(run, scratch);
+  ASSERT_FALSE(result.timedOut) << result.log;
+  const std::string listing = readFile(c / "DIR.TXT");
+  EXPECT_NE(listing.find("VORNA"), std::string::npos) << listing;
+  for (const char* name : {"VORNA    EXE", "SETVORNA EXE", "INSTALL  EXE", "DEMO     EXE",
+                           "GO       BAT", "README   TXT"}) {
+    EXPECT_NE(listing.find(name), std::string::npos) << name << " in\n" << listing;
+  }
+  EXPECT_NE(listing.find("6 File(s)"), std::string::npos) << listing;
+  EXPECT_EQ(readFile(c / "GO.BAT"), readFile(fs::path(VPC_BINARY_DIR) / "disk" / "GO.BAT"));
+}
+
 // A program the DOS build does not make (yet) is its image file, which names it to vornapc.
 TEST(PackageFloppy, ThePackageDiskHoldsTheDosExecutablesTheBuildMade) {
   for (const char* name : {"VORNA.EXE", "SETVORNA.EXE", "INSTALL.EXE", "DEMO.EXE"}) {
