@@ -63,7 +63,7 @@ TEST(PackageFloppy, DosboxMountsItAsDriveA) {
   const test::DosboxResult result = test::runDosbox(run, scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
   const std::string listing = readFile(c / "DIR.TXT");
-  EXPECT_NE(listing.find("VORNA"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Directory of A:\\"), std::string::npos) << listing;
   for (const char* name : {"VORNA    EXE", "SETVORNA EXE", "INSTALL  EXE", "DEMO     EXE",
                            "GO       BAT", "README   TXT"}) {
     EXPECT_NE(listing.find(name), std::string::npos) << name << " in\n" << listing;
