@@ -3,6 +3,7 @@
 // backing images and the selections the menus keep for the whole run.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "kit/program.h"
 
@@ -32,6 +33,7 @@ struct SetupProgram : kit::Program {
   int16_t mainSelection = 0;
   int16_t parametersSelection = 0;  // counts "Background-" as present, 0 to 7
   bool mainMenuSaved = false;       // whether mainMenuBacking holds the main menu
+  std::string programDirectory;     // where SETVORNA.EXE was loaded from: "C:\VORNA"
 };
 
 inline bool isDigit(uint8_t c) {

@@ -9,6 +9,7 @@
 #include "setup/banner.h"
 #include "setup/dialogs.h"
 #include "setup/go_bat.h"
+#include "setup/load_directory.h"
 #include "setup/parameters_menu.h"
 #include "setup/slots.h"
 
@@ -94,7 +95,10 @@ void setvornaMain(SetupProgram& p) {
 
 machine::ProgramInfo setvornaProgram() {
   return {"SETVORNA", kImageParagraphs, [](machine::ProgramLaunch& launch) {
-            platform::runOrdinaryProgram<SetupProgram>(launch, setvornaMain);
+            platform::runOrdinaryProgram<SetupProgram>(launch, [&launch](SetupProgram& p) {
+              p.programDirectory = loadDirectory(launch.path);
+              setvornaMain(p);
+            });
           }};
 }
 
