@@ -241,4 +241,13 @@ TEST_F(TubesWindow, AWindowThatIsNotThereIsReported) {
       << work.read("log.txt");
 }
 
+// 0 is a window id the options take; the display says that no window has it.
+TEST_F(TubesWindow, WindowZeroIsTakenAndReportedAsNoWindow) {
+  start({"-window-id", "0"});
+  EXPECT_EQ(tubes->waitFor(20s), std::optional<int>(1));
+  EXPECT_NE(work.read("log.txt").find("vornatubes: there is no window 0x0 on this display"),
+            std::string::npos)
+      << work.read("log.txt");
+}
+
 }  // namespace
