@@ -196,19 +196,20 @@ async function openPage(browser, query) {
   return page;
 }
 
+// Share of one core the page's renderer spent over `ms`: a figure, never a check.
+async function busy(page, ms) {
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  const task = async () =>
+    (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+  const b0 = await task(), t0 = performance.now();
+  await sleep(ms);
+  const b1 = await task(), t1 = performance.now();
+  return (100 * (b1 - b0) * 1000 / (t1 - t0)).toFixed(2) + " % of one core";
+}
+
 // Figures for the notes, printed and never checked: times depend on the machine.
 async function measureFigures(browser) {
-  // Share of one core the page's renderer spent over `ms`.
-  async function busy(page, ms) {
-    const session = await page.createCDPSession();
-    await session.send("Performance.enable");
-    const task = async () =>
-      (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
-    const b0 = await task(), t0 = performance.now();
-    await sleep(ms);
-    const b1 = await task(), t1 = performance.now();
-    return (100 * (b1 - b0) * 1000 / (t1 - t0)).toFixed(2) + " % of one core";
-  }
   const real = await openPage(browser, "");
   need(await waitForPrompt(real), "the page boots to C:\\> under the real clock");
   const [ready, prompt] = await real.evaluate(() => [VPC.runningAt, VPC.firstPromptAt]);
@@ -416,6 +417,16 @@ try {
     await command(real, line);
     need(await waitForPrompt(real), line + " ends at the prompt");
   }
+  // Pause holds the machine (and costs the tab next to nothing) until the next key.
+  await real.keyboard.press("Pause");
+  await sleep(500);
+  console.log(`figure: tab paused with the Pause key: ${await busy(real, 3000)}`);
+  await real.keyboard.press("Enter");  // ends the pause and is not kept
+  await command(real, "ECHO RESUMED");
+  need(await waitForPrompt(real), "ECHO RESUMED ends at the prompt");
+  const resumed = await screenText(real);
+  const ended = /C:\\>ECHO RESUMED *\nRESUMED/.test(resumed) && !/C:\\> *\nC:\\>ECHO/.test(resumed);
+  check(ended, "a key ends a pause under the real clock and is not kept" + (ended ? "" : "\n" + resumed));
   await command(real, "A:\\INSTALL");
   need(await waitFor(real, () => VPC.mode === 0x13), "INSTALL shows its banner under the real clock");
   // Enter ends the banner, takes drive C:, says yes to the start line and to the reboot.
