@@ -9,7 +9,7 @@
 
 #include "host/drives.h"
 #include "host/headless.h"
-#include "host/package.h"
+#include "package/package.h"
 #include "host/script.h"
 #include "host/session.h"
 #include "machine/dos/dos.h"
@@ -30,13 +30,13 @@ struct ScratchC {
 void BM_BootToPrompt(benchmark::State& state) {
   ScratchC c;
   machine::ProgramRegistry programs;
-  host::registerPackage(programs);
+  package::registerPackage(programs);
   std::ofstream(c.dir / "AUTOEXEC.BAT", std::ios::binary) << host::greetingAutoexec(programs);
   const host::Script script = host::parseScript("idle\n", "boot.vpc");
   for (auto _ : state) {
     machine::Pc system;
     machine::Machine& m = system.machine;
-    host::registerPackage(m.programs());
+    package::registerPackage(m.programs());
     system.dos.addDrive({'C', c.dir, false, true, std::nullopt});
     host::HeadlessFrontend frontend;
     std::ostringstream diagnostics;

@@ -7,7 +7,6 @@
 namespace figures {
 namespace {
 
-constexpr int16_t kWorkPatternSide = 18;  // room for the largest tile, 324 pixels
 constexpr int16_t kLogoRow = 90;
 constexpr int16_t kLogoColumn = 145;
 constexpr uint16_t kTailSettingsOffset = 3;  // tail bytes 3 to 8: positions 2 to 7

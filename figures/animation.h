@@ -13,6 +13,9 @@ namespace figures {
 
 using machine::FarPtr;
 
+// The working pattern's side: room for the largest pattern tile, 324 pixels.
+constexpr int16_t kWorkPatternSide = 18;
+
 // The 42 images of a run: working pattern (18 x 18), light map and 2 x 20 beads (15 x 15).
 struct AnimationImages {
   FarPtr workPattern{};
@@ -21,9 +24,10 @@ struct AnimationImages {
   std::array<FarPtr, kMaxBeads> secondBeads{};
 };
 
-// VORNA.EXE: the images live in fixed storage reserved once (reserveAnimationImages); every run
-// sets the graphics mode and the palette, draws the logo transparent at (90, 145) and decodes
-// the settings from bytes 3 to 8 of the command tail copy. Nothing is allocated.
+// VORNA.EXE: the images live in its resident data segment, laid out once at its start-up
+// (saver/resident.h); every run sets the graphics mode and the palette, draws the logo
+// transparent at (90, 145) and decodes the settings from bytes 3 to 8 of the command tail copy.
+// Nothing is allocated.
 struct SaverVariant {
   AnimationImages images;
   FarPtr logo;             // the 20 x 30 logo Image in the program's constant data

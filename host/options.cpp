@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <system_error>
 
 namespace host {
@@ -46,21 +48,31 @@ void setClock(Options& o, const std::string& v) {
   }
 }
 
+// A decimal number and nothing else, in any locale: "2", "0.5", "1e2"; no sign, no blanks.
+// (The page's C++ library has no std::from_chars for a double.)
+std::optional<double> decimal(const std::string& v) {
+  if (v.empty() || !(std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '.')) {
+    return std::nullopt;
+  }
+  std::istringstream in(v);
+  in.imbue(std::locale::classic());
+  double value = 0;
+  in >> std::noskipws >> value;
+  if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+  return value;
+}
+
 void setSpeed(Options& o, const std::string& v) {
-  double speed = 0;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), speed);
-  if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(speed) || speed <= 0 ||
-      speed > kMaxSpeed) {
+  const double speed = decimal(v).value_or(0);
+  if (!std::isfinite(speed) || speed <= 0 || speed > kMaxSpeed) {
     throw error("--speed " + v + ": give a factor above 0 and at most 1000, such as 4 or 0.5");
   }
   o.speed = speed;
 }
 
 void setPcSpeed(Options& o, const std::string& v) {
-  double speed = -1;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), speed);
-  if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(speed) || speed < 0 ||
-      speed > kMaxSpeed) {
+  const double speed = decimal(v).value_or(-1);
+  if (!std::isfinite(speed) || speed < 0 || speed > kMaxSpeed) {
     throw error("--pc-speed " + v + ": give a factor from 0 to 1000, such as 2 or 0.5");
   }
   o.pcSpeed = speed;

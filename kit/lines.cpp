@@ -67,7 +67,7 @@ void traceLine(const Surface& target, uint8_t colour, int32_t r1, int32_t c1, in
   const int32_t dc = magnitude(c2 - c1);
   if (dc == 0) {
     uint8_t* pixel = target.row(std::min(r1, r2)) + c1;
-    for (int32_t i = 0; i <= dr; ++i, pixel += W) *pixel = colour;
+    for (int32_t i = 0; i <= dr; ++i, pixel += target.stride) *pixel = colour;
     return;
   }
 
@@ -77,10 +77,10 @@ void traceLine(const Surface& target, uint8_t colour, int32_t r1, int32_t c1, in
   int32_t row, col, rowStep;
   if (c2 > c1) {
     target.row(r2)[c2] = colour;
-    row = r1, col = c1, rowStep = W;
+    row = r1, col = c1, rowStep = target.stride;
   } else {
     target.row(r1)[c1] = colour;
-    row = r2, col = c2, rowStep = -W;
+    row = r2, col = c2, rowStep = -target.stride;
   }
   uint8_t* rowStart = target.row(row);
   int32_t a = 0;

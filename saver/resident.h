@@ -50,10 +50,9 @@ constexpr uint16_t kLastKeyChar = 0x0069;
 constexpr uint16_t kTextScreenSave = 0x0070;  // kTextScreenBytes
 // The animation's fixed storage: kLogo, working pattern, light map, 2 x 20 kBeads (Images).
 constexpr uint16_t kLogo = kTextScreenSave + kTextScreenBytes;
-constexpr uint16_t kWorkPatternSide = 18;  // room for the largest pattern tile
 constexpr uint16_t kWorkPattern = kLogo + uint16_t(data::logoImage.size());
 constexpr uint16_t kLightMap =
-    uint16_t(kWorkPattern + kit::imageBytes(kWorkPatternSide, kWorkPatternSide));
+    uint16_t(kWorkPattern + kit::imageBytes(figures::kWorkPatternSide, figures::kWorkPatternSide));
 constexpr uint16_t kBeadBytes = uint16_t(kit::imageBytes(figures::kBeadSize, figures::kBeadSize));
 constexpr uint16_t kBeads = kLightMap + kBeadBytes;
 constexpr uint16_t kSize = kBeads + 2 * figures::kMaxBeads * kBeadBytes;

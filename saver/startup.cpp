@@ -26,7 +26,8 @@ ResidentSegments startUp(platform::Process& p) {
 
   mem.copyIn(r.inData(ds::kLogo), data::logoImage.data(), data::logoImage.size());
   const figures::AnimationImages images = animationStorage(r.data).images;
-  kit::writeImageHeader(mem, images.workPattern, ds::kWorkPatternSide, ds::kWorkPatternSide);
+  kit::writeImageHeader(mem, images.workPattern, figures::kWorkPatternSide,
+                        figures::kWorkPatternSide);
   kit::writeImageHeader(mem, images.lightMap, figures::kBeadSize, figures::kBeadSize);
   for (const auto* set : {&images.firstBeads, &images.secondBeads}) {
     for (const FarPtr bead : *set)

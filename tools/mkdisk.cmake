@@ -3,7 +3,7 @@
 set(VPC_PACKAGE_DISK_DIR ${CMAKE_BINARY_DIR}/disk CACHE INTERNAL "The package disk directory")
 if(NOT CMAKE_CROSSCOMPILING)
   add_executable(mkdisk ${CMAKE_CURRENT_LIST_DIR}/mkdisk.cpp)
-  target_link_libraries(mkdisk PRIVATE vpc_host)
+  target_link_libraries(mkdisk PRIVATE vpc_package)
 endif()
 set(disk_stamp ${CMAKE_BINARY_DIR}/disk.stamp)
 add_custom_command(OUTPUT ${disk_stamp}

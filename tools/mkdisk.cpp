@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/package.h"
+#include "package/package.h"
 #include "machine/programs.h"
 
 namespace {
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   const std::string text{std::istreambuf_iterator<char>(readme), std::istreambuf_iterator<char>()};
 
   bool ok = true;
-  for (const machine::ProgramInfo& program : host::packagePrograms()) {
+  for (const machine::ProgramInfo& program : package::packagePrograms()) {
     ok &= writeFile(disk / (program.name + ".EXE"), machine::programImageFile(program.name));
   }
   ok &= writeFile(disk / "README.TXT", withDosLineEnds(text));

@@ -8,7 +8,7 @@
 
 #include "host/drives.h"
 #include "host/host_files.h"
-#include "host/package.h"
+#include "package/package.h"
 #include "host/session.h"
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
@@ -25,7 +25,7 @@ int runPage(const std::string& clock, const std::string& pixels) {
   config.clock = clock == "virtual" ? machine::ClockKind::kVirtual : machine::ClockKind::kReal;
   machine::Pc pc(config);
   machine::Machine& m = pc.machine;
-  host::registerPackage(m.programs());
+  package::registerPackage(m.programs());
   // The package disk is part of the page: nothing written to it could be kept.
   pc.dos.addDrive({'A', kPackageDisk, true, true, std::nullopt});
   try {

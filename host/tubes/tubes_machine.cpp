@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "host/host_files.h"
-#include "host/package.h"
+#include "package/package.h"
 #include "machine/dos/dos.h"
 #include "machine/programs.h"
 
@@ -46,7 +46,7 @@ TubesMachine::TubesMachine(const TubesSetup& setup) : disk_(makePrivateDirectory
     config.clock = setup.clock;
     config.bootTickCount = setup.seed;
     pc_ = std::make_unique<machine::Pc>(config);
-    registerPackage(pc_->machine.programs());
+    package::registerPackage(pc_->machine.programs());
     pc_->dos.addDrive({'A', disk_, true, true, std::nullopt});
     pc_->dos.setBootCommand(tubesCommand(setup.parameters));
   } catch (...) {

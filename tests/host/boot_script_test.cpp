@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/cli.h"
+#include "host/command/cli.h"
 #include "machine/programs.h"
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
 // The vornapc command's contract: exit statuses and messages of runs that never get to boot.
-#include "host/cli.h"
+#include "host/command/cli.h"
 
 #include <gtest/gtest.h>
 

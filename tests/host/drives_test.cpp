@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "host/cli.h"
-#include "host/package.h"
+#include "host/command/cli.h"
+#include "package/package.h"
 #include "machine/programs.h"
 #include "temp_dir.h"
 
@@ -174,7 +174,7 @@ TEST(Drives, ThePackageDiskTakesNoWritesAndItsCopyDoes) {
 // What the build wrote onto the package disk.
 TEST(PackageDisk, HoldsEveryProgramTheReadmeAndGoBat) {
   const fs::path disk = VPC_BINARY_DIR "/disk";
-  const std::vector<machine::ProgramInfo> programs = host::packagePrograms();
+  const std::vector<machine::ProgramInfo> programs = package::packagePrograms();
   ASSERT_FALSE(programs.empty());
   for (const machine::ProgramInfo& p : programs) {
     std::ifstream in(disk / (p.name + ".EXE"), std::ios::binary);

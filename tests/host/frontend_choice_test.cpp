@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/frontends.h"
+#include "host/command/frontends.h"
 #include "host/gif/recording_frontend.h"
 #include "temp_dir.h"
 

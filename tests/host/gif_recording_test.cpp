@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "gif_reader.h"
-#include "host/cli.h"
+#include "host/command/cli.h"
 #include "host/png.h"
 #include "temp_dir.h"
 

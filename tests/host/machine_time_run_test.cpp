@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "frontend_process.h"
-#include "host/cli.h"
+#include "host/command/cli.h"
 #include "temp_dir.h"
 
 namespace {

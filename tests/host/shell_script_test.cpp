@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/cli.h"
+#include "host/command/cli.h"
 #include "tests/support/headless_run.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/fonts.h"
-#include "host/cli.h"
+#include "host/command/cli.h"
 #include "install/slots.h"
 #include "kit/image.h"
 #include "kit/lines.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kit/shapes.h"
 #include "tests/kit/kit_fixture.h"
 
 namespace kit_test {
@@ -71,6 +72,33 @@ TEST_F(LineTest, SteepTraceCanEndOneColumnBeyondItsEndPoint) {
   Art narrowRows = expected(2);
   narrowRows.push_back("..");
   EXPECT_EQ(art(narrow), narrowRows);
+}
+
+// A view into a wider picture: rows lie a stride apart, not a width, and nothing beside the
+// view is touched.
+TEST(LineInView, StepsRowsByTheStride) {
+  const struct {
+    int32_t r1, c1, r2, c2;
+    Art expected;
+  } cases[] = {
+      {0, 1, 3, 1, {"##.1.##", "##.1.##", "##.1.##", "##.1.##"}},  // vertical
+      {0, 0, 3, 2, {"##1..##", "##1..##", "##.1.##", "##..1##"}},  // steep, step 192
+      {3, 0, 0, 2, {"##..1##", "##.1.##", "##1..##", "##1..##"}},  // traced from below
+      {0, 0, 1, 2, {"##1..##", "##.11##", "##...##", "##...##"}},  // shallow, step 384
+  };
+  for (const auto& c : cases) {
+    // Four rows of seven, the view the three columns from the third.
+    std::vector<uint8_t> picture(4 * 7, '.');
+    for (size_t r = 0; r < 4; ++r) {
+      for (size_t col : {0, 1, 5, 6}) picture[r * 7 + col] = '#';
+    }
+    const Surface view = Surface(picture.data(), 4, 7).view(0, 2, 4, 3);
+    traceLine(view, '1', c.r1, c.c1, c.r2, c.c2);
+    Art got;
+    for (size_t r = 0; r < 4; ++r)
+      got.emplace_back(picture.begin() + long(r * 7), picture.begin() + long(r * 7 + 7));
+    EXPECT_EQ(got, c.expected) << c.r1 << "," << c.c1 << " to " << c.r2 << "," << c.c2;
+  }
 }
 
 TEST_F(LineTest, ClippingMovesTheEndsAlongTheLine) {

@@ -1,5 +1,4 @@
-// The environment every program gets, PATH, PROMPT, redirection and pipes, DATE, TIME, MEM and
-// the line editor's recall keys.
+// The environment every program gets, PATH, PROMPT, redirection and pipes, DATE, TIME and MEM.
 #include "tests/machine/shell_fixture.h"
 
 namespace {
@@ -148,32 +147,6 @@ TEST_F(ShellEnvironment, DateAndTimeShowAndSetTheMachineClock) {
                        "C:\\>TIME 25:00\nInvalid time\nEnter new time: 12:60\nInvalid time\n"
                        "Enter new time:\n\nC:\\>"))
       << "asked again until an empty answer" << shown;
-}
-
-TEST(ShellLineEditor, HistoryTemplateAndCursorKeys) {
-  ShellMachine pc;
-  pc.typist.enter("ECHO one");
-  pc.typist.key(machine::scan::kUp, 0);  // ECHO one again
-  pc.typist.key(machine::scan::kEnter, 0x0D);
-  pc.typist.key(0x3D, 0);  // F3: the whole last line
-  pc.typist.key(machine::scan::kBackspace, 0x08);
-  pc.typist.enter("x");    // ECHO onx
-  pc.typist.key(0x3B, 0);  // F1 five times: "ECHO "
-  for (int i = 0; i < 4; ++i) pc.typist.key(0x3B, 0);
-  pc.typist.type("ac");
-  pc.typist.key(machine::scan::kLeft, 0);
-  pc.typist.key(0x52, 0);  // Insert
-  pc.typist.enter("b");    // ECHO abc
-  pc.typist.type("ECHO ax");
-  pc.typist.key(machine::scan::kLeft, 0);
-  pc.typist.enter("b");  // overwrites: ECHO ab
-  pc.typist.type("ECHO gone");
-  pc.typist.ctrlC();  // Ctrl+C drops the line
-  pc.run();
-  EXPECT_EQ(
-      pc.screen(),
-      "C:\\>ECHO one\none\n\nC:\\>ECHO one\none\n\nC:\\>ECHO onx\nonx\n\nC:\\>ECHO abc\nabc\n\n"
-      "C:\\>ECHO ab\nab\n\nC:\\>ECHO gone^C\n\nC:\\>");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
+#include "host/command/cli.h"
 #include "kit/image.h"
 #include "kit/program.h"
 #include "kit/text.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/cli.h"
+#include "host/command/cli.h"
 #include "tests/host/temp_dir.h"
 
 namespace test {

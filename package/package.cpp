@@ -1,11 +1,11 @@
-#include "host/package.h"
+#include "package/package.h"
 
 #include "demo/demo.h"
 #include "install/install.h"
 #include "saver/vorna.h"
 #include "setup/setvorna.h"
 
-namespace host {
+namespace package {
 
 // One line a program; the build writes an image file on the package disk for each.
 std::vector<machine::ProgramInfo> packagePrograms() {
@@ -21,4 +21,4 @@ void registerPackage(machine::ProgramRegistry& registry) {
   for (machine::ProgramInfo& p : packagePrograms()) registry.add(std::move(p));
 }
 
-}  // namespace host
+}  // namespace package

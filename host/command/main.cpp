@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
+#include "host/command/cli.h"
 
 int main(int argc, char** argv) {
   // Past a file-size limit a write then fails with EFBIG, which the guest and the outputs

@@ -1,4 +1,4 @@
-#include "host/frontends.h"
+#include "host/command/frontends.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -4,9 +4,9 @@
 
 #include "machine/programs.h"
 
-namespace host {
+namespace package {
 
 std::vector<machine::ProgramInfo> packagePrograms();
 void registerPackage(machine::ProgramRegistry& registry);
 
-}  // namespace host
+}  // namespace package

@@ -1,4 +1,4 @@
-#include "host/cli.h"
+#include "host/command/cli.h"
 
 #include <exception>
 #include <iostream>
@@ -6,10 +6,10 @@
 
 #include "host/capture.h"
 #include "host/drives.h"
-#include "host/frontends.h"
+#include "host/command/frontends.h"
 #include "host/host_files.h"
 #include "host/options.h"
-#include "host/package.h"
+#include "package/package.h"
 #include "host/script.h"
 #include "host/session.h"
 #include "host/stop_signals.h"
@@ -56,7 +56,7 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
   DriveCopies copies;  // removed after the machine is gone
   machine::Pc pc(config);
   machine::Machine& m = pc.machine;
-  registerPackage(m.programs());
+  package::registerPackage(m.programs());
   for (machine::DriveConfig& drive : runDrives(options, m.programs(), err, copies)) {
     pc.dos.addDrive(std::move(drive));
   }
