@@ -34,7 +34,15 @@ std::string hex4(uint16_t v) {
 }  // namespace
 
 Machine::Machine(MachineConfig config)
-    : config_(config), clock_(config.clock, config.speed), costUnit_(costUnitFor(config.pcSpeed)) {}
+    : config_(config),
+      clock_(config.fastStart ? ClockKind::kVirtual : config.clock, config.speed),
+      costUnit_(costUnitFor(config.pcSpeed)) {}
+
+void Machine::followHostClock() {
+  if (config_.clock != ClockKind::kReal || !clock_.isVirtual()) return;
+  clock_.followHost();
+  realCheckCountdown_ = 1;  // look at the host's clock at the next service point
+}
 
 Machine::~Machine() = default;
 
@@ -398,6 +406,7 @@ void Machine::waitForKeyInBuffer() {
 }
 
 void Machine::waitForInput(const std::function<bool()>& done, const char* stuck) {
+  followHostClock();  // a fast start never makes a person's keys wait
   while (!done()) {
     // Machine time catches up with the host's here, so a host that sleeps until the next tick
     // or the script's next moment really sleeps.

@@ -62,6 +62,13 @@ struct MachineConfig {
   // under the virtual clock and the host's local time under the real one. The programs'
   // random numbers draw on it, so it is what seeds a run.
   std::optional<uint32_t> bootTickCount;
+  // Real clock: machine time runs as under the virtual clock, jumping through waits and paced
+  // by nothing, until followHostClock() or the guest's first key wait (a display mode that
+  // shows the first frame at once, not after the reference PC's boot).
+  bool fastStart = false;
+  // When set, BIOS time of day (INT 1Ah function 00h) always answers this tick count, as
+  // DOSBox does with the rig's TICKPIN: random numbers then repeat however time runs.
+  std::optional<uint32_t> pinnedTimeOfDay;
 };
 
 class Machine {
@@ -84,6 +91,8 @@ class Machine {
   uint8_t speakerPort() const { return pit_.speakerPort(); }
   uint16_t pitReload() const { return pit_.reload(); }
   Clock& clock() { return clock_; }
+  // From now on machine time follows the host's clock (a real-clock machine's fast start ends).
+  void followHostClock();
   ProgramRegistry& programs() { return programs_; }
   void setHost(HostLink* host) { host_ = host; }
   HostLink* host() const { return host_; }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
 
 #include "machine/bios.h"
 #include "machine/machine.h"
@@ -36,6 +38,38 @@ TEST(RealClock, ABusyGuestIsPacedToTheHostTimesTheSpeed) {
     EXPECT_LT(mostAhead, 3.0 / 18.2) << "speed " << speed << ": ahead by more than 3 ticks";
     EXPECT_GT(machineSeconds, 0.25 * speed * hostSeconds) << "speed " << speed;
   }
+}
+
+// A fast start: a minute of machine time passes at once, the date and time of day are the
+// host's all the same; once the front-end says so, machine time follows the host's clock.
+TEST(RealClock, AFastStartJumpsThroughWaitsUntilItFollowsTheHost) {
+  machine::MachineConfig config;
+  config.clock = machine::ClockKind::kReal;
+  config.fastStart = true;
+  Machine m(config);
+  m.powerOn();
+  const auto hostStart = std::chrono::steady_clock::now();
+  m.waitUntil(m.now() + machine::countsFromSeconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - hostStart, std::chrono::seconds(5));
+  EXPECT_TRUE(m.clock().isVirtual());
+  // The boot's time of day is the host's, not the virtual clock's 09:00: every run would
+  // draw the same random numbers.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const double hostTicks =
+      double(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 18.2065;
+  const double day = machine::bda::kTicksPerDay;
+  const double booted = double(m.memory().read32(machine::bda::kTickCount)) -
+                        double(machine::countsFromSeconds(60) / machine::kTickCounts);
+  const double apart = std::fmod(booted - hostTicks + 2 * day, day);  // across midnight too
+  EXPECT_LT(std::min(apart, day - apart), 40.0);
+  m.followHostClock();
+  EXPECT_FALSE(m.clock().isVirtual());
+  const uint64_t followed = m.now();
+  const auto waitStart = std::chrono::steady_clock::now();
+  m.waitUntil(followed + machine::countsFromMillis(100));
+  EXPECT_GE(std::chrono::steady_clock::now() - waitStart, std::chrono::milliseconds(90));
 }
 
 struct PoweredOn {
