@@ -382,8 +382,8 @@ try {
   check(boot.includes("C:\\VORNA\\VORNA 2") && boot.includes("ScreenSaver loaded."),
         "after a reload the installed saver loads from C:");
 
-  await page.click("#reset");
-  await page.waitForNavigation({ timeout: kStepTimeout });
+  // Listening before the click: the reload may come before the click's promise resolves.
+  await Promise.all([page.waitForNavigation({ timeout: kStepTimeout }), page.click("#reset")]);
   need(await waitForPrompt(page), "the page boots again after Reset C:");
   const fresh = await screenText(page);
   await command(page, "DIR");
@@ -486,8 +486,7 @@ try {
         (lost.length ? `; lost: ${lost.join(", ")}` : ""));
   check(JSON.stringify(Object.keys(kept2).sort()) === JSON.stringify(Object.keys(written).sort()),
         "the reload brings back the same files");
-  await real.click("#reset");
-  await real.waitForNavigation({ timeout: kStepTimeout });
+  await Promise.all([real.waitForNavigation({ timeout: kStepTimeout }), real.click("#reset")]);
   need(await waitForPrompt(real), "the page boots again after Reset C:");
   await real.close();
 
