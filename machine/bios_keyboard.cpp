@@ -61,17 +61,9 @@ void pause(Machine& m) {
   setBits(mem, bda::kKeysHeld, kPauseActive, true);
   m.out(0x20, 0x20);
   m.sti();
-  while (mem.read8(bda::kKeysHeld) & kPauseActive) {
-    if (m.keyboard().hasPending()) {
-      m.servicePoint();
-    } else if (m.host() != nullptr) {
-      m.host()->onKeyWait(m);
-    } else if (m.clock().isVirtual()) {
-      throw MachineFault{"the machine is paused and no key can come to end the pause"};
-    } else {
-      m.waitUntil(m.nextTickAt());
-    }
-  }
+  // The host waits as for a key at the prompt: a paused machine costs it nothing.
+  m.waitForInput([&mem] { return (mem.read8(bda::kKeysHeld) & kPauseActive) == 0; },
+                 "the machine is paused and no key can come to end the pause");
   m.cli();
 }
 

@@ -167,6 +167,10 @@ class Machine {
   void waitUntil(uint64_t until);
   // The guest waits until the BIOS keyboard buffer holds a key.
   void waitForKeyInBuffer();
+  // The guest waits until `done` comes true through input (a key ends a pause): time passes
+  // at the host's pace meanwhile, and interrupts come. Under the virtual clock with no host
+  // and no key on its way, this is a fault saying `stuck`.
+  void waitForInput(const std::function<bool()>& done, const char* stuck);
   void setHostDeadline(uint64_t at);
   uint64_t hostDeadline() const { return hostDeadline_; }
   uint64_t nextTickAt() const;
