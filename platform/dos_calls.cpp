@@ -1,7 +1,7 @@
 // Drives, directories, vectors, DOS output, terminate and reboot.
 #include <cstring>
 
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/guest_dos.h"
 #include "platform/services.h"
 

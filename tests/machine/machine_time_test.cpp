@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/machine.h"
 
 namespace {
