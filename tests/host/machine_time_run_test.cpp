@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "host/command/cli.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

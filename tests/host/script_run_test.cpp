@@ -14,7 +14,7 @@
 #include "host/session.h"
 #include "machine/bios/bios.h"
 #include "machine/machine.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 using machine::Machine;

@@ -9,7 +9,7 @@
 #include "frontend_process.h"
 #include "host/png.h"
 #include "host/render/scaling.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "x_test_server.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>

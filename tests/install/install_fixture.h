@@ -19,7 +19,7 @@
 #include "kit/text.h"
 #include "machine/bios/bios.h"
 #include "machine/programs.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
 namespace install_test {

@@ -13,6 +13,7 @@
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
 namespace dostest {
@@ -21,23 +22,7 @@ namespace fs = std::filesystem;
 using machine::FarPtr;
 using machine::Regs;
 
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path = fs::temp_directory_path() /
-           ("vpc-dos-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path path;
-};
+using test::TempDir;
 
 inline void writeHostFile(const fs::path& p, const std::string& content) {
   fs::create_directories(p.parent_path());
@@ -59,7 +44,7 @@ constexpr FarPtr kDta{kScratch, 0x1000};
 struct DosMachine {
   explicit DosMachine(machine::DriveConfig c = {}) : system(test::virtualClock()) {
     c.letter = 'C';
-    c.hostDirectory = cDir.path;
+    c.hostDirectory = cDir.path();
     system.dos.addDrive(c);
     system.powerOn();
     m.cpu().ss = 0x8000;

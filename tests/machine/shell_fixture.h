@@ -78,7 +78,7 @@ struct ShellMachine {
   ShellMachine() : system(test::virtualClock()) {
     machine::DriveConfig c;
     c.letter = 'C';
-    c.hostDirectory = cDir.path;
+    c.hostDirectory = cDir.path();
     system.dos.addDrive(c);
     m.setHost(&typist);
   }

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "machine/dos/dos.h"
 #include "platform/services.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -18,15 +18,7 @@ namespace fs = std::filesystem;
 using machine::FarPtr;
 using platform::Process;
 
-struct TempDir {
-  TempDir() {
-    std::random_device rd;
-    path = fs::temp_directory_path() / ("vpc-platform-" + std::to_string(rd()));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
+using test::TempDir;
 
 // A program on a machine whose drive C: is a temporary directory.
 struct ProgramOnDisk {
@@ -34,7 +26,7 @@ struct ProgramOnDisk {
       : t(0x1000, test::virtualClock(), [this](machine::Dos& dos) {
           machine::DriveConfig c;
           c.letter = 'C';
-          c.hostDirectory = dir.path;
+          c.hostDirectory = dir.path();
           dos.addDrive(c);
         }) {}
   Process& p() { return t.p(); }
@@ -193,7 +185,7 @@ TEST_F(FileErrorTest, AnyKeyButYEndsTheProgram) {
 
 TEST_F(FileErrorTest, YGoesOnWithReadsAndWritesSkippedUntilTheNextOpen) {
   Process& p = disk.p();
-  std::ofstream(disk.dir.path / "GO.BAT") << "VORNA 2      \r\n";
+  std::ofstream(disk.dir.path() / "GO.BAT") << "VORNA 2      \r\n";
   const uint16_t opened = platform::openFile(p, "GO.BAT");
   disk.t.keys.add(0x15);
   const uint16_t bad = platform::openFile(p, "MISSING.TXT");
@@ -210,7 +202,7 @@ TEST_F(FileErrorTest, YGoesOnWithReadsAndWritesSkippedUntilTheNextOpen) {
   platform::readFile(p, opened, buffer);
   EXPECT_EQ(buffer[0], 9) << "nothing read while the flag is set";
   platform::closeFile(p, opened);
-  std::ifstream onDisk(disk.dir.path / "GO.BAT", std::ios::binary);
+  std::ifstream onDisk(disk.dir.path() / "GO.BAT", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(onDisk), {}), "VORNA 2      \r\n")
       << "nothing written while the flag is set";
 
@@ -228,7 +220,7 @@ TEST_F(FileErrorTest, WritesReachTheFileAndSeekFromEndGivesTheSize) {
   EXPECT_EQ(platform::writeFile(p, h, text), 3);
   EXPECT_EQ(platform::seekFile(p, h, 0, platform::SeekFrom::kEnd), 3u);
   platform::closeFile(p, h);
-  EXPECT_EQ(fs::file_size(disk.dir.path / "NEW.TXT"), 3u);
+  EXPECT_EQ(fs::file_size(disk.dir.path() / "NEW.TXT"), 3u);
   EXPECT_EQ(platform::findFirst(p, "NEW.TXT"), 0);
   EXPECT_NE(platform::findFirst(p, "NONE.TXT"), 0);
 }

@@ -3,13 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "machine/dos/dos.h"
 #include "machine/pc/pc.h"
 #include "machine/programs.h"
 #include "platform/services.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -17,9 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Reboot, ClearsMemoryAndVectorsAndBootsAgain) {
-  std::random_device rd;
-  const fs::path c = fs::temp_directory_path() / ("vpc-reboot-" + std::to_string(rd()));
-  fs::create_directories(c);
+  const test::TempDir dir;
+  const fs::path& c = dir.path();
   std::ofstream(c / "AUTOEXEC.BAT") << "REBOOTER\r\n";
   const std::vector<uint8_t> image = machine::programImageFile("REBOOTER");
   std::ofstream(c / "REBOOTER.EXE", std::ios::binary)

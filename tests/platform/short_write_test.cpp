@@ -4,12 +4,12 @@
 
 #include <csignal>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "machine/dos/dos.h"
 #include "platform/services.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -17,9 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ShortWrite, BringsUpTheFileErrorScreenAndYSkipsTheRest) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("vpc-short-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   {
     test::TestProgram<platform::Process> t(0x1000, test::virtualClock(), [&](machine::Dos& dos) {
       machine::DriveConfig c;

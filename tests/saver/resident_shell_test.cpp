@@ -10,7 +10,7 @@
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
 #include "saver/vorna.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "machine/dos/dos.h"
 #include "platform/services.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
 namespace {
