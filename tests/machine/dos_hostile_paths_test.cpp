@@ -41,27 +41,17 @@ struct HostilePaths : ::testing::Test {
     system.powerOn();
     m.cpu().ss = 0x8000;
     m.cpu().sp = 0xFFFE;
-    Regs dta;
-    dta.setAh(0x1A);
-    dta.ds = kDta.segment;
-    dta.dx = kDta.offset;
-    m.interrupt(0x21, dta);
+    test::dos::setDta(m, kDta);
   }
   fs::path cDir() const { return top.path() / "c"; }
 
   Regs call(uint8_t ah, uint8_t al, const std::string& path, uint16_t cx = 0,
             const std::string& second = "") {
-    m.memory().copyIn(kName, path.c_str(), std::min<size_t>(path.size() + 1, 0x100));
-    m.memory().copyIn(kSecondName, second.c_str(), second.size() + 1);
     Regs r;
     r.setAh(ah);
     r.setAl(al);
     r.cx = cx;
-    r.ds = kName.segment;
-    r.dx = kName.offset;
-    r.es = kSecondName.segment;
-    r.di = kSecondName.offset;
-    return m.interrupt(0x21, r);
+    return test::dos::pathCall(m, r, path, second);
   }
 
   TempDir top;

@@ -272,8 +272,8 @@ TEST_F(KeyboardTest, AFullBufferDropsFurtherKeys) {
 }
 
 TEST_F(KeyboardTest, AKeyReadWaitsThroughTheHostUntilAKeyComes) {
-  test::KeyFeeder feeder;
-  feeder.add(0x1C);
+  test::Typist feeder;
+  feeder.key(0x1C);
   pc.m.setHost(&feeder);
   EXPECT_EQ(keyService(0x00).ax, 0x1C0D);
   EXPECT_EQ(feeder.left(), 0u);

@@ -153,19 +153,12 @@ class PathConfinementFuzz : public ::testing::Test {
 
   Regs call(uint8_t ah, uint8_t al, const std::string& path, uint16_t cx = 0,
             const std::string& second = "") {
-    m.memory().copyIn(kName, path.c_str(), path.size() + 1);
-    m.memory().copyIn(kSecondName, second.c_str(), second.size() + 1);
     Regs r;
     r.setAh(ah);
     r.setAl(al);
     r.cx = cx;
     r.bx = uint16_t(random() % 8);
-    r.ds = kScratch;
-    r.dx = kName.offset;
-    r.si = kName.offset;
-    r.es = kScratch;
-    r.di = kSecondName.offset;
-    r = m.interrupt(0x21, r);
+    r = test::dos::pathCall(m, r, path, second);
     if (!r.carry()) ++succeeded;
     return r;
   }

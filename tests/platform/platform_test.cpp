@@ -121,7 +121,7 @@ TEST(KeyState, ReadKeyAndPollKeyStoreScanCodeAndCharacter) {
   platform::pollKey(p);
   EXPECT_EQ(p.lastScanCode, 0x15);
   EXPECT_EQ(p.lastKeyChar, 'y');
-  t.keys.add(0x01);
+  t.keys.key(0x01);
   platform::readKey(p);
   EXPECT_EQ(p.lastScanCode, 0x01);
   EXPECT_EQ(p.lastKeyChar, 0x1B);
@@ -155,7 +155,7 @@ TEST(ErrorScreens, OutOfMemoryShowsItsLineWaitsForAKeyAndEnds) {
   Process& p = t.p();
   p.savedKeyboardVector = t.m.vector(0x09);
   t.m.setVector(0x09, t.m.placeCode({0x5000, 0}, [](machine::Machine&) {}));
-  t.keys.add(0x39);
+  t.keys.key(0x39);
   const ScreenAtKeyRead screen(t.m);
   EXPECT_EQ(exitCodeOf([&] { platform::outOfMemory(p); }), 0);
   EXPECT_EQ(screen.row(0), "Not enough memory.");
@@ -172,7 +172,7 @@ class FileErrorTest : public ::testing::Test {
 };
 
 TEST_F(FileErrorTest, AnyKeyButYEndsTheProgram) {
-  disk.t.keys.add(0x31);
+  disk.t.keys.key(0x31);
   const ScreenAtKeyRead screen(disk.t.m);
   EXPECT_EQ(exitCodeOf([&] { platform::openFile(disk.p(), "MISSING.TXT"); }), 0);
   EXPECT_EQ(screen.row(0), "File i/o ERROR !");
@@ -187,7 +187,7 @@ TEST_F(FileErrorTest, YGoesOnWithReadsAndWritesSkippedUntilTheNextOpen) {
   Process& p = disk.p();
   std::ofstream(disk.dir.path() / "GO.BAT") << "VORNA 2      \r\n";
   const uint16_t opened = platform::openFile(p, "GO.BAT");
-  disk.t.keys.add(0x15);
+  disk.t.keys.key(0x15);
   const uint16_t bad = platform::openFile(p, "MISSING.TXT");
   (void)bad;
   // File" + the ten bytes at the request's name + ": 16 characters.

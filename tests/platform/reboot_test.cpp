@@ -44,9 +44,9 @@ TEST(Reboot, ClearsMemoryAndVectorsAndBootsAgain) {
                       markerAfterReboot = platform::getVector(p, 0x64);
                       byteAfterReboot = p.m.memory().read8({0x5000, 0});
                     }});
-  test::KeyFeeder noKeys;  // the second prompt ends the test
+  test::Typist noKeys;  // the second prompt ends the test
   m.setHost(&noKeys);
-  EXPECT_THROW(system.run(), test::KeyFeeder::NoMoreKeys);
+  EXPECT_THROW(system.run(), test::Typist::NoMoreKeys);
   fs::remove_all(c);
 
   EXPECT_EQ(runs, 2) << "AUTOEXEC.BAT ran again after the reboot";

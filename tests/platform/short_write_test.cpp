@@ -35,7 +35,7 @@ TEST(ShortWrite, BringsUpTheFileErrorScreenAndYSkipsTheRest) {
     rlimit cap = saved;
     cap.rlim_cur = 60;  // the disk is full after 60 bytes
     setrlimit(RLIMIT_FSIZE, &cap);
-    t.keys.add(platform::kScanY, 'y');
+    t.keys.key(platform::kScanY, 'y');
     const uint16_t put = platform::writeFile(p, h, bytes);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);

@@ -69,7 +69,7 @@ class StartLineTest : public ::testing::Test {
     setup::insertStartLine(t.p(), text.c_str(), form);
   }
   void answerFileErrors(int times) {
-    for (int i = 0; i < times; ++i) t.keys.add(platform::kScanY, 'y');
+    for (int i = 0; i < times; ++i) t.keys.key(platform::kScanY, 'y');
   }
   std::string textRow(int row) {
     std::string s;
@@ -332,7 +332,7 @@ TEST_F(ReadOnlyDriveTest, YGoesOnAndLeavesBothFilesAsTheyWere) {
 TEST_F(ReadOnlyDriveTest, AnyOtherKeyEndsTheProgramAtTheFirstFailure) {
   putOld("PROMPT $P$G\r\n");
   putOld("older\r\n", "AUTOEXEC.OLD");
-  t.keys.add(0x31, 'n');
+  t.keys.key(0x31, 'n');
   EXPECT_THROW(insert(), machine::ProgramExit);
   EXPECT_EQ(bat(), "PROMPT $P$G\r\n");
   EXPECT_EQ(old(), "older\r\n");
