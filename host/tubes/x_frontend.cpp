@@ -15,7 +15,7 @@
 #include "host/render/palette.h"
 #include "host/render/precise_sleep.h"
 #include "host/render/scaling.h"
-#include "host/tubes/signal_watch.h"
+#include "host/stop_signals.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -81,7 +81,7 @@ struct XFrontend::State {
   Visual* visual = nullptr;
   int depth = 0;
   Atom wmDelete = 0;
-  SignalWatch signals;
+  StopSignals signals;
 
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // the window's picture, row by row
@@ -173,7 +173,7 @@ struct XFrontend::State {
   }
 
   void handleEvents() {
-    if (signals.arrived() || gWindowGone) throw machine::PowerOff{};
+    if (StopSignals::received() != 0 || gWindowGone) throw machine::PowerOff{};
     while (XPending(d) > 0) {
       XEvent e{};
       XNextEvent(d, &e);
@@ -213,7 +213,7 @@ struct XFrontend::State {
   // Blocks until the X server or a signal has something, or `nanos` pass (-1: no limit).
   void waitForEvents(int64_t nanos) {
     XFlush(d);
-    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signals.descriptor(), POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signals.wakeDescriptor(), POLLIN, 0}};
     if (nanos < 0) {
       ppoll(fds, 2, nullptr, nullptr);
       return;

@@ -216,7 +216,7 @@ TEST_F(TerminalInTmux, MessagesDuringTheRunAreShownAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndedFromOutside,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGSEGV),
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
