@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
           libgif-dev libpng-dev zlib1g-dev console-cyrillic console-setup-linux libx11-dev xvfb
-          xauth tmux twm libchafa-dev)
+          xauth tmux twm libchafa-dev
+          clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox mtools xdotool)
 
 usage() {
   echo "usage: ./setup.sh run [vornapc options] | ./setup.sh test [--sanitize] |" \

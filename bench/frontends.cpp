@@ -89,8 +89,8 @@ void BM_ScaleIntoWindow(benchmark::State& state) {
   uint32_t colours[256] = {};
   const PixelRect part = state.range(0) ? PixelRect{0, 0, 320, 200} : PixelRect{100, 100, 120, 120};
   for (auto _ : state) {
-    scaleInto(tracker.frame(), part, layout, colours, reinterpret_cast<uint8_t*>(window.data()),
-              1440 * 4);
+    scaleInto(tracker.frame(), part, layout, colours,
+              {reinterpret_cast<uint8_t*>(window.data()), 1440 * 4, 0});
     benchmark::ClobberMemory();
   }
 }
@@ -107,14 +107,14 @@ void BM_TerminalStampFrame(benchmark::State& state) {
   cells.layout({160, 50}, 320, 200, false, grid);
   const RgbPalette palette = rgbPalette(g.m.vga().dac());
   std::string out;
-  cells.update(tracker.frame(), palette, {0, 0, 320, 200}, grid);
+  cells.update(tracker.frame(), palette, {}, grid);
   painter.paint(grid, {}, out);
   int n = 0;
   size_t bytes = 0;
   for (auto _ : state) {
     g.stamp(++n);
     const DisplayChange change = tracker.update(g.m, 0);
-    cells.update(tracker.frame(), palette, change.changed, grid);
+    cells.update(tracker.frame(), palette, change.rows, grid);
     out.clear();
     painter.paint(grid, {}, out);
     bytes += out.size();

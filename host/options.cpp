@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "machine/memory.h"
+
 namespace host {
 namespace {
 constexpr double kMaxSpeed = 1000.0;
@@ -85,6 +87,15 @@ void setMemory(Options& o, const std::string& v) {
     throw error("--memory " + v + ": give the conventional memory in KB, 64 to 640");
   }
   o.memoryKb = uint16_t(kb);
+}
+
+void setPinTicks(Options& o, const std::string& v) {
+  uint32_t ticks = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ticks);
+  if (ec != std::errc{} || end != v.data() + v.size() || ticks >= machine::bda::kTicksPerDay) {
+    throw error("--pin-ticks " + v + ": give a tick count from 0 to 1573039 (a day's ticks)");
+  }
+  o.pinTicks = ticks;
 }
 
 // The N of a trailing ":free=N", or nothing when dir does not end in one.
@@ -203,7 +214,7 @@ void setTerminalPictures(Options& o, const std::string& v) {
   }
 }
 
-constexpr std::array<OptionEntry, 16> kOptions = {{
+constexpr std::array<OptionEntry, 17> kOptions = {{
     {"--frontend", "", "window|terminal|headless",
      "where the screen is shown; headless shows nothing (for scripts and tests)",
      "--frontend terminal", setFrontend},
@@ -238,6 +249,11 @@ constexpr std::array<OptionEntry, 16> kOptions = {{
      setRun},
     {"--memory", "", "KB", "conventional memory in KB, 64 to 640 (default 640)", "--memory 512",
      setMemory},
+    {"--pin-ticks", "", "N",
+     "the BIOS time of day (INT 1Ah function 00h) always reads N ticks, so the\n"
+     "programs' random numbers repeat from run to run (the tick count itself runs on);\n"
+     "the same as TICKPIN N in DOSBox, for runs compared with it",
+     "--pin-ticks 600000 --run \"A:\\DEMO\"", setPinTicks},
     {"--record", "", "FILE.gif", "record the screen as an animated GIF",
      "--record tubes.gif --run \"A:\\DEMO\"", setRecord},
     {"--pixels", "", "sharp|integer|square",
@@ -333,6 +349,9 @@ Host keys (the window; the terminal where it passes them on):
   Ctrl+F5     window: save a screenshot (vornapc-DATE-TIME.png in the current directory)
   Ctrl+F9     switch the machine off (also the window's close button; in the terminal
               also Ctrl+], for terminals without Ctrl+F-keys)
+  Ctrl+F11    terminal: zoom a quarter of the graphics screen to the whole terminal, for
+              dialogs a small terminal cannot show legibly; again for the next quarter
+              (top left, top right, bottom left, bottom right), then the whole screen
   Ctrl+F12    give the machine Ctrl+Alt+Del (reboot), which the desktop keeps for itself
   Ctrl+C and Ctrl+Break (Ctrl+Pause) go to the machine, as on a PC.
 

@@ -39,6 +39,7 @@ struct Options {
   std::vector<DriveOption> drives;  // in order, one per letter
   std::optional<std::string> run;
   uint16_t memoryKb = 640;
+  std::optional<uint32_t> pinTicks;  // time of day always reads this many ticks
   std::optional<std::filesystem::path> record;
   bool aspect = false;  // the terminal's picture in the 4:3 shape
   PixelLook pixels = PixelLook::kSharp;

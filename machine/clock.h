@@ -39,6 +39,11 @@ class Clock {
   int64_t hostNanosUntil(uint64_t t) const;
   // Restart the host origin so that machine time goes on from now (after a reboot, say).
   void resetOrigin();
+  // A virtual clock becomes a real one, going on from its present time.
+  void followHost() {
+    kind_ = ClockKind::kReal;
+    resetOrigin();
+  }
   // Machine time the host's clock has reached (real clock).
   uint64_t hostCounts() const;
 

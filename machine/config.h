@@ -19,6 +19,13 @@ struct MachineConfig {
   // under the virtual clock and the host's local time under the real one. The programs'
   // random numbers draw on it, so it is what seeds a run.
   std::optional<uint32_t> bootTickCount;
+  // Real clock: machine time runs as under the virtual clock, jumping through waits and paced
+  // by nothing, until followHostClock() or the guest's first key wait (a display mode that
+  // shows the first frame at once, not after the reference PC's boot).
+  bool fastStart = false;
+  // When set, BIOS time of day (INT 1Ah function 00h) always answers this tick count, as
+  // DOSBox does with the rig's TICKPIN: random numbers then repeat however time runs.
+  std::optional<uint32_t> pinnedTimeOfDay;
 };
 
 }  // namespace machine

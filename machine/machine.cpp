@@ -36,8 +36,14 @@ std::string hex4(uint16_t v) {
 Machine::Machine(MachineConfig config)
     : Board({&config_, &memory_, &cpu_, &keyboard_, &vga_, &clock_}),
       config_(config),
-      clock_(config.clock, config.speed),
+      clock_(config.fastStart ? ClockKind::kVirtual : config.clock, config.speed),
       costUnit_(costUnitFor(config.pcSpeed)) {}
+
+void Machine::followHostClock() {
+  if (config_.clock != ClockKind::kReal || !clock_.isVirtual()) return;
+  clock_.followHost();
+  realCheckCountdown_ = 1;  // look at the host's clock at the next service point
+}
 
 Machine::~Machine() = default;
 
@@ -412,6 +418,7 @@ bool Machine::awaitInput() {
 }
 
 void Machine::waitForKeyInBuffer() {
+  followHostClock();  // a fast start never makes a person's keys wait
   while (keyBufferEmpty()) {
     serviceSlow();
     if (!keyBufferEmpty()) break;

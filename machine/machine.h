@@ -67,6 +67,8 @@ class Machine final : public bios::Board {
   uint8_t speakerPort() const { return pit_.speakerPort(); }
   uint16_t pitReload() const { return pit_.reload(); }
   Clock& clock() { return clock_; }
+  // From now on machine time follows the host's clock (a real-clock machine's fast start ends).
+  void followHostClock();
   ProgramRegistry& programs() { return programs_; }
   void setHost(HostLink* host) { host_ = host; }
   HostLink* host() const { return host_; }

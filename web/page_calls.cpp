@@ -12,10 +12,10 @@ EM_JS(int, vpc_canvas_size, (int* width, int* height), {
   HEAP32[height >> 2] = s.height;
   return s.changed ? 1 : 0;
 });
-EM_JS(void, vpc_draw, (const uint32_t* rgba, int width, int height, int x, int y, int w, int h,
+EM_JS(void, vpc_draw, (const uint32_t* rgba, int width, int height, const int* rects, int count,
                        int pictureWidth, int pictureHeight, int px, int py, int pw, int ph), {
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  VPC.draw(pixels, width, height, x, y, w, h,
+  VPC.draw(pixels, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4),
            {pictureWidth: pictureWidth, pictureHeight: pictureHeight,
             x: px, y: py, width: pw, height: ph});
 });
@@ -61,10 +61,11 @@ CanvasSize canvasSize() {
   return s;
 }
 
-void draw(const uint32_t* rgba, int width, int height, int x, int y, int w, int h,
-          const PicturePlace& place) {
-  vpc_draw(rgba, width, height, x, y, w, h, place.pictureWidth, place.pictureHeight, place.x,
-           place.y, place.width, place.height);
+void draw(const uint32_t* rgba, int width, int height,
+          std::span<const host::render::PixelRect> rects, const PicturePlace& place) {
+  static_assert(sizeof(host::render::PixelRect) == 4 * sizeof(int));
+  vpc_draw(rgba, width, height, reinterpret_cast<const int*>(rects.data()), int(rects.size()),
+           place.pictureWidth, place.pictureHeight, place.x, place.y, place.width, place.height);
 }
 
 void noteFrame(uint8_t mode, std::span<const uint8_t> textPage, int cursorRow, int cursorColumn) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/render/indexed_frame.h"
+
 namespace web {
 
 struct CanvasSize {
@@ -21,10 +23,10 @@ struct PicturePlace {
   int pictureWidth = 0, pictureHeight = 0;
   int x = 0, y = 0, width = 0, height = 0;
 };
-// Puts pixels [x, x + w) x [y, y + h) of `rgba` (width x height, 4 bytes a pixel: the whole
-// canvas as it was measured) on the page; nothing when the canvas has changed size since.
-void draw(const uint32_t* rgba, int width, int height, int x, int y, int w, int h,
-          const PicturePlace& place);
+// Puts rectangles `rects` of `rgba` (width x height, 4 bytes a pixel: the whole canvas as it
+// was measured) on the page; nothing when the canvas has changed size since.
+void draw(const uint32_t* rgba, int width, int height,
+          std::span<const host::render::PixelRect> rects, const PicturePlace& place);
 // Tells the page what the frame shows: the video mode and, in text modes, the page's
 // 4,000 bytes and the cursor (how the page sees the first prompt).
 void noteFrame(uint8_t mode, std::span<const uint8_t> textPage, int cursorRow, int cursorColumn);

@@ -89,18 +89,15 @@ void WebFrontend::showAt(machine::Machine& m, uint64_t at) {
   const bool redrawAll = change.pictureResized || change.paletteChanged;
   if (change.changed.empty() && !redrawAll) return;
   const std::array<uint32_t, 256> colours = canvasColours(tracker_.dac());
-  render::scaleInto(frame, change.changed, layout_, colours.data(),
-                    reinterpret_cast<uint8_t*>(canvas_.data()), canvasWidth_ * 4);
-  const render::PixelRect r = redrawAll ? render::PixelRect{0, 0, canvasWidth_, canvasHeight_}
-                                        : layout_.windowRect(change.changed);
-  // The smooth step's blends come without the alpha the canvas takes.
-  for (int y = r.y0; y < r.y1; ++y) {
-    uint32_t* row = &canvas_[size_t(y) * size_t(canvasWidth_)];
-    for (int x = r.x0; x < r.x1; ++x) row[x] |= 0xFF000000u;
-  }
+  // The smooth step's blends come without the alpha the canvas takes: it is set again.
+  drawn_.clear();
+  render::scaleRows(frame, change.rows, layout_, colours.data(),
+                    {reinterpret_cast<uint8_t*>(canvas_.data()), canvasWidth_ * 4, 0xFF000000u},
+                    drawn_);
+  if (redrawAll) drawn_.assign(1, render::PixelRect{0, 0, canvasWidth_, canvasHeight_});
   const PicturePlace place{frame.width, frame.height,  layout_.x,
                            layout_.y,   layout_.width, layout_.height};
-  draw(canvas_.data(), canvasWidth_, canvasHeight_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, place);
+  draw(canvas_.data(), canvasWidth_, canvasHeight_, drawn_, place);
   const uint8_t mode = m.memory().read8(machine::bda::kVideoMode);
   if (tracker_.showsGraphics()) {
     noteFrame(mode, {}, 0, 0);

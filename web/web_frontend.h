@@ -37,6 +37,7 @@ class WebFrontend : public host::Frontend {
   host::render::DisplayTracker tracker_;
   host::render::ScaleLayout layout_;
   std::vector<uint32_t> canvas_;
+  std::vector<host::render::PixelRect> drawn_;  // the canvas rectangles of the last frame
   int canvasWidth_ = 0, canvasHeight_ = 0;
   bool layoutValid_ = false;
   bool wasHidden_ = false;

@@ -52,6 +52,7 @@ int runMachine(const Options& options, std::ostream& out, std::ostream& err) {
   config.speed = options.speed.value_or(1.0);
   config.memoryKb = options.memoryKb;
   config.pcSpeed = options.pcSpeed;
+  config.pinnedTimeOfDay = options.pinTicks;
 
   DriveCopies copies;  // removed after the machine is gone
   machine::Pc pc(config);

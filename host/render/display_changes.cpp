@@ -1,5 +1,6 @@
 #include "host/render/display_changes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/render/display.h"
@@ -21,6 +22,7 @@ DisplayChange DisplayTracker::update(const machine::Machine& m, uint64_t at) {
     dac_ = m.vga().dac();
     dacVersion_ = m.vga().dacVersion();
   }
+  clearRows();
   if (graphics) {
     change.changed = updateGraphics(memory);
   } else {
@@ -28,7 +30,22 @@ DisplayChange DisplayTracker::update(const machine::Machine& m, uint64_t at) {
   }
   valid_ = true;
   if (change.paletteChanged) change.changed = {0, 0, frame_.width, frame_.height};
+  if (rows_.size() != frame_.height) rows_.assign(frame_.height, RowSpan{});
+  if (change.paletteChanged || change.pictureResized) includeRect(change.changed);
+  lastChanged_ = change.changed;
+  change.rows = rows_;
   return change;
+}
+
+void DisplayTracker::clearRows() {
+  const int end = std::min(lastChanged_.y1, int(rows_.size()));
+  for (int y = lastChanged_.y0; y < end; ++y) rows_[size_t(y)] = {};
+  lastChanged_ = {};
+}
+
+void DisplayTracker::includeRect(const PixelRect& r) {
+  if (rows_.size() != frame_.height) rows_.assign(frame_.height, RowSpan{});
+  for (int y = r.y0; y < r.y1; ++y) rows_[size_t(y)].include(r.x0, r.x1);
 }
 
 bool DisplayTracker::textBlinks() const {
@@ -44,8 +61,11 @@ PixelRect DisplayTracker::updateGraphics(const machine::Memory& memory) {
   const uint8_t* screen = memory.at(machine::addr::kScreen);
   if (!valid_) {
     captureGraphicsFrame(memory, frame_);
-    return {0, 0, kGraphicsWidth, kGraphicsHeight};
+    const PixelRect all{0, 0, kGraphicsWidth, kGraphicsHeight};
+    includeRect(all);
+    return all;
   }
+  if (rows_.size() != frame_.height) rows_.assign(frame_.height, RowSpan{});
   PixelRect changed;
   for (int y = 0; y < kGraphicsHeight; ++y) {
     const uint8_t* now = screen + y * kGraphicsWidth;
@@ -57,6 +77,7 @@ PixelRect DisplayTracker::updateGraphics(const machine::Memory& memory) {
     while (now[last] == seen[last]) --last;
     std::memcpy(seen + first, now + first, size_t(last - first + 1));
     changed.include({first, y, last + 1, y + 1});
+    rows_[size_t(y)] = {first, last + 1};
   }
   return changed;
 }
@@ -71,7 +92,9 @@ PixelRect DisplayTracker::updateText(const TextPage& page, BlinkPhase phase) {
     page_ = page;
     phase_ = phase;
     renderTextPage(page_, phase_, frame_);
-    return {0, 0, kTextWidth, kTextHeight};
+    const PixelRect all{0, 0, kTextWidth, kTextHeight};
+    includeRect(all);
+    return all;
   }
   const bool blinkFlipped = phase.charactersOn != phase_.charactersOn;
   const bool cursorChanged = page.cursorRow != page_.cursorRow ||
@@ -87,6 +110,7 @@ PixelRect DisplayTracker::updateText(const TextPage& page, BlinkPhase phase) {
     if (row >= kTextRows || col >= page.columns) return;
     renderTextCell(page_, row, col, phase_, frame_);
     changed.include(cellRect(row, col));
+    includeRect(cellRect(row, col));
   };
   if (cellsChanged || blinkFlipped) {
     for (int row = 0; row < kTextRows; ++row) {

@@ -3,6 +3,8 @@
 // front-end redraws and sends only that. Text pages are compared cell by cell, the mode-13h
 // frame row by row.
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "host/render/indexed_frame.h"
 #include "host/render/text_page.h"
@@ -12,7 +14,11 @@
 namespace host::render {
 
 struct DisplayChange {
-  PixelRect changed;            // within the picture
+  PixelRect changed;  // within the picture: the box around every change
+  // One span a picture row (frame height entries, empty where nothing changed), so that two
+  // figures far apart redraw themselves rather than the box around both. Valid until the
+  // tracker's next update.
+  std::span<const RowSpan> rows;
   bool pictureResized = false;  // the mode changed between text and graphics
   bool paletteChanged = false;  // the DAC changed: every pixel may look different
 };
@@ -39,8 +45,13 @@ class DisplayTracker {
  private:
   PixelRect updateGraphics(const machine::Memory& memory);
   PixelRect updateText(const TextPage& page, BlinkPhase phase);
+  // Clears the spans of the last update, sized to the frame.
+  void clearRows();
+  void includeRect(const PixelRect& r);
 
   IndexedFrame frame_;
+  std::vector<RowSpan> rows_;
+  PixelRect lastChanged_;  // the rows of rows_ that may be set
   TextPage page_{};
   BlinkPhase phase_{};
   machine::Vga::Dac dac_{};

@@ -16,6 +16,17 @@ void PixelRect::include(const PixelRect& r) {
   y1 = std::max(y1, r.y1);
 }
 
+void RowSpan::include(int from, int to) {
+  if (to <= from) return;
+  if (empty()) {
+    x0 = from;
+    x1 = to;
+    return;
+  }
+  x0 = std::min(x0, from);
+  x1 = std::max(x1, to);
+}
+
 std::vector<uint8_t> toRgb24(const IndexedFrame& frame, const RgbPalette& palette) {
   std::vector<uint8_t> rgb(frame.pixels.size() * 3);
   for (size_t i = 0; i < frame.pixels.size(); ++i) {

@@ -16,6 +16,14 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+// Pixels [x0, x1) of one picture row.
+struct RowSpan {
+  int x0 = 0, x1 = 0;
+  bool empty() const { return x1 <= x0; }
+  void include(int from, int to);
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
 struct IndexedFrame {
   uint16_t width = 0;
   uint16_t height = 0;

@@ -41,6 +41,18 @@ ScaleAxis makeAxis(int picture, int out, int multiple, bool smooth) {
     while (o < out && axis.a[size_t(o)] < c) ++o;
     axis.end[size_t(c)] = o;
   }
+  axis.runOf.resize(size_t(out));
+  for (int o = 0; o < out; ++o) {
+    const size_t i = size_t(o);
+    const bool same = !axis.runs.empty() && axis.runs.back().a == axis.a[i] &&
+                      axis.runs.back().b == axis.b[i] && axis.runs.back().w == axis.w[i];
+    if (same) {
+      ++axis.runs.back().count;
+    } else {
+      axis.runs.push_back({o, 1, axis.a[i], axis.b[i], axis.w[i]});
+    }
+    axis.runOf[i] = int(axis.runs.size()) - 1;
+  }
   return axis;
 }
 
@@ -139,38 +151,77 @@ ScaleLayout scaleLayout(int windowWidth, int windowHeight, int pictureWidth, int
   return layout;
 }
 
-void scaleInto(const IndexedFrame& frame, const PixelRect& rect, const ScaleLayout& layout,
-               const uint32_t* colours, uint8_t* window, int windowPitch) {
-  if (rect.empty()) return;
+namespace {
+// Window pixels [left, right) of one window row, from picture rows `upper` and `lower`
+// blended with weight wy: one colour a run of alike columns.
+void fillRow(uint32_t* line, int left, int right, const ScaleAxis& cols, const uint8_t* upper,
+             const uint8_t* lower, uint8_t wy, const uint32_t* colours, uint32_t setBits) {
+  for (size_t k = size_t(cols.runOf[size_t(left)]);; ++k) {
+    const ScaleAxis::Run& run = cols.runs[k];
+    const int from = std::max(run.start, left), to = std::min(run.start + run.count, right);
+    uint32_t colour = blend(colours[upper[run.a]], colours[upper[run.b]], run.w);
+    if (wy != 0) {
+      colour = blend(colour, blend(colours[lower[run.a]], colours[lower[run.b]], run.w), wy);
+    }
+    colour |= setBits;
+    for (int x = from; x < to; ++x) line[x] = colour;
+    if (to >= right) return;
+  }
+}
+}  // namespace
+
+void scaleRows(const IndexedFrame& frame, std::span<const RowSpan> rows, const ScaleLayout& layout,
+               const uint32_t* colours, const WindowPixels& window, std::vector<PixelRect>& drawn) {
+  int firstRow = 0;
+  while (firstRow < int(rows.size()) && rows[size_t(firstRow)].empty()) ++firstRow;
+  if (firstRow == int(rows.size())) return;
+  int lastRow = int(rows.size()) - 1;
+  while (rows[size_t(lastRow)].empty()) --lastRow;
   const ScaleAxis& cols = layout.columns;
-  const ScaleAxis& rows = layout.rows;
-  const int left = cols.first[size_t(rect.x0)], right = cols.end[size_t(rect.x1)];
-  const int top = rows.first[size_t(rect.y0)], bottom = rows.end[size_t(rect.y1)];
-  const size_t bytes = size_t(right - left) * sizeof(uint32_t);
-  uint32_t* previous = nullptr;
+  const ScaleAxis& axis = layout.rows;
+  const int top = axis.first[size_t(firstRow)], bottom = axis.end[size_t(lastRow) + 1];
+  bool growing = false;                // whether drawn.back() ends at row o and may grow
+  const uint32_t* previous = nullptr;  // the last window row drawn, if it is row o - 1
   for (int o = top; o < bottom; ++o) {
-    auto* line = reinterpret_cast<uint32_t*>(window + size_t(layout.y + o) * size_t(windowPitch)) +
-                 layout.x + left;
-    const uint16_t ra = rows.a[size_t(o)], rb = rows.b[size_t(o)];
-    const uint8_t wy = rows.w[size_t(o)];
-    // A window row made as the one above it is a copy of it.
-    if (previous != nullptr && o > top && ra == rows.a[size_t(o) - 1] &&
-        rb == rows.b[size_t(o) - 1] && wy == rows.w[size_t(o) - 1]) {
-      std::memcpy(line, previous, bytes);
-      previous = line;
+    const size_t i = size_t(o);
+    const uint16_t ra = axis.a[i], rb = axis.b[i];
+    const uint8_t wy = axis.w[i];
+    RowSpan span = rows[ra];
+    span.include(rows[rb].x0, rows[rb].x1);
+    if (span.empty()) {
+      previous = nullptr;
+      growing = false;
       continue;
     }
-    const uint8_t* upper = &frame.pixels[size_t(ra) * frame.width];
-    const uint8_t* lower = &frame.pixels[size_t(rb) * frame.width];
-    for (int x = left; x < right; ++x) {
-      const uint16_t ca = cols.a[size_t(x)], cb = cols.b[size_t(x)];
-      const uint8_t wx = cols.w[size_t(x)];
-      const uint32_t top0 = blend(colours[upper[ca]], colours[upper[cb]], wx);
-      line[x - left] =
-          wy == 0 ? top0 : blend(top0, blend(colours[lower[ca]], colours[lower[cb]], wx), wy);
+    const int left = cols.first[size_t(span.x0)], right = cols.end[size_t(span.x1)];
+    auto* line =
+        reinterpret_cast<uint32_t*>(window.pixels + size_t(layout.y + o) * size_t(window.pitch)) +
+        layout.x;
+    // A window row made as the one above it is a copy of it.
+    if (previous != nullptr && ra == axis.a[i - 1] && rb == axis.b[i - 1] && wy == axis.w[i - 1]) {
+      std::memcpy(line + left, previous + left, size_t(right - left) * sizeof(uint32_t));
+    } else {
+      fillRow(line, left, right, cols, &frame.pixels[size_t(ra) * frame.width],
+              &frame.pixels[size_t(rb) * frame.width], wy, colours, window.setBits);
     }
     previous = line;
+    const PixelRect here{layout.x + left, layout.y + o, layout.x + right, layout.y + o + 1};
+    if (growing && drawn.back().x0 == here.x0 && drawn.back().x1 == here.x1) {
+      drawn.back().y1 = here.y1;
+    } else {
+      drawn.push_back(here);
+      growing = true;
+    }
   }
+}
+
+void scaleInto(const IndexedFrame& frame, const PixelRect& rect, const ScaleLayout& layout,
+               const uint32_t* colours, const WindowPixels& window) {
+  if (rect.empty()) return;
+  std::vector<RowSpan> rows(frame.height);
+  for (int y = rect.y0; y < rect.y1; ++y) rows[size_t(y)] = {rect.x0, rect.x1};
+  std::vector<PixelRect> drawn;
+  scaleRows(frame, rows, layout, colours, window, drawn);
 }
 
 }  // namespace host::render

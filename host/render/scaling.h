@@ -4,6 +4,7 @@
 // one smooth step to the exact 4:3 size, so that strokes keep even widths), integer (whole
 // multiples only, as near 4:3 as they come) and square (one multiple both ways).
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "host/render/display_changes.h"
@@ -22,6 +23,15 @@ struct ScaleAxis {
   // end[c]: the first window pixel made only of picture pixels from c on. Both have
   // picture-size + 1 entries.
   std::vector<int> first, end;
+  // Window pixels side by side made alike (a whole multiple's repeats): their colour is worked
+  // out once. runOf[o]: the run window pixel o is in.
+  struct Run {
+    int start = 0, count = 0;
+    uint16_t a = 0, b = 0;
+    uint8_t w = 0;
+  };
+  std::vector<Run> runs;
+  std::vector<int> runOf;
 };
 
 struct ScaleLayout {
@@ -37,9 +47,22 @@ struct ScaleLayout {
 ScaleLayout scaleLayout(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight,
                         ScaleLook look);
 
-// Draws the window pixels that picture pixels `rect` take part in, through `colours`, into a
-// 32-bit window buffer (0x00RRGGBB words).
+// Where scaled pixels go: a 32-bit window buffer (0x00RRGGBB words), and bits set in every
+// pixel drawn (an alpha the smooth step's blends would lose).
+struct WindowPixels {
+  uint8_t* pixels = nullptr;
+  int pitch = 0;
+  uint32_t setBits = 0;
+};
+
+// Draws the window pixels that the changed picture pixels `rows` take part in (one span a
+// picture row, frame height entries), through `colours`, and appends the window rectangles
+// drawn to `drawn`, top to bottom, none overlapping.
+void scaleRows(const IndexedFrame& frame, std::span<const RowSpan> rows, const ScaleLayout& layout,
+               const uint32_t* colours, const WindowPixels& window, std::vector<PixelRect>& drawn);
+
+// Draws the window pixels that picture pixels `rect` take part in (layout.windowRect(rect)).
 void scaleInto(const IndexedFrame& frame, const PixelRect& rect, const ScaleLayout& layout,
-               const uint32_t* colours, uint8_t* window, int windowPitch);
+               const uint32_t* colours, const WindowPixels& window);
 
 }  // namespace host::render

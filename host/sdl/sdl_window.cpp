@@ -187,28 +187,36 @@ void SdlWindow::show(const render::IndexedFrame& frame, const render::DisplayCha
     return;
   }
   if (change.changed.empty() || !prepareSurface()) return;
-  draw(change.changed, false);
+  draw(change.rows, false);
 }
 
 void SdlWindow::redraw() {
   if (frame_ == nullptr || !prepareSurface()) return;
   needsRedraw_ = false;
-  draw({0, 0, frame_->width, frame_->height}, true);
+  const std::vector<render::RowSpan> all(frame_->height, render::RowSpan{0, frame_->width});
+  draw(all, true);
 }
 
-void SdlWindow::draw(const render::PixelRect& pictureRect, bool clearBorders) {
+void SdlWindow::draw(std::span<const render::RowSpan> rows, bool clearBorders) {
   SDL_Surface* target = staging_ != nullptr ? staging_ : surface_;
   if (clearBorders) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  render::scaleInto(*frame_, pictureRect, layout_, colours_.data(),
-                    static_cast<uint8_t*>(target->pixels), target->pitch);
+  drawn_.clear();
+  render::scaleRows(*frame_, rows, layout_, colours_.data(),
+                    {static_cast<uint8_t*>(target->pixels), target->pitch, 0}, drawn_);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  const render::PixelRect w = clearBorders ? render::PixelRect{0, 0, surface_->w, surface_->h}
-                                           : layout_.windowRect(pictureRect);
-  SDL_Rect rect{w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0};
-  if (rect.w <= 0 || rect.h <= 0) return;
-  if (staging_ != nullptr) SDL_BlitSurface(staging_, &rect, surface_, &rect);
-  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  rects_.clear();
+  if (clearBorders) {
+    rects_.push_back({0, 0, surface_->w, surface_->h});
+  } else {
+    for (const render::PixelRect& w : drawn_)
+      rects_.push_back({w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0});
+  }
+  if (rects_.empty()) return;
+  if (staging_ != nullptr) {
+    for (SDL_Rect& rect : rects_) SDL_BlitSurface(staging_, &rect, surface_, &rect);
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
 }
 
 }  // namespace host::sdl

@@ -1,11 +1,13 @@
 #pragma once
 // The window and its pixels: the picture scaled by whole multiples (optionally to 4:3),
-// centred on black, drawn through the DAC. Only the window pixels of a changed part of the
-// picture are redrawn and sent to the display server.
+// centred on black, drawn through the DAC. Only the window pixels of the picture's changed
+// spans are redrawn and sent to the display server.
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "host/render/display_changes.h"
 #include "host/render/indexed_frame.h"
@@ -41,7 +43,7 @@ class SdlWindow {
 
  private:
   bool prepareSurface();
-  void draw(const render::PixelRect& pictureRect, bool clearBorders);
+  void draw(std::span<const render::RowSpan> rows, bool clearBorders);
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -52,6 +54,8 @@ class SdlWindow {
   machine::Vga::Dac dac_{};
   std::array<uint32_t, 256> colours_{};
   bool needsRedraw_ = true;
+  std::vector<render::PixelRect> drawn_;  // kept between frames: no allocation per frame
+  std::vector<SDL_Rect> rects_;
 };
 
 }  // namespace host::sdl

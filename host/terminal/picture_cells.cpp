@@ -3,27 +3,22 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <array>
 
 #include "host/cp866.h"
 #include "host/render/text_render.h"
 
 namespace host::terminal {
 namespace {
-constexpr int kTileColumns = 16, kTileRows = 8;
 // A picture is sent whole for every change: three times 320 x 200 is about 120 KB of sixels.
 constexpr int kMaxPictureMultiple = 3;
 }  // namespace
 
 struct GraphicsCells::Chafa {
-  ChafaCanvas* canvas = nullptr;  // the whole picture (pictures)
-  ChafaCanvasConfig* symbols = nullptr;
-  std::vector<std::pair<int, ChafaCanvas*>> tiles;  // by size (symbols)
-  bool pictures = false;
+  ChafaCanvas* canvas = nullptr;  // the whole picture
   int cellWidth = 0, cellHeight = 0;
   ~Chafa() {
     if (canvas != nullptr) chafa_canvas_unref(canvas);
-    if (symbols != nullptr) chafa_canvas_config_unref(symbols);
-    for (auto& tile : tiles) chafa_canvas_unref(tile.second);
   }
 };
 
@@ -36,10 +31,16 @@ GraphicsCells::~GraphicsCells() = default;
 void GraphicsCells::setCaps(const TerminalCaps& caps) {
   caps_ = caps;
   chafa_ = std::make_unique<Chafa>();
+  memo_.clear();
+  paletteKnown_ = false;
 }
 
-void GraphicsCells::layout(TerminalSize size, int width, int height, bool aspect43,
-                           CellGrid& grid) {
+void GraphicsCells::layout(TerminalSize size, int width, int height, bool aspect43, CellGrid& grid,
+                           int originX, int originY) {
+  partWidth_ = width;
+  partHeight_ = height;
+  originX_ = originX;
+  originY_ = originY;
   grid.resize(size.columns, size.rows);
   // The shape on screen in half cells (square): 4:3 stretches the height to 3/4 width.
   const int shapeHeight = aspect43 ? width * 3 / 4 : height;
@@ -50,129 +51,139 @@ void GraphicsCells::layout(TerminalSize size, int width, int height, bool aspect
   left_ = (size.columns - width_) / 2;
   top_ = (size.rows - height_) / 2;
   chafa_ = std::make_unique<Chafa>();
+  memo_.clear();
+  // Where each cell covers whole pixels the symbols are fitted to those pixels; elsewhere to
+  // a grid of samples the symbols' parts line up with (2 x 6 places fit halves, quadrants and
+  // sextants alike), about as fine as the pixels.
+  exact_ = width % width_ == 0 && height % height_ == 0;
+  sampleWide_ = exact_ ? width / width_ : 2 * std::max(1, (2 * width / width_ + 1) / 4);
+  sampleHigh_ =
+      exact_ ? height / height_ : 6 * std::max(1, (height + 6 * height_ - 1) / (6 * height_));
+  while (sampleWide_ * sampleHigh_ > 64) {
+    if (exact_) {
+      exact_ = false;
+      sampleWide_ = 2 * std::max(1, sampleWide_ / 2);
+      sampleHigh_ = 6 * std::max(1, sampleHigh_ / 6);
+    } else if (sampleHigh_ > 6) {
+      sampleHigh_ -= 6;
+    } else {
+      sampleWide_ -= 2;
+    }
+  }
+  symbols_ = alignedSymbols(sampleWide_, sampleHigh_, caps_.sextants);
 }
 
-void GraphicsCells::makeCanvas(bool pictures, int cellWidth, int cellHeight) {
-  if (pictures && chafa_->canvas != nullptr && chafa_->pictures && chafa_->cellWidth == cellWidth &&
-      chafa_->cellHeight == cellHeight) {
+void GraphicsCells::makeCanvas(int pixelsWide, int pixelsHigh) {
+  if (chafa_->canvas != nullptr && chafa_->cellWidth == pixelsWide &&
+      chafa_->cellHeight == pixelsHigh) {
     return;
   }
-  if (!pictures && chafa_->symbols != nullptr) return;
   chafa_ = std::make_unique<Chafa>();
-  chafa_->pictures = pictures;
-  chafa_->cellWidth = cellWidth;
-  chafa_->cellHeight = cellHeight;
+  chafa_->cellWidth = pixelsWide;
+  chafa_->cellHeight = pixelsHigh;
   ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, width_, height_);
-  if (pictures) {
-    // A picture of exactly cellWidth x cellHeight pixels: "cells" of one pixel each.
-    chafa_canvas_config_set_geometry(config, cellWidth, cellHeight);
-    chafa_canvas_config_set_pixel_mode(config, caps_.pictures == PictureMode::kKitty
-                                                   ? CHAFA_PIXEL_MODE_KITTY
-                                                   : CHAFA_PIXEL_MODE_SIXELS);
-    chafa_canvas_config_set_cell_geometry(config, 1, 1);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    // The screen has 256 colours at most and no gradients to smooth: dithering would only
-    // add noise, and bytes.
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  } else {
-    chafa_canvas_config_set_canvas_mode(
-        config, caps_.colours == ColourMode::kTrueColour ? CHAFA_CANVAS_MODE_TRUECOLOR
-                : caps_.colours == ColourMode::k256      ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                         : CHAFA_CANVAS_MODE_INDEXED_16);
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    // Blocks that line up with the pixels: sextants (2 x 3), quadrants, halves, solid.
-    int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF;
-    if (caps_.sextants) tags |= CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_SEXTANT;
-    chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(tags));
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_symbol_map_unref(symbols);
-    // A flat palette picture: no dithering, and half the search effort is plenty.
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_work_factor(config, 0.2f);
-    chafa_->symbols = config;  // canvases of the changed parts are made from it
-    return;
-  }
+  // A picture of exactly that many pixels: "cells" of one pixel each.
+  chafa_canvas_config_set_geometry(config, pixelsWide, pixelsHigh);
+  chafa_canvas_config_set_pixel_mode(config, caps_.pictures == PictureMode::kKitty
+                                                 ? CHAFA_PIXEL_MODE_KITTY
+                                                 : CHAFA_PIXEL_MODE_SIXELS);
+  chafa_canvas_config_set_cell_geometry(config, 1, 1);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  // The screen has 256 colours at most and no gradients to smooth: dithering would only
+  // add noise, and bytes.
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   chafa_->canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
 }
 
-void GraphicsCells::toRgba(const render::IndexedFrame& frame, const render::RgbPalette& palette) {
-  rgba_.resize(frame.pixels.size() * 4);
-  for (size_t i = 0; i < frame.pixels.size(); ++i) {
-    const uint32_t c = palette[frame.pixels[i]];
-    rgba_[i * 4] = uint8_t(c >> 16);
-    rgba_[i * 4 + 1] = uint8_t(c >> 8);
-    rgba_[i * 4 + 2] = uint8_t(c);
-    rgba_[i * 4 + 3] = 0xFF;
-  }
-}
-
-void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbPalette& palette,
-                           const render::PixelRect& changed, CellGrid& grid) {
-  if (changed.empty() || width_ == 0) return;
-  makeCanvas(false, 0, 0);
-  toRgba(frame, palette);
-  // The picture is drawn in fixed tiles of cells, and only the tiles the change falls in are
-  // drawn again: a cell then always comes from the same pixels, so an unchanged part of the
-  // picture gives the same cells and sends nothing. Cell x shows columns [x*W/w, (x+1)*W/w).
-  auto pixelOf = [](int cell, int pixels, int cells) {
-    return int(int64_t(cell) * pixels / cells);
-  };
-  auto cellOf = [](int pixel, int pixels, int cells) {
-    return int(int64_t(pixel) * cells / pixels);
-  };
-  const int firstTileX = cellOf(changed.x0, frame.width, width_) / kTileColumns;
-  const int endTileX = cellOf(changed.x1 - 1, frame.width, width_) / kTileColumns + 1;
-  const int firstTileY = cellOf(changed.y0, frame.height, height_) / kTileRows;
-  const int endTileY = cellOf(changed.y1 - 1, frame.height, height_) / kTileRows + 1;
-  const bool indexed = caps_.colours != ColourMode::kTrueColour;
-  for (int ty = firstTileY; ty < endTileY; ++ty) {
-    for (int tx = firstTileX; tx < endTileX; ++tx) {
-      const int cx0 = tx * kTileColumns, cx1 = std::min(width_, cx0 + kTileColumns);
-      const int cy0 = ty * kTileRows, cy1 = std::min(height_, cy0 + kTileRows);
-      if (cx0 >= cx1 || cy0 >= cy1) continue;
-      const int px0 = pixelOf(cx0, frame.width, width_);
-      const int px1 = std::max(px0 + 1, pixelOf(cx1, frame.width, width_));
-      const int py0 = pixelOf(cy0, frame.height, height_);
-      const int py1 = std::max(py0 + 1, pixelOf(cy1, frame.height, height_));
-      ChafaCanvas* canvas = tileCanvas(cx1 - cx0, cy1 - cy0);
-      chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-                                   &rgba_[(size_t(py0) * size_t(frame.width) + size_t(px0)) * 4],
-                                   px1 - px0, py1 - py0, frame.width * 4);
-      for (int y = 0; y < cy1 - cy0; ++y) {
-        for (int x = 0; x < cx1 - cx0; ++x) {
-          TerminalCell& cell = grid.at(left_ + cx0 + x, top_ + cy0 + y);
-          gint fg = 0, bg = 0;
-          if (indexed) {
-            chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
-          } else {
-            chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
-          }
-          cell.glyph = chafa_canvas_get_char_at(canvas, x, y);
-          cell.foreground = uint32_t(std::max(fg, 0));
-          cell.background = uint32_t(std::max(bg, 0));
-          if (cell.glyph == U'\u2588') {  // a full block is its colour as a blank
-            cell.glyph = U' ';
-            cell.background = cell.foreground;
-          }
-          if (cell.glyph == U' ') cell.foreground = 0;  // of no meaning on a blank
-        }
-      }
+void GraphicsCells::usePalette(const render::RgbPalette& palette) {
+  if (paletteKnown_ && palette == palette_) return;
+  palette_ = palette;
+  paletteKnown_ = true;
+  memo_.clear();
+  for (size_t i = 0; i < palette.size(); ++i) {
+    switch (caps_.colours) {
+      case ColourMode::kTrueColour:
+        cellColours_[i] = shownColours_[i] = palette[i];
+        break;
+      case ColourMode::k256:
+        cellColours_[i] = uint32_t(nearest256(palette[i]));
+        shownColours_[i] = xtermColour(int(cellColours_[i]));
+        break;
+      case ColourMode::k16:
+        cellColours_[i] = uint32_t(nearest16(palette[i]));
+        shownColours_[i] = xtermColour(int(cellColours_[i]));
+        break;
     }
   }
 }
 
-ChafaCanvas* GraphicsCells::tileCanvas(int columns, int rows) {
-  const int key = columns * 1000 + rows;
-  for (auto& [k, canvas] : chafa_->tiles) {
-    if (k == key) return canvas;
+void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbPalette& palette,
+                           std::span<const render::RowSpan> rows, CellGrid& grid) {
+  if (width_ == 0) return;
+  usePalette(palette);
+  // Cell x shows columns [x*W/w, (x+1)*W/w), so a cell always comes from the same pixels and
+  // an unchanged part of the picture gives the same cells.
+  auto pixelOf = [](int cell, int pixels, int cells) {
+    return int(int64_t(cell) * pixels / cells);
+  };
+  // The cell whose columns hold `pixel`: the last x with x*W/w <= pixel.
+  auto cellOf = [](int pixel, int pixels, int cells) {
+    return int((int64_t(pixel + 1) * cells - 1) / pixels);
+  };
+  constexpr size_t kMemoLimit = 1 << 16;  // cells; a new scene's colours start it afresh
+  if (memo_.size() > kMemoLimit) memo_.clear();
+  std::array<uint8_t, 64> samples{};
+  for (int cy = 0; cy < height_; ++cy) {
+    const int py0 = pixelOf(cy, partHeight_, height_);
+    const int py1 = std::max(py0 + 1, pixelOf(cy + 1, partHeight_, height_));
+    render::RowSpan changed;
+    if (rows.empty()) {
+      changed = {0, partWidth_};
+    } else {
+      for (int y = originY_ + py0; y < originY_ + py1; ++y) {
+        const render::RowSpan span = rows[size_t(y)];
+        changed.include(std::max(span.x0 - originX_, 0), std::min(span.x1 - originX_, partWidth_));
+      }
+    }
+    if (changed.empty()) continue;
+    const int cx1 = cellOf(changed.x1 - 1, partWidth_, width_) + 1;
+    for (int cx = cellOf(changed.x0, partWidth_, width_); cx < cx1; ++cx) {
+      const int px0 = pixelOf(cx, partWidth_, width_);
+      const int w = std::max(px0 + 1, pixelOf(cx + 1, partWidth_, width_)) - px0;
+      const int h = py1 - py0;
+      // The key: the block's size, then its pixels row by row.
+      key_.assign({char(w), char(h)});
+      for (int y = originY_ + py0; y < originY_ + py1; ++y) {
+        key_.append(reinterpret_cast<const char*>(
+                        &frame.pixels[size_t(y) * frame.width + size_t(originX_ + px0)]),
+                    size_t(w));
+      }
+      TerminalCell& cell = grid.at(left_ + cx, top_ + cy);
+      if (const auto known = memo_.find(key_); known != memo_.end()) {
+        cell = known->second;
+        continue;
+      }
+      const auto* block = reinterpret_cast<const uint8_t*>(key_.data() + 2);
+      if (!exact_) {
+        // Each sample the pixel under its middle.
+        for (int sy = 0; sy < sampleHigh_; ++sy) {
+          const uint8_t* line = block + ((2 * sy + 1) * h / (2 * sampleHigh_)) * w;
+          for (int sx = 0; sx < sampleWide_; ++sx) {
+            samples[size_t(sy * sampleWide_ + sx)] = line[(2 * sx + 1) * w / (2 * sampleWide_)];
+          }
+        }
+        block = samples.data();
+      }
+      const FittedCell fit = fitCell(block, symbols_, shownColours_);
+      TerminalCell look{fit.glyph, cellColours_[fit.foreground], cellColours_[fit.background]};
+      if (look.glyph == U' ' || look.foreground == look.background) {
+        look = {U' ', 0, look.background};  // the foreground means nothing on a blank
+      }
+      memo_.emplace(key_, look);
+      cell = look;
+    }
   }
-  chafa_canvas_config_set_geometry(chafa_->symbols, columns, rows);
-  ChafaCanvas* canvas = chafa_canvas_new(chafa_->symbols);
-  chafa_->tiles.emplace_back(key, canvas);
-  return canvas;
 }
 
 void GraphicsCells::picture(const render::IndexedFrame& frame, const render::RgbPalette& palette,
@@ -189,7 +200,7 @@ void GraphicsCells::picture(const render::IndexedFrame& frame, const render::Rgb
   // that no row is lost and nothing is scaled again.
   const int canvasHigh =
       caps_.pictures == PictureMode::kSixel ? (pixelsHigh + 5) / 6 * 6 : pixelsHigh;
-  makeCanvas(true, pixelsWide, canvasHigh);
+  makeCanvas(pixelsWide, canvasHigh);
   // Scaled here by repeating pixels, so that chafa gets the picture at its size and has no
   // in-between colours to invent.
   rgba_.assign(size_t(pixelsWide) * size_t(canvasHigh) * 4, 0);

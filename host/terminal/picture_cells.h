@@ -1,14 +1,18 @@
 #pragma once
-// The display as terminal cells. Mode 13h: libchafa's picture of it, centred. Text modes:
-// the characters themselves with their colours; the terminal blinks what blinks.
+// The display as terminal cells. Mode 13h: block symbols fitted to the pixels, centred, or
+// libchafa's sixel or kitty picture. Text modes: the characters themselves with their colours; the
+// terminal blinks what blinks.
 #include <memory>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/render/display_changes.h"
 #include "host/render/indexed_frame.h"
 #include "host/render/palette.h"
 #include "host/render/text_page.h"
+#include "host/terminal/block_fit.h"
 #include "host/terminal/cell_grid.h"
 #include "host/terminal/terminal_caps.h"
 
@@ -22,8 +26,10 @@ struct TerminalSize {
   friend bool operator==(TerminalSize, TerminalSize) = default;
 };
 
-// Mode 13h in terminal cells through libchafa: its best symbols (sextants, quadrants, half
-// blocks) in the terminal's colours, or a sixel or kitty picture.
+// Mode 13h in terminal cells: the best block symbols (sextants, quadrants, half blocks) in
+// the terminal's colours, or a sixel or kitty picture. A cell is made again only where its
+// pixels changed, and a cell's pixels seen before give the cell made of them then: the tubes
+// are flat palette colours, and the same blocks recur.
 class GraphicsCells {
  public:
   GraphicsCells();
@@ -34,12 +40,17 @@ class GraphicsCells {
   void setCaps(const TerminalCaps& caps);
   const TerminalCaps& caps() const { return caps_; }
   // Lays a picture of width x height out on `size` (4:3: as a VGA monitor shapes it; cells
-  // count as twice as tall as wide) and makes `grid` that size, all black.
-  void layout(TerminalSize size, int width, int height, bool aspect43, CellGrid& grid);
-  // Symbols: recomputes the picture's cells when pixels `changed` are not empty. The cells'
-  // colours are 0xRRGGBB, or palette indices in the 256- and 16-colour modes.
+  // count as twice as tall as wide) and makes `grid` that size, all black. The symbols show
+  // the frame's part of that size from (`originX`, `originY`) on: all of it, or a zoomed part.
+  void layout(TerminalSize size, int width, int height, bool aspect43, CellGrid& grid,
+              int originX = 0, int originY = 0);
+  // Symbols: makes the cells over the pixels `rows` names anew (one span a picture row; none
+  // at all: every cell). The cells' colours are 0xRRGGBB, or palette indices in the 256- and
+  // 16-colour modes.
   void update(const render::IndexedFrame& frame, const render::RgbPalette& palette,
-              const render::PixelRect& changed, CellGrid& grid);
+              std::span<const render::RowSpan> rows, CellGrid& grid);
+  // Whether each cell covers whole pixels, which its symbol is then fitted to exactly.
+  bool fitsExactly() const { return exact_; }
   // Pictures: appends what draws the frame in its place, cursor movement included, at the
   // largest whole multiple of its size that its cells hold; the terminal's cells are
   // `cellWidth` x `cellHeight` pixels.
@@ -47,18 +58,27 @@ class GraphicsCells {
                int cellHeight, std::string& out);
 
  private:
-  void makeCanvas(bool pictures, int cellWidth, int cellHeight);
-  // A symbols canvas of that many cells, kept for the next tile of the same size.
-  ChafaCanvas* tileCanvas(int columns, int rows);
-  void toRgba(const render::IndexedFrame& frame, const render::RgbPalette& palette);
+  // libchafa's canvas for a picture of that many pixels.
+  void makeCanvas(int pixelsWide, int pixelsHigh);
+  void usePalette(const render::RgbPalette& palette);
 
   TerminalCaps caps_;
-  int left_ = 0, top_ = 0;      // first cell of the picture
-  int width_ = 0, height_ = 0;  // the picture, in cells
+  int left_ = 0, top_ = 0;                                          // first cell of the picture
+  int width_ = 0, height_ = 0;                                      // the picture, in cells
+  int partWidth_ = 0, partHeight_ = 0, originX_ = 0, originY_ = 0;  // what of the frame shows
   bool aspect43_ = false;
   struct Chafa;
   std::unique_ptr<Chafa> chafa_;
   std::vector<uint8_t> rgba_;
+  bool exact_ = false;  // each cell covers whole pixels: its symbol is fitted to them
+  int sampleWide_ = 2, sampleHigh_ = 6;  // else to this many samples of them
+  SymbolSet symbols_;                    // the symbols that line up with those
+  render::RgbPalette palette_{};         // what the memo's cells were made with
+  bool paletteKnown_ = false;
+  render::RgbPalette shownColours_{};  // each index in the terminal's colours, as 0xRRGGBB
+  render::RgbPalette cellColours_{};   // each index as a cell holds it
+  std::unordered_map<std::string, TerminalCell> memo_;  // by the cell's size and pixels
+  std::string key_;
 };
 
 // The rows and columns of the text page the terminal shows: all 25 when it has room, else

@@ -23,6 +23,14 @@ bool contains(const std::string& s, const char* part) {
   return s.find(part) != std::string::npos;
 }
 
+// Terminals of 16 colours or fewer: the Linux and BSD consoles, the DEC terminals and what
+// says so in its name (xterm-16color, xterm-color: 8).
+bool knownToLack256(const std::string& term) {
+  return term.empty() || term == "linux" || term == "dumb" || term == "ansi" ||
+         term.rfind("vt", 0) == 0 || term.rfind("cons", 0) == 0 || term.ends_with("-16color") ||
+         term.ends_with("-color") || term.ends_with("-mono") || term.ends_with("-m");
+}
+
 // xterm's 16 plain colours.
 constexpr std::array<uint32_t, 16> kAnsi = {
     0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
@@ -68,6 +76,10 @@ int nearest16(uint32_t rgb) {
   return nearestOf(rgb, 0, 16);
 }
 
+uint32_t xtermColour(int index) {
+  return paletteColour(index);
+}
+
 TerminalCaps detectTerminalCaps(const std::vector<std::string>& environment) {
   TerminalCaps caps;
   const std::string term = valueOf(environment, "TERM");
@@ -84,8 +96,12 @@ TerminalCaps detectTerminalCaps(const std::vector<std::string>& environment) {
   } else if (direct && !term.empty() && term != "xterm" && term != "screen" && term != "linux" &&
              term != "vt100" && term != "tmux") {
     caps.colours = ColourMode::kTrueColour;  // a terminal chafa knows (kitty, foot, VTE...)
-  } else {
+  } else if (knownToLack256(term)) {
     caps.colours = ColourMode::k16;
+  } else {
+    // xterm has had 256 colours since 1999, and so have its kin (tmux, screen, rxvt, PuTTY)
+    // whatever TERM they are given; 16 would turn every ramp of the palette into one colour.
+    caps.colours = ColourMode::k256;
   }
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
     caps.pictures = PictureMode::kKitty;
@@ -96,7 +112,7 @@ TerminalCaps detectTerminalCaps(const std::vector<std::string>& environment) {
   if (contains(term, "screen") || contains(term, "tmux") || !valueOf(environment, "TMUX").empty()) {
     caps.pictures = PictureMode::kSymbols;
   }
-  caps.sextants = term != "linux" && term != "vt100";
+  caps.sextants = term != "linux" && term.rfind("vt", 0) != 0;
   chafa_term_info_unref(info);
   return caps;
 }

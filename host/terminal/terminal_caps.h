@@ -1,6 +1,8 @@
 #pragma once
 // What the terminal can show, from its environment (COLORTERM, TERM and libchafa's table of
 // terminals): how many colours, and whether it takes pictures (sixel, kitty) or only text.
+// An xterm-like terminal that does not say how many colours it has gets 256; 16 only go to
+// those known to have no more.
 #include <string>
 #include <vector>
 
@@ -23,5 +25,7 @@ TerminalCaps detectTerminalCaps();
 // 6 x 6 x 6 cube, 24 greys), or of the 16 ANSI colours.
 int nearest256(uint32_t rgb);
 int nearest16(uint32_t rgb);
+// Colour `index` of xterm's 256 as 0xRRGGBB (the plain 16 as xterm has them).
+uint32_t xtermColour(int index);
 
 }  // namespace host::terminal

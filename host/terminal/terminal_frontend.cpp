@@ -3,12 +3,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
-#include "host/render/display.h"
 #include "host/render/precise_sleep.h"
 
 namespace host::terminal {
@@ -18,59 +18,54 @@ int64_t hostNanos() {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+TerminalCaps chosenCaps(const TerminalOptions& options) {
+  TerminalCaps caps = detectTerminalCaps();
+  if (options.pictures) caps.pictures = *options.pictures;
+  return caps;
+}
 }  // namespace
 
-// How long the host keys are named at the start.
+// How long each line of the start is shown.
 constexpr int64_t kHintNanos = 5'000'000'000;
-constexpr uint32_t kStatusForeground = 0x000000, kStatusBackground = 0xAAAAAA;
-
-// Pictures (sixel, kitty) are whole frames: at most this many a second.
-constexpr int64_t kPictureIntervalNanos = 1'000'000'000 / 25;
+constexpr char kKeyHint[] =
+    " vornapc: Ctrl+F9 or Ctrl+] switches the machine off, Ctrl+F12 is Ctrl+Alt+Del";
+// Two columns and four rows of pixels a cell: the bitmap fonts' strokes still show.
+constexpr TerminalSize kLegible{160, 50};
 
 TerminalFrontend::TerminalFrontend(TerminalOptions options)
     : options_(options),
-      size_(mode_.size()),
+      screen_(chosenCaps(options), options.aspect43),
       hintUntil_(options.keyHint ? hostNanos() + kHintNanos : 0) {
   render::requestPreciseWakeups();
-  TerminalCaps caps = detectTerminalCaps();
-  if (options.pictures) caps.pictures = *options.pictures;
-  graphics_.setCaps(caps);
-  painter_.setColourMode(caps.colours);
+  const TerminalSize size = mode_.size();
+  screen_.setSize(size, mode_.cellPixels());
+  // A 4:3 picture 160 cells wide is 60 rows high.
+  const TerminalSize legible{kLegible.columns, options.aspect43 ? 60 : kLegible.rows};
+  if (options.sizeHint && screen_.caps().pictures == PictureMode::kSymbols &&
+      (size.columns < legible.columns || size.rows < legible.rows)) {
+    sizeHint_ = " vornapc: dialogs need " + std::to_string(legible.columns) + "x" +
+                std::to_string(legible.rows) + " to be legible (this is " +
+                std::to_string(size.columns) + "x" + std::to_string(size.rows) + ")" +
+                (options.zoomKey ? "; Ctrl+F11 zooms in" : "");
+    sizeHintUntil_ = std::max(hintUntil_, hostNanos()) + kHintNanos;
+  }
 }
 
-uint32_t TerminalFrontend::cellColour(uint32_t rgb) const {
-  switch (graphics_.caps().colours) {
-    case ColourMode::kTrueColour:
-      return rgb;
-    case ColourMode::k256:
-      return uint32_t(nearest256(rgb));
-    case ColourMode::k16:
-      return uint32_t(nearest16(rgb));
-  }
-  return rgb;
+std::string TerminalFrontend::hint(int64_t now) const {
+  if (now < hintUntil_) return kKeyHint;
+  if (now < sizeHintUntil_) return sizeHint_;
+  return {};
 }
 
 TerminalFrontend::~TerminalFrontend() {
   if (!options_.verbose) return;
   // Goes to standard error, which the terminal mode shows once the normal screen is back.
+  const TerminalSize size = screen_.size();
   std::fprintf(stderr, "vornapc: terminal %dx%d: %llu bytes in %llu frames (%llu a frame)\n",
-               size_.columns, size_.rows, static_cast<unsigned long long>(bytesSent_),
+               size.columns, size.rows, static_cast<unsigned long long>(bytesSent_),
                static_cast<unsigned long long>(framesSent_),
                static_cast<unsigned long long>(framesSent_ ? bytesSent_ / framesSent_ : 0));
-}
-
-std::string TerminalFrontend::statusLine() const {
-  if (size_.rows < 2) return {};
-  if (hostNanos() < hintUntil_) {
-    return " vornapc: Ctrl+F9 or Ctrl+] switches the machine off, Ctrl+F12 is Ctrl+Alt+Del";
-  }
-  if (seenFrame_ && !tracker_.showsGraphics() && size_.rows - 1 < render::kTextRows) {
-    const TextViewport view = textViewport(tracker_.textPage(), {size_.columns, size_.rows - 1});
-    return " vornapc: " + std::to_string(size_.rows) + " rows show screen rows " +
-           std::to_string(view.firstRow + 1) + "-" + std::to_string(view.firstRow + view.rows) +
-           " of 25; a taller terminal shows them all";
-  }
-  return {};
 }
 
 void TerminalFrontend::handleEvents() {
@@ -81,89 +76,24 @@ void TerminalFrontend::handleEvents() {
   }
   if (events.continued) mode_.enter();
   if (events.resized || events.continued) {
-    size_ = mode_.size();
-    relayout_ = true;
-    painter_.forget();
-    if (seenFrame_) repaint({});  // show the last picture at once in its new place
+    screen_.setSize(mode_.size(), mode_.cellPixels());
+    screen_.forget();
+    out_.clear();
+    screen_.redraw(hostNanos(), out_);  // the last picture at once in its new place
+    send();
   }
 }
 
 void TerminalFrontend::present(machine::Machine& m) {
   handleEvents();
-  const render::DisplayChange change = tracker_.update(m);
-  seenFrame_ = true;
-  repaint(change);
+  const int64_t now = hostNanos();
+  screen_.setHint(hint(now));
+  out_.clear();
+  screen_.update(m, now, out_);
+  send();
 }
 
-void TerminalFrontend::repaint(const render::DisplayChange& change) {
-  if (const std::string status = statusLine(); status != status_) {
-    status_ = status;
-    relayout_ = true;  // the machine's part grows or shrinks by the row
-  }
-  TerminalSize size = size_;
-  if (!status_.empty()) size.rows -= 1;
-  if (change.paletteChanged || relayout_) {
-    palette_ = render::rgbPalette(tracker_.dac());
-    for (size_t i = 0; i < palette_.size(); ++i) cellPalette_[i] = cellColour(palette_[i]);
-  }
-  const bool whole = relayout_ || change.pictureResized || change.paletteChanged;
-  TerminalCursor cursor;
-  const bool pictures = graphics_.caps().pictures != PictureMode::kSymbols;
-  if (tracker_.showsGraphics() && pictures) {
-    if (relayout_ || change.pictureResized) {
-      graphics_.layout(size_, render::kGraphicsWidth, render::kGraphicsHeight, options_.aspect43,
-                       grid_);
-    }
-    picturePending_ = picturePending_ || whole || !change.changed.empty();
-    if (!picturePending_ || hostNanos() < nextPictureAt_) return;
-    out_ = "\x1b[?2026h";
-    if (!pictureShown_ || relayout_) out_ += "\x1b[0m\x1b[?25l\x1b[2J";
-    const TerminalSize cell = mode_.cellPixels();
-    graphics_.picture(tracker_.frame(), palette_, cell.columns, cell.rows, out_);
-    out_ += "\x1b[?2026l";
-    relayout_ = false;
-    pictureShown_ = true;
-    picturePending_ = false;
-    nextPictureAt_ = hostNanos() + kPictureIntervalNanos;
-    painter_.forget();  // the cells under the picture are unknown to it now
-    mode_.write(out_);
-    bytesSent_ += out_.size();
-    ++framesSent_;
-    return;
-  }
-  pictureShown_ = false;
-  if (tracker_.showsGraphics()) {
-    if (relayout_ || change.pictureResized) {
-      graphics_.layout(size, render::kGraphicsWidth, render::kGraphicsHeight, options_.aspect43,
-                       grid_);
-    }
-    const render::PixelRect all{0, 0, render::kGraphicsWidth, render::kGraphicsHeight};
-    if (!whole && change.changed.empty()) return;
-    graphics_.update(tracker_.frame(), palette_, whole ? all : change.changed, grid_);
-  } else {
-    if (!whole && change.changed.empty()) return;
-    const render::TextPage& page = tracker_.textPage();
-    const TextViewport view = textViewport(page, size);
-    if (relayout_ || change.pictureResized || !(view == view_))
-      grid_.resize(size.columns, size.rows);
-    view_ = view;
-    cursor = textCells(page, cellPalette_, size, view_, grid_);
-  }
-  relayout_ = false;
-  out_.clear();
-  if (status_.empty()) {
-    painter_.paint(grid_, cursor, out_);
-  } else {
-    composed_.resize(size_.columns, size_.rows);
-    std::copy(grid_.cells.begin(), grid_.cells.end(), composed_.cells.begin());
-    for (int col = 0; col < size_.columns; ++col) {
-      TerminalCell& cell = composed_.at(col, size_.rows - 1);
-      cell.glyph = size_t(col) < status_.size() ? char32_t(status_[size_t(col)]) : U' ';
-      cell.foreground = cellColour(kStatusForeground);
-      cell.background = cellColour(kStatusBackground);
-    }
-    painter_.paint(composed_, cursor, out_);
-  }
+void TerminalFrontend::send() {
   if (out_.empty()) return;
   mode_.write(out_);
   bytesSent_ += out_.size();
@@ -201,6 +131,10 @@ bool TerminalFrontend::feedKey(machine::Machine& m) {
       queueKeyStroke(m.keyboard(), del);
       return true;
     }
+    case HostKey::kZoom:
+      if (!options_.zoomKey) break;
+      screen_.zoomNext();
+      return false;
     case HostKey::kNone:
       break;
   }

@@ -8,13 +8,10 @@
 #include <string>
 
 #include "host/frontend.h"
-#include "host/render/display_changes.h"
-#include "host/render/palette.h"
-#include "host/terminal/cell_grid.h"
 #include "host/terminal/picture_cells.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_mode.h"
-#include "host/terminal/terminal_painter.h"
+#include "host/terminal/terminal_screen.h"
 
 namespace host::terminal {
 
@@ -23,6 +20,10 @@ struct TerminalOptions {
   std::optional<PictureMode> pictures;  // unset: what the terminal is known to show
   bool verbose = false;                 // at the end, say how much was sent
   bool keyHint = true;                  // the first seconds' last row names the power-off keys
+  // Next, where the terminal is too small for the graphics screen's texts, it says so; and
+  // Ctrl+F11 zooms.
+  bool sizeHint = true;
+  bool zoomKey = true;
 };
 
 class TerminalFrontend : public Frontend {
@@ -42,36 +43,22 @@ class TerminalFrontend : public Frontend {
 
  private:
   void handleEvents();
-  void repaint(const render::DisplayChange& change);
-  // The line the last terminal row shows instead of the machine's, or nothing.
-  std::string statusLine() const;
-  // A colour as the cells hold it in the terminal's colour mode.
-  uint32_t cellColour(uint32_t rgb) const;
+  // What the last row says now, if anything.
+  std::string hint(int64_t now) const;
+  void send();
   void readInput();
   // Hands the next key to the keyboard once the guest has taken the last one; true if it did.
   bool feedKey(machine::Machine& m);
 
   TerminalOptions options_;
   TerminalMode mode_;
-  TerminalSize size_;
   KeyDecoder decoder_;
-  render::DisplayTracker tracker_;
-  render::RgbPalette palette_{};
-  render::RgbPalette cellPalette_{};  // palette_ in the terminal's colour mode
-  bool pictureShown_ = false;
-  bool picturePending_ = false;
-  int64_t nextPictureAt_ = 0;
-  GraphicsCells graphics_;
-  TextViewport view_;
-  CellGrid grid_;      // the machine's part of the terminal
-  CellGrid composed_;  // with the status line below it
-  std::string status_;
+  TerminalScreen screen_;
   int64_t hintUntil_ = 0;
-  TerminalPainter painter_;
+  std::string sizeHint_;
+  int64_t sizeHintUntil_ = 0;
   std::string out_;
   int stopSignal_ = 0;
-  bool relayout_ = true;
-  bool seenFrame_ = false;
   uint64_t bytesSent_ = 0;
   uint64_t framesSent_ = 0;
 };

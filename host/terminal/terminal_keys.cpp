@@ -267,6 +267,7 @@ HostKey hostKeyFor(const TerminalKey& key) {
   if (!key.ctrl || key.alt || key.shift) return HostKey::kNone;
   if (key.make == machine::scan::kF1 + 8 || key.make == 0x1B) return HostKey::kPowerOff;
   if (key.make == machine::scan::kF12) return HostKey::kCtrlAltDel;
+  if (key.make == machine::scan::kF11) return HostKey::kZoom;
   return HostKey::kNone;
 }
 

@@ -43,8 +43,8 @@ class KeyDecoder {
 
 // The keys the terminal front-end keeps for itself: Ctrl+F9 or Ctrl+] switches the machine off
 // (Ctrl+] as telnet leaves a session, for terminals without Ctrl+F-keys), Ctrl+F12 gives the
-// guest Ctrl+Alt+Del, which no terminal passes on.
-enum class HostKey { kNone, kPowerOff, kCtrlAltDel };
+// guest Ctrl+Alt+Del, which no terminal passes on, Ctrl+F11 zooms into the graphics screen.
+enum class HostKey { kNone, kPowerOff, kCtrlAltDel, kZoom };
 HostKey hostKeyFor(const TerminalKey& key);
 
 // Presses and releases the key, with Ctrl, Alt and Shift held around it as needed.

@@ -8,6 +8,7 @@
 #include "host/session.h"
 #include "host/terminal/terminal_frontend.h"
 #include "host/terminal/terminal_mode.h"
+#include "host/tubes/fast_start.h"
 #include "host/tubes/first_key_ends.h"
 #include "host/tubes/tubes_machine.h"
 #include "host/tubes/tubes_options.h"
@@ -32,7 +33,10 @@ std::unique_ptr<Frontend> makeFrontend(const TubesOptions& o, Target target, uns
     }
     terminal::TerminalOptions shown;
     shown.aspect43 = true;  // the shape a VGA monitor gives the picture
-    shown.keyHint = false;  // any key ends a saver; vornapc's power-off keys mean nothing here
+    // Any key ends a saver: vornapc's keys and the lines about them mean nothing here.
+    shown.keyHint = false;
+    shown.sizeHint = false;
+    shown.zoomKey = false;
     return std::make_unique<FirstKeyEnds>(std::make_unique<terminal::TerminalFrontend>(shown));
   }
   XPlace place;
@@ -73,7 +77,8 @@ int run(const TubesOptions& o, std::ostream& err) {
     frontend = makeFrontend(o, Target::kTerminal, 0, err);
   }
   TubesMachine tubes(setup);
-  Session session(*frontend, true, std::nullopt, err);
+  HostClockFromFirstPicture shown(std::move(frontend));
+  Session session(shown, true, std::nullopt, err);
   const int status = session.run(tubes.pc());
   return status == kExitOk ? kExitOk : kExitCannotDraw;
 }

@@ -44,6 +44,9 @@ TubesMachine::TubesMachine(const TubesSetup& setup) : disk_(makePrivateDirectory
     writeHostFile(disk_ / "VORNA.EXE", image);
     machine::MachineConfig config;
     config.clock = setup.clock;
+    // The boot and the saver's start are no part of the show: they run as fast as the host
+    // can, until the front-end sees the first picture.
+    config.fastStart = setup.clock == machine::ClockKind::kReal;
     config.bootTickCount = setup.seed;
     pc_ = std::make_unique<machine::Pc>(config);
     package::registerPackage(pc_->machine.programs());

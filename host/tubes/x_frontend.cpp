@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -88,6 +89,7 @@ struct XFrontend::State {
   XImage* image = nullptr;       // wraps `pixels`
   render::ScaleLayout layout;
   render::DisplayTracker tracker;
+  std::vector<render::PixelRect> drawn;  // the window rectangles of the last drawing
   std::vector<uint32_t> colours = std::vector<uint32_t>(256, 0);
   // Bits of a 32-deep pixel outside red, green and blue: alpha, set so that a compositor shows
   // the picture opaque. Black bars are this value too.
@@ -147,29 +149,24 @@ struct XFrontend::State {
   void drawWhole() {
     std::fill(pixels.begin(), pixels.end(), opaque);
     if (seenFrame && tracker.showsGraphics()) {
-      drawPicture({0, 0, render::kGraphicsWidth, render::kGraphicsHeight});
+      const std::vector<render::RowSpan> all(render::kGraphicsHeight,
+                                             render::RowSpan{0, render::kGraphicsWidth});
+      drawPicture(all);
     }
     put(0, 0, width, height);
     wholeNeeded = false;
   }
 
-  void drawPart(const render::PixelRect& r) {
-    const render::PixelRect wr = drawPicture(r);
-    put(wr.x0, wr.y0, wr.x1 - wr.x0, wr.y1 - wr.y0);
+  void drawPart(std::span<const render::RowSpan> rows) {
+    drawPicture(rows);
+    for (const render::PixelRect& r : drawn) put(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   }
 
-  // Picture pixels `r` into the window buffer; returns the window pixels they made.
-  render::PixelRect drawPicture(const render::PixelRect& r) {
-    render::scaleInto(tracker.frame(), r, layout, colours.data(),
-                      reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
-    const render::PixelRect wr = layout.windowRect(r);
-    if (opaque != 0) {  // the smooth step blends colour bytes only
-      for (int y = wr.y0; y < wr.y1; ++y) {
-        uint32_t* row = &pixels[size_t(y) * size_t(width)];
-        for (int x = wr.x0; x < wr.x1; ++x) row[x] |= opaque;
-      }
-    }
-    return wr;
+  // The changed picture rows into the window buffer; `drawn` says where they went.
+  void drawPicture(std::span<const render::RowSpan> rows) {
+    drawn.clear();
+    render::scaleRows(tracker.frame(), rows, layout, colours.data(),
+                      {reinterpret_cast<uint8_t*>(pixels.data()), width * 4, opaque}, drawn);
   }
 
   void handleEvents() {
@@ -307,7 +304,7 @@ void XFrontend::present(machine::Machine& m) {
     s.drawWhole();
     changed = true;
   } else if (s.tracker.showsGraphics() && !change.changed.empty()) {
-    s.drawPart(change.changed);
+    s.drawPart(change.rows);
     changed = true;
   }
   if (changed) XFlush(s.d);

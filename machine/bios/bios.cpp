@@ -15,7 +15,7 @@ uint32_t bootTimeOfDay(bios::Board& m) {
   if (m.config().bootTickCount) return *m.config().bootTickCount % bda::kTicksPerDay;
   constexpr uint64_t kNineOClock = 9 * 3600;
   uint64_t seconds = kNineOClock;
-  if (!m.clock().isVirtual()) {
+  if (m.config().clock == ClockKind::kReal) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -29,6 +29,12 @@ void timeOfDay(bios::Board& m) {
   Memory& mem = m.memory();
   switch (r.ah()) {
     case 0x00: {
+      if (const std::optional<uint32_t> pinned = m.config().pinnedTimeOfDay) {
+        r.cx = uint16_t(*pinned >> 16);  // as the rig's TICKPIN answers: midnight never passes
+        r.dx = uint16_t(*pinned);
+        r.setAl(0);
+        break;
+      }
       const uint32_t ticks = mem.read32(bda::kTickCount);
       r.cx = uint16_t(ticks >> 16);
       r.dx = uint16_t(ticks);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -264,7 +265,7 @@ TEST(ScaleInto, DrawsTheWindowPixelsOfAPartAndTouchesNothingElse) {
     const ScaleLayout l = scaleLayout(13, 10, 4, 3, look);
     std::vector<uint32_t> window(13 * 10, 0xDEADBEEF);
     const PixelRect part{1, 1, 3, 2};
-    scaleInto(frame, part, l, colours, reinterpret_cast<uint8_t*>(window.data()), 13 * 4);
+    scaleInto(frame, part, l, colours, {reinterpret_cast<uint8_t*>(window.data()), 13 * 4, 0});
     const PixelRect drawn = l.windowRect(part);
     int inside = 0;
     for (int y = 0; y < 10; ++y) {
@@ -288,10 +289,118 @@ TEST(ScaleInto, SharpStepOfOneColourIsThatColourEverywhere) {
   colours[7] = 0xA8A8A8;
   const ScaleLayout l = scaleLayout(1000, 700, 320, 200, ScaleLook::kSharp);
   std::vector<uint32_t> window(1000 * 700, 0);
-  scaleInto(frame, {0, 0, 320, 200}, l, colours, reinterpret_cast<uint8_t*>(window.data()), 4000);
+  scaleInto(frame, {0, 0, 320, 200}, l, colours,
+            {reinterpret_cast<uint8_t*>(window.data()), 4000, 0});
   for (int y = l.y; y < l.y + l.height; ++y) {
     for (int x = l.x; x < l.x + l.width; ++x)
       ASSERT_EQ(window[size_t(y) * 1000 + size_t(x)], 0xA8A8A8u) << x << "," << y;
+  }
+}
+
+// The scaler as it was before it drew by row spans and runs of alike columns: every window
+// pixel of the box from its own four picture pixels. What it drew is what scaleRows must draw.
+uint32_t blendBefore(uint32_t p, uint32_t q, uint32_t w) {
+  if (w == 0) return p;
+  const uint32_t v = 256 - w;
+  const uint32_t rb = ((p & 0xFF00FF) * v + (q & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+  const uint32_t g = ((p & 0x00FF00) * v + (q & 0x00FF00) * w) >> 8 & 0x00FF00;
+  return rb | g;
+}
+
+void scaleBefore(const IndexedFrame& frame, const ScaleLayout& layout, const uint32_t* colours,
+                 uint32_t* window, int windowWidth) {
+  const ScaleAxis& cols = layout.columns;
+  const ScaleAxis& rows = layout.rows;
+  for (int o = 0; o < layout.height; ++o) {
+    uint32_t* line = window + size_t(layout.y + o) * size_t(windowWidth) + layout.x;
+    const uint8_t* upper = &frame.pixels[size_t(rows.a[size_t(o)]) * frame.width];
+    const uint8_t* lower = &frame.pixels[size_t(rows.b[size_t(o)]) * frame.width];
+    const uint8_t wy = rows.w[size_t(o)];
+    for (int x = 0; x < layout.width; ++x) {
+      const uint16_t ca = cols.a[size_t(x)], cb = cols.b[size_t(x)];
+      const uint8_t wx = cols.w[size_t(x)];
+      const uint32_t top0 = blendBefore(colours[upper[ca]], colours[upper[cb]], wx);
+      line[x] =
+          wy == 0 ? top0
+                  : blendBefore(top0, blendBefore(colours[lower[ca]], colours[lower[cb]], wx), wy);
+    }
+  }
+}
+
+TEST(ScaleRows, DrawsWhatTheBoxScalerDrewOnlyWhereRowsChanged) {
+  struct Size {
+    int width, height;
+  };
+  const Size windows[] = {{1280, 1024}, {1440, 1080}, {1000, 700}, {1920, 1080},
+                          {640, 480},   {333, 251},   {300, 190}};
+  std::mt19937 random(27);
+  uint32_t colours[256];
+  // Whatever the high byte holds (an alpha, say) is kept where nothing is blended.
+  for (uint32_t& c : colours) c = random();
+  for (const Size pictureSize : {Size{320, 200}, Size{720, 400}}) {
+    IndexedFrame before, after;
+    before.resize(uint16_t(pictureSize.width), uint16_t(pictureSize.height));
+    for (uint8_t& p : before.pixels) p = uint8_t(random());
+    // Two figures apart on the same rows, one row alone, the first and last rows' ends.
+    after = before;
+    std::vector<RowSpan> rows(after.height);
+    auto change = [&](int y, int x0, int x1) {
+      for (int x = x0; x < x1; ++x) after.pixels[size_t(y) * after.width + size_t(x)] ^= 0x55;
+      rows[size_t(y)].include(x0, x1);
+    };
+    for (int y = 40; y < 55; ++y) {
+      change(y, 10, 25);
+      change(y, 250, 265);
+    }
+    change(100, 100, 101);
+    change(0, 0, 3);
+    change(after.height - 1, after.width - 2, after.width);
+    for (const ScaleLook look : {ScaleLook::kSharp, ScaleLook::kInteger, ScaleLook::kSquare}) {
+      for (const Size window : windows) {
+        const std::string at = std::to_string(pictureSize.width) + " at " +
+                               std::to_string(window.width) + "x" + std::to_string(window.height) +
+                               " look " + std::to_string(int(look));
+        const ScaleLayout l =
+            scaleLayout(window.width, window.height, pictureSize.width, pictureSize.height, look);
+        const size_t pixels = size_t(window.width) * size_t(window.height);
+        const int pitch = window.width * 4;
+        std::vector<uint32_t> expected(pixels, 0x5EE0C0DE);
+        scaleBefore(after, l, colours, expected.data(), window.width);
+        // Over the picture before: the whole window is the picture after.
+        std::vector<uint32_t> drawnOver(pixels, 0x5EE0C0DE);
+        scaleInto(before, {0, 0, before.width, before.height}, l, colours,
+                  {reinterpret_cast<uint8_t*>(drawnOver.data()), pitch, 0});
+        std::vector<PixelRect> drawn;
+        scaleRows(after, rows, l, colours, {reinterpret_cast<uint8_t*>(drawnOver.data()), pitch, 0},
+                  drawn);
+        ASSERT_TRUE(drawnOver == expected) << at;
+        // On its own: the rectangles it names and nothing else, each window pixel once; and
+        // the bits asked for set in each of them.
+        std::vector<uint32_t> alone(pixels, 0x5EE0C0DE);
+        std::vector<PixelRect> named;
+        scaleRows(after, rows, l, colours,
+                  {reinterpret_cast<uint8_t*>(alone.data()), pitch, 0xFF000000u}, named);
+        std::vector<uint8_t> covered(pixels, 0);
+        for (const PixelRect& r : named) {
+          ASSERT_FALSE(r.empty()) << at;
+          for (int y = r.y0; y < r.y1; ++y) {
+            for (int x = r.x0; x < r.x1; ++x)
+              ++covered[size_t(y) * size_t(window.width) + size_t(x)];
+          }
+        }
+        size_t wrong = 0, twice = 0, inside = 0;
+        for (size_t i = 0; i < pixels; ++i) {
+          twice += covered[i] > 1;
+          inside += covered[i] != 0;
+          wrong += alone[i] != (covered[i] ? expected[i] | 0xFF000000u : 0x5EE0C0DE);
+        }
+        EXPECT_EQ(wrong, 0u) << at;
+        EXPECT_EQ(twice, 0u) << at;
+        // Far less than the box around both figures.
+        const PixelRect box = l.windowRect({0, 0, after.width, after.height});
+        EXPECT_LT(inside * 4, size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0)) << at;
+      }
+    }
   }
 }
 
@@ -314,7 +423,15 @@ TEST_F(TrackerTest, GraphicsReportsTheBoxOfChangedPixels) {
   EXPECT_FALSE(second.pictureResized);
   EXPECT_FALSE(second.paletteChanged);
   EXPECT_EQ(second.changed, (PixelRect{5, 10, 41, 13}));
+  // Row by row: each row its own span, not the box.
+  ASSERT_EQ(second.rows.size(), 200u);
+  EXPECT_EQ(second.rows[10], (RowSpan{5, 6}));
+  EXPECT_TRUE(second.rows[11].empty());
+  EXPECT_EQ(second.rows[12], (RowSpan{40, 41}));
   EXPECT_EQ(tracker.frame().at(40, 12), 9);
+  const DisplayChange still = tracker.update(m, 0);
+  EXPECT_TRUE(
+      std::all_of(still.rows.begin(), still.rows.end(), [](RowSpan r) { return r.empty(); }));
   // A DAC write that leaves the colours as they were redraws nothing.
   m.vga().setDacEntry(3, 0, 0, 0);
   EXPECT_TRUE(tracker.update(m, 0).changed.empty());
@@ -322,6 +439,9 @@ TEST_F(TrackerTest, GraphicsReportsTheBoxOfChangedPixels) {
   const DisplayChange third = tracker.update(m, 0);
   EXPECT_TRUE(third.paletteChanged);
   EXPECT_EQ(third.changed, (PixelRect{0, 0, 320, 200}));
+  EXPECT_TRUE(std::all_of(third.rows.begin(), third.rows.end(), [](RowSpan r) {
+    return r == RowSpan{0, 320};
+  }));
 }
 
 TEST_F(TrackerTest, TextReportsChangedCellsAndTheBlinkingCursor) {
@@ -334,7 +454,11 @@ TEST_F(TrackerTest, TextReportsChangedCellsAndTheBlinkingCursor) {
   EXPECT_TRUE(tracker.update(m, 0).pictureResized);
   EXPECT_TRUE(tracker.textBlinks());
   mem.write8({0xB800, uint16_t((5 * 80 + 7) * 2)}, 'A');
-  EXPECT_EQ(tracker.update(m, 0).changed, (PixelRect{7 * 9, 5 * 16, 8 * 9, 6 * 16}));
+  const DisplayChange cell = tracker.update(m, 0);
+  EXPECT_EQ(cell.changed, (PixelRect{7 * 9, 5 * 16, 8 * 9, 6 * 16}));
+  ASSERT_EQ(cell.rows.size(), 400u);
+  EXPECT_EQ(cell.rows[5 * 16 + 3], (RowSpan{7 * 9, 8 * 9}));
+  EXPECT_TRUE(cell.rows[5 * 16 - 1].empty());
   // Time alone: the cursor cell, once its phase turns.
   const uint64_t off = nextBlinkChangeAfter(0);
   EXPECT_TRUE(tracker.update(m, off - 1).changed.empty());

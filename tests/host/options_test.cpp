@@ -41,6 +41,7 @@ TEST(Options, ParsesEveryOptionInBothSpellings) {
   EXPECT_EQ(o.record, std::filesystem::path("x.gif"));
   EXPECT_TRUE(o.aspect && o.fullscreen);
   EXPECT_EQ(o.pcSpeed, 0.0);
+  EXPECT_EQ(parseOptions({"--pin-ticks", "1573039"}).pinTicks, 1573039u);
 
   const Options flags = parseOptions({"--drive", "E=" + d + ":free=51:copy:ro", "--drive",
                                       "F=" + d + ":free=0", "--drive", "G=" + d + ":copy"});
@@ -58,6 +59,7 @@ TEST(Options, ParsesEveryOptionInBothSpellings) {
   EXPECT_FALSE(none.clock);
   EXPECT_EQ(none.memoryKb, 640);
   EXPECT_EQ(none.pcSpeed, 1.0);
+  EXPECT_EQ(none.pinTicks, std::nullopt);
 }
 
 TEST(Options, RefusesWhatCannotRun) {
@@ -79,6 +81,9 @@ TEST(Options, RefusesWhatCannotRun) {
       {{"--speed", "2", "--clock", "virtual"}, "real clock"},
       {{"--pc-speed", "-1"}, "from 0 to 1000"},
       {{"--pc-speed", "1001"}, "from 0 to 1000"},
+      {{"--pin-ticks", "1573040"}, "from 0 to 1573039"},
+      {{"--pin-ticks", "-1"}, "from 0 to 1573039"},
+      {{"--pin-ticks", "9:00"}, "from 0 to 1573039"},
       {{"--memory", "32"}, "64 to 640"},
       {{"--memory", "641"}, "64 to 640"},
       {{"--memory", "5x"}, "64 to 640"},

@@ -133,7 +133,7 @@ class VornapcWindow : public ::testing::Test {
     colours.resize(256);
     std::vector<uint32_t> expected(size_t(shot.width) * size_t(shot.height), 0);
     host::render::scaleInto(frame, {0, 0, snap.width, snap.height}, l, colours.data(),
-                            reinterpret_cast<uint8_t*>(expected.data()), shot.width * 4);
+                            {reinterpret_cast<uint8_t*>(expected.data()), shot.width * 4, 0});
     const host::render::PixelRect skip = l.windowRect(ignore);
     int differing = 0;
     for (int y = 0; y < shot.height; ++y) {

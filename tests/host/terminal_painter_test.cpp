@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "host/render/indexed_frame.h"
 #include "host/render/text_page.h"
 #include "host/terminal/picture_cells.h"
+#include "host/terminal/terminal_screen.h"
+#include "machine/machine.h"
+#include "still_frame.h"
 
 namespace {
 using namespace host::terminal;
@@ -189,7 +194,7 @@ uint32_t cellColourAt(const TerminalCell& c, bool inked) {
   return inked && c.glyph != U' ' ? c.foreground : c.background;
 }
 
-TEST(GraphicsCells, ChafaSymbolsShowThePictureCentredInTheTerminalsColours) {
+TEST(GraphicsCells, SymbolsShowThePictureCentredInTheTerminalsColours) {
   host::render::IndexedFrame frame;
   frame.resize(320, 200);
   host::render::RgbPalette palette{};
@@ -205,7 +210,7 @@ TEST(GraphicsCells, ChafaSymbolsShowThePictureCentredInTheTerminalsColours) {
     cells.setCaps(caps);
     CellGrid grid;
     cells.layout({100, 20}, 320, 200, false, grid);  // 64 x 20 cells, centred: 18 each side
-    cells.update(frame, palette, {0, 0, 320, 200}, grid);
+    cells.update(frame, palette, {}, grid);
     const uint32_t red = mode == ColourMode::kTrueColour ? 0xFF0000u
                          : mode == ColourMode::k256      ? uint32_t(nearest256(0xFF0000))
                                                          : uint32_t(nearest16(0xFF0000));
@@ -240,7 +245,7 @@ TEST(GraphicsCells, FinePatternsUseSextantsWhereTheFontHasThem) {
     cells.setCaps(caps);
     CellGrid grid;
     cells.layout({160, 50}, 320, 200, false, grid);
-    cells.update(frame, palette, {0, 0, 320, 200}, grid);
+    cells.update(frame, palette, {}, grid);
     std::u32string seen;
     for (const TerminalCell& c : grid.cells) {
       if (seen.find(c.glyph) == std::u32string::npos) seen += c.glyph;
@@ -254,6 +259,171 @@ TEST(GraphicsCells, FinePatternsUseSextantsWhereTheFontHasThem) {
   for (const char32_t g : glyphs(false)) {
     EXPECT_TRUE(g == U' ' || (g >= 0x2580 && g <= 0x259F)) << "the Linux console's blocks only";
   }
+}
+
+// 160 x 50 cells over 320 x 200: each cell two by four pixels, each quadrant two pixels.
+TEST(GraphicsCells, WholePixelCellsShowEachQuadrantPatternExactly) {
+  host::render::IndexedFrame frame;
+  frame.resize(320, 200);
+  host::render::RgbPalette palette{};
+  palette[3] = 0x00FF00;
+  palette[4] = 0xFF00FF;
+  // Cell n (of the first 16) has quadrant q in colour 4 where bit q of n is set.
+  for (int n = 0; n < 16; ++n) {
+    for (int q = 0; q < 4; ++q) {
+      for (int y = q / 2 * 2; y < q / 2 * 2 + 2; ++y) {
+        frame.pixels[size_t(y * 320 + n * 2 + q % 2)] = n >> q & 1 ? 4 : 3;
+      }
+    }
+  }
+  GraphicsCells cells;
+  CellGrid grid;
+  cells.layout({160, 50}, 320, 200, false, grid);
+  ASSERT_TRUE(cells.fitsExactly());
+  cells.update(frame, palette, {}, grid);
+  const char32_t kQuadrants[16] = {U' ', U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛',
+                                   U'▗', U'▚', U'▐', U'▜', U'▄', U'▙', U'▟', U'█'};
+  for (int n = 0; n < 16; ++n) {
+    const TerminalCell& c = grid.at(n, 0);
+    for (int q = 0; q < 4; ++q) {
+      // Whether the symbol inks quadrant q.
+      const char32_t g = c.glyph;
+      const int i =
+          int(std::find(std::begin(kQuadrants), std::end(kQuadrants), g) - std::begin(kQuadrants));
+      ASSERT_LT(i, 16) << n << ": " << uint32_t(g);
+      const bool inked = i >> q & 1;
+      EXPECT_EQ(cellColourAt(c, inked), palette[n >> q & 1 ? 4 : 3]) << "cell " << n << " q " << q;
+    }
+  }
+}
+
+// Made anew only under the changed rows' spans, the cells end up as a picture made whole.
+TEST(GraphicsCells, CellsMadeFromRowSpansMatchTheWholePictureMadeAfresh) {
+  for (const TerminalSize size : {TerminalSize{160, 50}, TerminalSize{80, 24}}) {
+    host::render::IndexedFrame frame;
+    frame.resize(320, 200);
+    host::render::RgbPalette palette{};
+    for (int i = 0; i < 256; ++i) palette[size_t(i)] = uint32_t(i * 0x010305) & 0xFFFFFF;
+    GraphicsCells cells;
+    CellGrid grid;
+    cells.layout(size, 320, 200, true, grid);
+    cells.update(frame, palette, {}, grid);
+    std::mt19937 rng(3);
+    std::vector<host::render::RowSpan> rows(200);
+    for (int step = 0; step < 40; ++step) {
+      // A bead stamped somewhere: a 15 x 15 block of a few colours.
+      std::fill(rows.begin(), rows.end(), host::render::RowSpan{});
+      const int x0 = int(rng() % 305), y0 = int(rng() % 185);
+      for (int y = y0; y < y0 + 15; ++y) {
+        for (int x = x0; x < x0 + 15; ++x) {
+          frame.pixels[size_t(y * 320 + x)] = uint8_t(8 + (x + y + step) % 5);
+        }
+        rows[size_t(y)] = {x0, x0 + 15};
+      }
+      cells.update(frame, palette, rows, grid);
+    }
+    GraphicsCells fresh;
+    CellGrid whole;
+    fresh.layout(size, 320, 200, true, whole);
+    fresh.update(frame, palette, {}, whole);
+    EXPECT_TRUE(grid.cells == whole.cells) << size.columns << "x" << size.rows;
+  }
+}
+
+// The tubes as vornatubes draws them, after a few seconds: in every colour depth the cells
+// wholly over a tube look unlike the cells wholly over the background (with 16 colours the
+// ramps must not all fall on the same few).
+TEST(GraphicsCells, TheTubesStandOutFromTheBackgroundInEveryColourDepth) {
+  test_tubes::StillFrame still(test_tubes::countsAt(6));
+  host::tubes::TubesSetup setup;
+  setup.seed = 77;
+  test_tubes::runTubesTo(setup, still);
+  const host::render::IndexedFrame& frame = still.tracker.frame();
+  const host::render::RgbPalette palette = host::render::rgbPalette(still.tracker.dac());
+  std::array<int, 256> counts{};
+  for (const uint8_t p : frame.pixels) ++counts[p];
+  const uint8_t background =
+      uint8_t(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  ASSERT_LT(counts[background], 64000 * 9 / 10) << "the tubes cover some of the screen";
+  for (const ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256, ColourMode::k16}) {
+    for (const TerminalSize size : {TerminalSize{160, 50}, TerminalSize{80, 24}}) {
+      GraphicsCells cells;
+      TerminalCaps caps;
+      caps.colours = mode;
+      cells.setCaps(caps);
+      CellGrid grid;
+      cells.layout(size, 320, 200, false, grid);
+      cells.update(frame, palette, {}, grid);
+      // Cells of 320 / 160 = 2 columns; 80 x 24 holds 76 x 24 cells, from column 2 on.
+      const int width = size.columns == 160 ? 160 : 76, left = (size.columns - width) / 2;
+      const int height = size.columns == 160 ? 50 : 24;
+      std::optional<TerminalCell> backgroundLook;
+      int tubeCells = 0, standingOut = 0;
+      for (int cy = 0; cy < height; ++cy) {
+        for (int cx = 0; cx < width; ++cx) {
+          int inBackground = 0, all = 0;
+          for (int y = cy * 200 / height; y < (cy + 1) * 200 / height; ++y) {
+            for (int x = cx * 320 / width; x < (cx + 1) * 320 / width; ++x) {
+              inBackground += frame.at(x, y) == background;
+              ++all;
+            }
+          }
+          const TerminalCell& cell = grid.at(left + cx, (size.rows - height) / 2 + cy);
+          if (inBackground == all) {
+            if (!backgroundLook) backgroundLook = cell;
+            EXPECT_TRUE(looksSame(cell, *backgroundLook)) << "the background is one colour";
+          } else if (inBackground == 0) {
+            ++tubeCells;
+            standingOut += !looksSame(
+                cell, TerminalCell{U' ', 0, backgroundLook ? backgroundLook->background : 0});
+          }
+        }
+      }
+      ASSERT_TRUE(backgroundLook.has_value());
+      ASSERT_GT(tubeCells, 50) << int(mode);
+      EXPECT_GT(standingOut, tubeCells * 9 / 10)
+          << "mode " << int(mode) << " at " << size.columns << "x" << size.rows << ": "
+          << standingOut << " of " << tubeCells;
+    }
+  }
+}
+
+// Ctrl+F11's zoom: a quarter of the graphics screen over the whole picture, quarter by quarter.
+TEST(TerminalScreen, ZoomShowsEachQuarterOverTheWholePictureThenAllAgain) {
+  machine::Machine m;
+  m.memory().write8(machine::bda::kVideoMode, 0x13);
+  m.vga().setDacEntry(1, 63, 0, 0);
+  m.vga().setDacEntry(2, 0, 0, 63);
+  m.vga().setDacEntry(3, 0, 63, 0);
+  m.vga().setDacEntry(4, 63, 63, 63);
+  uint8_t* screen = m.memory().at(machine::addr::kScreen);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) screen[y * 320 + x] = uint8_t(1 + (x >= 160) + (y >= 100) * 2);
+  }
+  TerminalScreen shown(TerminalCaps{}, false);
+  shown.setSize({80, 24}, {10, 20});
+  TerminalModel terminal(80, 24);
+  auto colourAt = [&](int col, int row) {
+    std::string out;
+    shown.update(m, 0, out);
+    terminal.run(out);
+    return cellColourAt(terminal.screen.at(col, row), false);
+  };
+  // The whole screen: 76 x 24 cells from column 2, each quarter 38 x 12.
+  EXPECT_EQ(colourAt(10, 5), 0xFF0000u);
+  EXPECT_EQ(colourAt(70, 5), 0x0000FFu);
+  EXPECT_EQ(colourAt(10, 20), 0x00FF00u);
+  const uint32_t quarters[4] = {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF};
+  for (int q = 0; q < 4; ++q) {
+    shown.zoomNext();
+    for (const auto& [col, row] : {std::pair{3, 0}, std::pair{40, 12}, std::pair{76, 23}}) {
+      EXPECT_EQ(colourAt(col, row), quarters[q]) << "quarter " << q << " at " << col << "," << row;
+    }
+  }
+  shown.zoomNext();
+  EXPECT_EQ(shown.zoom(), 0);
+  EXPECT_EQ(colourAt(10, 5), 0xFF0000u);
+  EXPECT_EQ(colourAt(70, 20), 0xFFFFFFu);
 }
 
 TEST(GraphicsCells, PicturesAreSixelsOrKittyImagesAtAWholeMultipleCentred) {
@@ -332,9 +502,13 @@ TEST(TerminalCaps, ColoursAndPicturesFromTheEnvironment) {
   } cases[] = {
       {{"TERM=xterm-256color", "COLORTERM=truecolor"}, ColourMode::kTrueColour, false, true},
       {{"TERM=xterm-256color"}, ColourMode::k256, false, true},
-      {{"TERM=xterm"}, ColourMode::k16, false, true},
+      {{"TERM=xterm"}, ColourMode::k256, false, true},  // Debian's stock xterm
+      {{"TERM=rxvt-unicode"}, ColourMode::k256, false, true},
+      {{"TERM=xterm-16color"}, ColourMode::k16, false, true},
+      {{"TERM=xterm-color"}, ColourMode::k16, false, true},
+      {{"TERM=vt220"}, ColourMode::k16, false, false},
       {{"TERM=linux"}, ColourMode::k16, false, false},
-      {{"TERM=screen"}, ColourMode::k16, false, true},
+      {{"TERM=screen"}, ColourMode::k256, false, true},
       {{"TERM=tmux-256color", "TMUX=/tmp/x,1,0"}, ColourMode::k256, false, true},
       {{"TERM=xterm-kitty", "KITTY_WINDOW_ID=1"}, ColourMode::kTrueColour, true, true},
       {{"TERM=foot", "COLORTERM=truecolor"}, ColourMode::kTrueColour, true, true},

@@ -101,9 +101,18 @@ TEST_F(TerminalInTmux, BootsToThePromptTakesKeysAndRestoresTheTerminalAfterExit)
   EXPECT_EQ(home.read("status"), "0\n");
 }
 
-TEST_F(TerminalInTmux, TheLastRowNamesThePowerOffKeysAtFirstAndThenTheHiddenRows) {
+TEST_F(TerminalInTmux, TheLastRowNamesTheKeysThenTheLegibleSizeThenTheHiddenRows) {
   ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
   EXPECT_NE(screen().find("vornapc: Ctrl+F9 or Ctrl+] switches the machine off"), std::string::npos)
+      << screen();
+  // 100 x 30 cannot show the graphics screen's texts: the next line says what can.
+  EXPECT_TRUE(test_frontend::eventually(
+      [&] {
+        return screen().find(
+                   "vornapc: dialogs need 160x50 to be legible (this is 100x30); Ctrl+F11 zooms "
+                   "in") != std::string::npos;
+      },
+      10s))
       << screen();
   // 24 rows for the 25 of the text screen: the last one says which are shown.
   tmux("resize-window -x 80 -y 24");
@@ -111,7 +120,8 @@ TEST_F(TerminalInTmux, TheLastRowNamesThePowerOffKeysAtFirstAndThenTheHiddenRows
       [&] { return screen().find("24 rows show screen rows 1-23 of 25") != std::string::npos; },
       10s))
       << screen();
-  EXPECT_EQ(screen().find("Ctrl+F9"), std::string::npos) << "the hint is gone after a while";
+  EXPECT_EQ(screen().find("Ctrl+F9"), std::string::npos) << "the hints are gone after a while";
+  EXPECT_EQ(screen().find("legible"), std::string::npos) << screen();
   type("EXIT");
   press("Enter");
   expectTerminalRestored();

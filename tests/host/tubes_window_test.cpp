@@ -48,7 +48,7 @@ Shot expectedShot(const StillFrame& still, int width, int height) {
   shot.rgb.assign(size_t(width) * size_t(height), 0);
   host::render::scaleInto(
       still.tracker.frame(), {0, 0, host::render::kGraphicsWidth, host::render::kGraphicsHeight},
-      layout, palette.data(), reinterpret_cast<uint8_t*>(shot.rgb.data()), width * 4);
+      layout, palette.data(), {reinterpret_cast<uint8_t*>(shot.rgb.data()), width * 4, 0});
   return shot;
 }
 

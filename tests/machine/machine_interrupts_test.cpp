@@ -188,6 +188,26 @@ TEST(Timer, TheTickCountWrapsAtMidnightAndSetsTheFlag) {
   EXPECT_EQ(m.interrupt(0x1A, r).al(), 0) << "reading clears the flag";
 }
 
+TEST(Timer, APinnedTimeOfDayAlwaysReadsTheSameWhileTheTickCountRunsOn) {
+  machine::MachineConfig config = test::virtualClock();
+  config.pinnedTimeOfDay = 0x12345;
+  Machine m(config);
+  m.powerOn();
+  m.cpu().ss = 0x1000;
+  m.cpu().sp = 0xFFFE;
+  m.sti();
+  const uint32_t atBoot = m.memory().read32(machine::bda::kTickCount);
+  for (int second = 0; second < 3; ++second) {
+    Regs r;
+    r.setAh(0);
+    r = m.interrupt(0x1A, r);
+    EXPECT_EQ((uint32_t{r.cx} << 16) | r.dx, 0x12345u);
+    EXPECT_EQ(r.al(), 0);
+    m.waitUntil(m.now() + machine::countsFromSeconds(1));
+  }
+  EXPECT_EQ(m.memory().read32(machine::bda::kTickCount) - atBoot, 54u) << "3 s of ticks";
+}
+
 TEST(Timer, BiosWaitLetsTheGivenMicrosecondsPass) {
   Powered pc;
   Machine& m = pc.m;

@@ -1,6 +1,9 @@
 // Machine time: the real clock never runs ahead of the host's, and long idle waits jump ahead.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
+
 #include "machine/bios/bios.h"
 #include "machine/machine.h"
 
@@ -34,6 +37,36 @@ TEST(RealClock, ABusyGuestIsPacedToTheHostTimesTheSpeed) {
     EXPECT_GE(m.now() - start, machine::countsFromMicros(kPieces * kPieceNanos / 1000))
         << "speed " << speed;
   }
+}
+
+// A fast start: a minute of machine time passes at once, the date and time of day are the
+// host's all the same; once the front-end says so, machine time follows the host's clock.
+TEST(RealClock, AFastStartJumpsThroughWaitsUntilItFollowsTheHost) {
+  machine::MachineConfig config;
+  config.clock = machine::ClockKind::kReal;
+  config.fastStart = true;
+  Machine m(config);
+  m.powerOn();
+  m.waitUntil(m.now() + machine::countsFromSeconds(60));
+  EXPECT_TRUE(m.clock().isVirtual());
+  EXPECT_GT(m.now(), m.clock().hostCounts() + machine::countsFromSeconds(50)) << "ran ahead";
+  // The boot's time of day is the host's, not the virtual clock's 09:00: every run would
+  // draw the same random numbers.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const double hostTicks =
+      double(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 18.2065;
+  const double day = machine::bda::kTicksPerDay;
+  const double booted = double(m.memory().read32(machine::bda::kTickCount)) -
+                        double(machine::countsFromSeconds(60) / machine::kTickCounts);
+  const double apart = std::fmod(booted - hostTicks + 2 * day, day);  // across midnight too
+  EXPECT_LT(std::min(apart, day - apart), 40.0);
+  m.followHostClock();
+  EXPECT_FALSE(m.clock().isVirtual());
+  // Following the host, a wait ends where the host's clock has come: never ahead of it.
+  m.waitUntil(m.now() + machine::countsFromMillis(100));
+  EXPECT_LE(m.now(), m.clock().hostCounts() + machine::countsFromMillis(1));
 }
 
 struct PoweredOn {

@@ -7,7 +7,9 @@
 var VPC = (function () {
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById("screen");
-  const context = canvas.getContext("2d", { alpha: false });
+  // Desynchronized: the canvas goes to the screen without a compositor frame of the page for
+  // every change (an idle prompt blinks its cursor nine times a second).
+  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
   const statusLine = document.getElementById("status");
   const cRoot = "/idb";  // IndexedDB lives under here; drive C: is cRoot + "/c"
 
@@ -62,10 +64,14 @@ var VPC = (function () {
     return { width: canvas.width, height: canvas.height, changed: changed };
   };
 
-  vpc.draw = function (pixels, width, height, x, y, w, h, layout) {
+  // `rects`: x0, y0, x1, y1 of each changed part, four numbers a rectangle.
+  vpc.draw = function (pixels, width, height, rects, layout) {
     if (width !== canvas.width || height !== canvas.height) return;
     const image = new ImageData(pixels, width, height);
-    context.putImageData(image, 0, 0, x, y, w, h);
+    for (let i = 0; i + 3 < rects.length; i += 4) {
+      context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2] - rects[i],
+                           rects[i + 3] - rects[i + 1]);
+    }
     vpc.layout = layout;
     vpc.frames++;
   };
@@ -175,10 +181,12 @@ var VPC = (function () {
   // Resolves after `ms`, or sooner when a key or a request comes.
   vpc.wait = function (ms) {
     return new Promise(function (resolve) {
+      // Whole milliseconds, rounded up: a timer cut short of the wait's end would wake the
+      // machine only to wait the rest (a second wake at every blink of an idle prompt).
       const timer = setTimeout(function () {
         vpc.wake = null;
         resolve(0);
-      }, Math.max(0, ms));
+      }, Math.max(0, Math.ceil(ms)));
       vpc.wake = function () {
         clearTimeout(timer);
         resolve(1);

@@ -1,0 +1,311 @@
+// CPU each front-end takes for the same stretch of the saver's animation, with the headless
+// run as the floor, and the page's against vornapc's own window. Figures, never checks.
+//
+//   node bench/frontends_cpu.mjs [--build DIR] [--page DIR] [--seconds N] [--runs N]
+//
+// Two tables. Virtual clock: `A:\VORNA` speed 6 for a fixed stretch of machine time (the
+// same frames every run, 70 a second), whole runs, less a run of no animation (start-up and
+// boot); in the page, the frames it drew over the measured seconds. Real clock: CPU seconds
+// a second over N seconds (default 10) of the prompt idle and of `A:\VORNA`, vornapc in a
+// window of an Xvfb (1280 x 1024) and headless, the page's renderer and GPU processes in
+// headless Chromium (a 960 x 760 viewport). Each figure is the median of --runs (default 3).
+// Needs Xvfb, Chromium (CHROMIUM names another) and web/node_modules (web/setup.sh test).
+import { spawn, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const puppeteer = createRequire(path.join(root, "web", "package.json"))("puppeteer-core");
+
+const args = process.argv.slice(2);
+function option(name, fallback) {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+}
+const build = path.resolve(option("--build", "build"));
+const pageDir = path.resolve(option("--page", "build-web/page"));
+const seconds = Number(option("--seconds", "10"));
+const runs = Number(option("--runs", "3"));
+const only = option("--only", "");  // "native" or "page": one part alone
+const vornapc = path.join(build, "host", "vornapc");
+const disk = path.join(build, "disk");
+const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
+const ticks = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout) || 100;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// User and system CPU seconds of a process so far.
+function cpuOf(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    return (Number(fields[11]) + Number(fields[12])) / ticks;
+  } catch {
+    return 0;
+  }
+}
+// The processes whose parent chain reaches `pid`, with their command lines.
+function descendants(pid) {
+  const parents = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {}
+  }
+  const out = [];
+  for (const [child] of parents) {
+    for (let p = parents.get(child); p; p = parents.get(p)) {
+      if (p === pid) {
+        let cmdline = "";
+        try {
+          cmdline = fs.readFileSync(`/proc/${child}/cmdline`, "utf8");
+        } catch {}
+        out.push({ pid: child, cmdline });
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// --- Xvfb for vornapc's window.
+function startXvfb() {
+  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+                                "tcp"], { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  return new Promise((resolve, reject) => {
+    let number = "";
+    server.stdio[3].on("data", (d) => {
+      number += d.toString();
+      if (number.includes("\n")) resolve({ server, display: ":" + number.trim() });
+    });
+    server.on("exit", () => reject(new Error("Xvfb ended")));
+  });
+}
+
+// A vornapc of its own drive C: (a new one, with its greeting).
+function startVornapc(extra, env = {}) {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-cpu-"));
+  const child = spawn(vornapc, ["--drive", `A=${disk}:ro`, ...extra],
+                      { stdio: "ignore", env: { ...process.env, XDG_DATA_HOME: home, ...env } });
+  child.home = home;
+  return child;
+}
+async function stopVornapc(child) {
+  const ended = new Promise((resolve) => child.on("exit", resolve));
+  child.kill("SIGTERM");
+  await ended;
+  fs.rmSync(child.home, { recursive: true, force: true });
+}
+
+// CPU seconds a second of vornapc (and of the X server with it) over the stretch, after
+// `settle` seconds.
+async function nativeRealClock(extra, display, xvfb, settle) {
+  const child = startVornapc(extra, display ? { DISPLAY: display } : {});
+  await sleep(settle * 1000);
+  const c0 = cpuOf(child.pid), x0 = xvfb ? cpuOf(xvfb.pid) : 0, t0 = performance.now();
+  await sleep(seconds * 1000);
+  const c1 = cpuOf(child.pid), x1 = xvfb ? cpuOf(xvfb.pid) : 0, t1 = performance.now();
+  await stopVornapc(child);
+  const s = (t1 - t0) / 1000;
+  return { cpu: (c1 - c0) / s, server: (x1 - x0) / s };
+}
+
+// CPU seconds of a whole virtual-clock run of `wait` seconds of machine time.
+function nativeVirtualRun(frontend, run, waitSeconds, display) {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-cpu-"));
+  const script = path.join(home, "run.vpcs");
+  fs.writeFileSync(script, `wait ${waitSeconds}s\nquit\n`);
+  const result = spawnSync("bash", ["-c", 'TIMEFORMAT="%U %S"; time "$@" >/dev/null 2>&1', "run",
+                                     vornapc, "--frontend", frontend, "--clock", "virtual",
+                                     "--drive", `A=${disk}:ro`, ...(run ? ["--run", run] : []),
+                                     "--script", script],
+                           { encoding: "utf8", env: { ...process.env, XDG_DATA_HOME: home,
+                                                      ...(display ? { DISPLAY: display } : {}) } });
+  fs.rmSync(home, { recursive: true, force: true });
+  const [user, system] = result.stderr.trim().split(/\s+/).map(Number);
+  return user + system;
+}
+
+// --- The page.
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+function servePage() {
+  const server = http.createServer(function (request, response) {
+    const name = new URL(request.url, "http://page").pathname.replace(/^\/$/, "/index.html");
+    const file = path.join(pageDir, path.normalize(name));
+    if (!file.startsWith(pageDir + path.sep)) {
+      response.writeHead(403);
+      response.end();
+      return;
+    }
+    fs.readFile(file, function (error, data) {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+async function waitForPrompt(page) {
+  await page.waitForFunction(function () {
+    if (VPC.mode !== 3 || !VPC.textPage) return false;
+    const [row, column] = VPC.cursor;
+    const at = (row * 80 + column - 4) * 2;
+    const t = VPC.textPage;
+    return column >= 4 && String.fromCharCode(t[at], t[at + 2], t[at + 4], t[at + 6]) === "C:\\>";
+  }, { timeout: 60000, polling: 100 });
+}
+async function typeCommand(page, text) {
+  for (const ch of text) {
+    if (ch === ":") {
+      await page.keyboard.down("ShiftLeft");
+      await page.keyboard.press("Semicolon");
+      await page.keyboard.up("ShiftLeft");
+    } else if (ch === "\\") {
+      await page.keyboard.press("Backslash");
+    } else {
+      await page.keyboard.down("ShiftLeft");
+      await page.keyboard.press("Key" + ch);
+      await page.keyboard.up("ShiftLeft");
+    }
+  }
+  await page.keyboard.press("Enter");
+}
+
+// The page's waits, draws and frames over the stretch are counted in the page itself.
+function countCalls() {
+  window.counted = { waits: 0, draws: 0, rects: 0 };
+  const wait = VPC.wait, draw = VPC.draw;
+  VPC.wait = function (ms) {
+    ++window.counted.waits;
+    return wait(ms);
+  };
+  VPC.draw = function (pixels, width, height, rects, layout) {
+    ++window.counted.draws;
+    window.counted.rects += rects.length / 4;
+    return draw(pixels, width, height, rects, layout);
+  };
+}
+
+async function pageMeasure(browser, base, query, then) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 760 });
+  await page.goto(base + "index.html" + query);
+  await waitForPrompt(page);
+  if (then) await then(page);
+  await sleep(2000);
+  await page.evaluate(countCalls);
+  const renderers = descendants(browser.process().pid)
+      .filter((p) => /--type=(renderer|gpu-process)/.test(p.cmdline));
+  const sum = (type) => renderers.filter((p) => !type || p.cmdline.includes("--type=" + type))
+      .reduce((s, p) => s + cpuOf(p.pid), 0);
+  const c0 = sum(), g0 = sum("gpu-process"), t0 = performance.now();
+  await sleep(seconds * 1000);
+  const c1 = sum(), g1 = sum("gpu-process"), t1 = performance.now();
+  const counted = await page.evaluate(() => window.counted);
+  await page.close();
+  const s = (t1 - t0) / 1000;
+  return { cpu: (c1 - c0) / s, gpu: (g1 - g0) / s, waits: counted.waits / s, draws: counted.draws / s,
+           rects: counted.draws ? counted.rects / counted.draws : 0 };
+}
+
+const rows = [];
+function row(name, values, unit, note = "") {
+  const m = median(values);
+  rows.push({ name, value: m, unit, note });
+  console.log(`${name.padEnd(44)} ${m.toFixed(4).padStart(8)} ${unit} ${note}`);
+  return m;
+}
+
+const real = {};
+const { server: xvfb, display } = await startXvfb();
+try {
+  console.log(`vornapc ${vornapc}, page ${pageDir}, ${seconds} s a figure, median of ${runs}`);
+  if (only !== "page") {
+  console.log("--- virtual clock: A:\\VORNA for 60 s of machine time (4,200 frames), less the " +
+              "same run without it");
+  const stretch = {};
+  for (const frontend of ["headless", "window"]) {
+    const values = [];
+    for (let r = 0; r < runs; ++r) {
+      values.push(nativeVirtualRun(frontend, "A:\\VORNA", 62, display) -
+                  nativeVirtualRun(frontend, null, 2, display));
+    }
+    stretch[frontend] = row(`${frontend}: CPU s for the 60 s`, values, "s");
+  }
+  console.log(`window / headless: x${(stretch.window / stretch.headless).toFixed(2)}`);
+
+  console.log("--- real clock: CPU s per s");
+  const measureReal = async (name, extra, withX) => {
+    const cpu = [], xs = [];
+    for (let r = 0; r < runs; ++r) {
+      const m = await nativeRealClock(extra, withX ? display : null, withX ? xvfb : null, 3);
+      cpu.push(m.cpu);
+      xs.push(m.server);
+    }
+    real[name] = row(name, cpu, "CPU-s/s", withX ? `(+Xvfb ${median(xs).toFixed(4)})` : "");
+  };
+  await measureReal("headless, A:\\VORNA", ["--frontend", "headless", "--clock", "real",
+                                            "--run", "A:\\VORNA"], false);
+  await measureReal("window, A:\\VORNA", ["--frontend", "window", "--run", "A:\\VORNA"], true);
+  await measureReal("window, idle prompt", ["--frontend", "window"], true);
+  console.log(`window / headless, A:\\VORNA: x${(real["window, A:\\VORNA"] /
+                                                 real["headless, A:\\VORNA"]).toFixed(2)}`);
+  }
+
+  if (only === "native") {
+    // the page's rows are not asked for
+  } else if (fs.existsSync(path.join(pageDir, "vornapc.wasm"))) {
+    const served = await servePage();
+    const base = `http://127.0.0.1:${served.address().port}/`;
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-cpu-profile-"));
+    const browser = await puppeteer.launch({
+      executablePath: browserPath, headless: true, userDataDir: profile,
+      args: ["--disable-dev-shm-usage",
+             ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
+    });
+    try {
+      const page = async (name, then) => {
+        const cpu = [], gpu = [], waits = [], draws = [], rects = [];
+        for (let r = 0; r < runs; ++r) {
+          const m = await pageMeasure(browser, base, "", then);
+          cpu.push(m.cpu);
+          gpu.push(m.gpu);
+          waits.push(m.waits);
+          draws.push(m.draws);
+          rects.push(m.rects);
+        }
+        real[name] = row(name, cpu, "CPU-s/s",
+                         `(GPU ${median(gpu).toFixed(4)}; ${median(waits).toFixed(1)} waits/s, ${median(draws).toFixed(1)} ` +
+                         `draws/s, ${median(rects).toFixed(1)} rectangles a draw)`);
+      };
+      await page("page, idle prompt (renderer + GPU)", null);
+      await page("page, A:\\VORNA (renderer + GPU)", (p) => typeCommand(p, "A:\\VORNA"));
+      if (only !== "page") {
+      console.log(`page / window, idle prompt: x${(real["page, idle prompt (renderer + GPU)"] /
+                                                    real["window, idle prompt"]).toFixed(2)}`);
+      console.log(`page / window, A:\\VORNA: x${(real["page, A:\\VORNA (renderer + GPU)"] /
+                                                 real["window, A:\\VORNA"]).toFixed(2)}`);
+      }
+    } finally {
+      await browser.close();
+      served.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  } else {
+    console.log(`no page in ${pageDir}: the page's rows are left out`);
+  }
+} finally {
+  xvfb.kill();
+}

@@ -1,0 +1,188 @@
+// The terminal front-end's cost for a fixed stretch of the tubes: the saver runs for the same
+// machine time under the virtual clock (the same frames every run), once headless and once
+// with every frame made into terminal bytes, and the CPU of the second is printed over the
+// first's (x_headless). Under the virtual clock the headless run never sleeps, so its CPU is
+// the machine's drawing alone; x_real puts the front-end's CPU a second of animation on top of
+// a headless run under the real clock (measured here for a few seconds), which is what a user
+// sees in top. The half blocks (the top and bottom pixel of each cell, no symbol search) are
+// measured beside them as the floor of a symbols picture.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "host/frontend.h"
+#include "host/headless.h"
+#include "host/render/display.h"
+#include "host/render/display_changes.h"
+#include "host/script.h"
+#include "host/session.h"
+#include "host/terminal/terminal_painter.h"
+#include "host/terminal/terminal_screen.h"
+#include "host/tubes/tubes_machine.h"
+
+namespace {
+using namespace host;
+
+constexpr int kSeconds = 10;  // of machine time
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Hands each frame to `show` until the stretch is over, then switches the machine off.
+class StretchFrontend : public HeadlessFrontend {
+ public:
+  explicit StretchFrontend(std::function<void(machine::Machine&)> show) : show_(std::move(show)) {}
+  void present(machine::Machine& m) override {
+    if (m.now() >= machine::countsFromSeconds(kSeconds)) throw machine::PowerOff{};
+    show_(m);
+  }
+
+ private:
+  std::function<void(machine::Machine&)> show_;
+};
+
+// The CPU seconds of one stretch of the tubes at `speed` ('6', '9').
+double runTubes(char speed, const std::function<void(machine::Machine&)>& show) {
+  tubes::TubesSetup setup;
+  setup.parameters[0] = speed;
+  setup.clock = machine::ClockKind::kVirtual;
+  setup.seed = 1234;
+  const double start = cpuSeconds();
+  tubes::TubesMachine tubes(setup);
+  StretchFrontend frontend(show);
+  std::ostringstream diagnostics;
+  Session session(frontend, true, std::nullopt, diagnostics);
+  session.run(tubes.pc());
+  return cpuSeconds() - start;
+}
+
+// CPU seconds a second of the tubes as a headless vornapc shows them: the real clock, no frames.
+double realHeadlessPerSecond(char speed) {
+  constexpr int kRealSeconds = 5;
+  tubes::TubesSetup setup;
+  setup.parameters[0] = speed;
+  setup.seed = 1234;
+  tubes::TubesMachine tubes(setup);
+  HeadlessFrontend frontend;
+  std::ostringstream diagnostics;
+  Session session(frontend, false,
+                  parseScript("wait " + std::to_string(kRealSeconds) + "s\nquit\n", "bench"),
+                  diagnostics);
+  const double start = cpuSeconds();
+  session.run(tubes.pc());
+  return (cpuSeconds() - start) / kRealSeconds;
+}
+
+struct Headless {
+  double virtualSeconds = 1e9;  // the stretch under the virtual clock
+  double realPerSecond = 0;     // CPU seconds a second under the real clock
+};
+
+Headless headless(char speed) {
+  static std::map<char, Headless> measured;
+  if (const auto it = measured.find(speed); it != measured.end()) return it->second;
+  Headless h;
+  for (int i = 0; i < 3; ++i) {
+    h.virtualSeconds = std::min(h.virtualSeconds, runTubes(speed, [](machine::Machine&) {}));
+  }
+  h.realPerSecond = realHeadlessPerSecond(speed);
+  return measured[speed] = h;
+}
+
+void report(benchmark::State& state, char speed, double seconds, size_t bytes, size_t frames) {
+  const Headless h = headless(speed);
+  const double run = seconds / double(state.iterations());
+  const double frontendPerSecond = (run - h.virtualSeconds) / kSeconds;
+  state.counters["x_headless"] = run / h.virtualSeconds;
+  state.counters["x_real"] = (h.realPerSecond + frontendPerSecond) / h.realPerSecond;
+  state.counters["frontend_cpu_s_per_s"] = frontendPerSecond;
+  state.counters["headless_real_cpu_s_per_s"] = h.realPerSecond;
+  state.counters["frames"] = double(frames) / double(state.iterations());
+  state.counters["bytes_per_frame"] = double(bytes) / double(std::max<size_t>(frames, 1));
+}
+
+// The front-end's own work: display changes, cells (libchafa's or fitted symbols), bytes.
+// Arguments: columns, rows, speed.
+void BM_TerminalTubes(benchmark::State& state) {
+  const char speed = char('0' + state.range(2));
+  double seconds = 0;
+  size_t bytes = 0, frames = 0;
+  for (auto _ : state) {
+    terminal::TerminalCaps caps;  // 24-bit colour, sextants
+    terminal::TerminalScreen screen(caps, true);
+    screen.setSize({int(state.range(0)), int(state.range(1))}, {10, 20});
+    std::string out;
+    int64_t now = 0;
+    seconds += runTubes(speed, [&](machine::Machine& m) {
+      out.clear();
+      screen.update(m, now += 14'285'714, out);
+      bytes += out.size();
+      frames += !out.empty();
+    });
+  }
+  report(state, speed, seconds, bytes, frames);
+}
+BENCHMARK(BM_TerminalTubes)
+    ->Args({80, 24, 6})
+    ->Args({160, 50, 6})
+    ->Args({240, 70, 6})
+    ->Args({80, 24, 9})
+    ->Args({160, 50, 9})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// Half blocks over the same stretch: each cell the pixels at the top and the bottom of its
+// square share of the picture, 4:3 as above.
+void BM_HalfBlockTubes(benchmark::State& state) {
+  const char speed = char('0' + state.range(2));
+  const int columns = int(state.range(0)), rows = int(state.range(1));
+  double seconds = 0;
+  size_t bytes = 0, frames = 0;
+  for (auto _ : state) {
+    render::DisplayTracker tracker;
+    terminal::TerminalPainter painter;
+    terminal::CellGrid grid;
+    grid.resize(columns, rows);
+    const int width = std::min(columns, rows * 2 * 4 / 3), height = width * 3 / 8;
+    std::string out;
+    seconds += runTubes(speed, [&](machine::Machine& m) {
+      const render::DisplayChange change = tracker.update(m);
+      if (change.changed.empty() || !tracker.showsGraphics()) return;
+      const render::RgbPalette palette = render::rgbPalette(tracker.dac());
+      const render::IndexedFrame& frame = tracker.frame();
+      for (int y = 0; y < height; ++y) {
+        const int top = y * 2 * frame.height / (height * 2);
+        const int bottom = (y * 2 + 1) * frame.height / (height * 2);
+        for (int x = 0; x < width; ++x) {
+          const int px = x * frame.width / width;
+          terminal::TerminalCell& cell =
+              grid.at((columns - width) / 2 + x, (rows - height) / 2 + y);
+          cell = {U'\u2580', palette[frame.at(px, top)], palette[frame.at(px, bottom)]};
+        }
+      }
+      out.clear();
+      painter.paint(grid, {}, out);
+      bytes += out.size();
+      frames += !out.empty();
+    });
+  }
+  report(state, speed, seconds, bytes, frames);
+}
+BENCHMARK(BM_HalfBlockTubes)
+    ->Args({80, 24, 6})
+    ->Args({160, 50, 6})
+    ->Args({240, 70, 6})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+}  // namespace

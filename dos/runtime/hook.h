@@ -1,0 +1,110 @@
+#pragma once
+// An interrupt hook whose work is a C++ function. VPC_DOS_HOOK(stub, body) defines the entry
+// point `stub` (put it in a vector) and, next to it in the code segment, `stub_previous`, the
+// far pointer of the handler it chains to. On entry the stub saves every 32-bit register, the
+// segment registers and the flags, moves to the resident stack (the top of the data group)
+// unless it is on it already, clears the direction flag and calls
+//     extern "C" int body(dos::HookFrame& frame);
+// with DS = ES = SS = the data group. The body reads and changes the interrupted registers in
+// the frame; it returns nonzero to chain to stub_previous with them, 0 to return from the
+// interrupt with them (the frame's flags word is what IRET restores). A call that arrives
+// while the body runs (the body calling the same interrupt) goes straight to stub_previous.
+#include <cstdint>
+
+namespace dos {
+
+struct HookFrame {
+  uint16_t pad;
+  uint16_t ip, cs, flags;  // the interrupt's return frame
+  uint16_t gs, fs, es, ds;
+  uint32_t edi, esi, ebp, espAtEntry, ebx, edx, ecx, eax;
+
+  uint8_t ah() const { return uint8_t(eax >> 8); }
+  uint8_t al() const { return uint8_t(eax); }
+  void setAx(uint16_t v) { eax = (eax & 0xFFFF0000u) | v; }
+  void setCx(uint16_t v) { ecx = (ecx & 0xFFFF0000u) | v; }
+  void setDx(uint16_t v) { edx = (edx & 0xFFFF0000u) | v; }
+};
+static_assert(sizeof(HookFrame) == 48);
+
+constexpr uint16_t kCarryFlag = 0x0001;
+constexpr uint16_t kZeroFlag = 0x0040;
+
+}  // namespace dos
+
+// clang-format off
+#define VPC_DOS_HOOK(stub, body)                                                            \
+  extern "C" int body(dos::HookFrame&);                                                     \
+  extern "C" char stub[], stub##_previous[];                                                \
+  asm(".pushsection .text." #stub ", \"ax\", @progbits\n"                                   \
+      "  .balign 4\n"                                                                       \
+      "  .globl " #stub "_previous\n"                                                       \
+      #stub "_previous: .long 0\n"                                                          \
+      #stub "_esp: .long 0\n"                                                               \
+      #stub "_ss: .word 0\n"                                                                \
+      #stub "_exit: .word 0\n"                                                              \
+      #stub "_busy: .byte 0\n"                                                              \
+      "  .globl " #stub "\n"                                                                \
+      #stub ":\n"                                                                           \
+      "  pushfw\n"                                                                          \
+      "  cmpb $0, %cs:" #stub "_busy\n"                                                     \
+      "  jne " #stub "_reentered\n"                                                         \
+      "  movb $1, %cs:" #stub "_busy\n"                                                     \
+      "  movw %ss, %cs:" #stub "_ss\n"                                                      \
+      "  movl %esp, %cs:" #stub "_esp\n"                                                    \
+      "  pushw %ax\n"                                                                       \
+      "  movw %ss, %ax\n"                                                                   \
+      "  cmpw %cs:__dos_data_segment, %ax\n"                                                \
+      "  popw %ax\n"                                                                        \
+      "  je 1f\n"                                                                           \
+      "  movw %cs:__dos_data_segment, %ss\n"                                                \
+      "  movl $__stack_top16, %esp\n"                                                       \
+      "1:\n"                                                                                \
+      "  pushal\n"                                                                          \
+      "  pushw %ds\n"                                                                       \
+      "  pushw %es\n"                                                                       \
+      "  pushw %fs\n"                                                                       \
+      "  pushw %gs\n"                                                                       \
+      "  movw %cs:" #stub "_ss, %ds\n"                                                      \
+      "  movzwl %cs:" #stub "_esp, %ebx\n"                                                  \
+      "  pushw 6(%ebx)\n" /* flags, cs, ip above the pushed flags word */                   \
+      "  pushw 4(%ebx)\n"                                                                   \
+      "  pushw 2(%ebx)\n"                                                                   \
+      "  pushw $0\n"                                                                        \
+      "  movw %cs:__dos_data_segment, %ax\n"                                                \
+      "  movw %ax, %ds\n"                                                                   \
+      "  movw %ax, %es\n"                                                                   \
+      "  cld\n"                                                                             \
+      "  movzwl %sp, %esp\n"                                                                \
+      "  movl %esp, %eax\n"                                                                 \
+      "  pushl %eax\n"                                                                      \
+      "  calll " #body "\n"                                                                 \
+      "  addl $4, %esp\n"                                                                   \
+      "  movw $" #stub "_iret, %cs:" #stub "_exit\n"                                        \
+      "  testl %eax, %eax\n"                                                                \
+      "  jz 2f\n"                                                                           \
+      "  movw $" #stub "_reentered + 1, %cs:" #stub "_exit\n"                               \
+      "2:\n"                                                                                \
+      "  movw %cs:" #stub "_ss, %ds\n"                                                      \
+      "  movzwl %cs:" #stub "_esp, %ebx\n"                                                  \
+      "  popw %ax\n"                                                                        \
+      "  popw 2(%ebx)\n"                                                                    \
+      "  popw 4(%ebx)\n"                                                                    \
+      "  popw 6(%ebx)\n"                                                                    \
+      "  popw %gs\n"                                                                        \
+      "  popw %fs\n"                                                                        \
+      "  popw %es\n"                                                                        \
+      "  popw %ds\n"                                                                        \
+      "  popal\n"                                                                           \
+      "  movw %cs:" #stub "_ss, %ss\n"                                                      \
+      "  movl %cs:" #stub "_esp, %esp\n"                                                    \
+      "  movb $0, %cs:" #stub "_busy\n"                                                     \
+      "  popfw\n"                                                                           \
+      "  jmpw *%cs:" #stub "_exit\n"                                                        \
+      #stub "_iret:\n"                                                                      \
+      "  iret\n"                                                                            \
+      #stub "_reentered:\n"                                                                 \
+      "  popfw\n" /* one byte (9Dh); the chain below is entered after it */                 \
+      "  ljmpw *%cs:" #stub "_previous\n"                                                   \
+      ".popsection\n")
+// clang-format on

@@ -1,0 +1,138 @@
+// The DOS toolchain and the test rig in DOSBox: RIGTEST (dos/rig/rigtest.cpp), built with
+// the runtime, reports what its start-up did and draws two screens; TICKPIN, KEYS and DUMPKEY
+// pin the time of day, type ahead and dump the screens at the waits for a key; PITFAST speeds
+// the timer; the watchdog ends a run that hangs; keys typed through the X server reach the
+// program through the keyboard interrupt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/host/x_test_server.h"
+#include "tests/support/dosbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kDumpBytes = 68780;
+constexpr size_t kPixels = 12, kDac = kPixels + 64000, kText = kDac + 768;
+
+// A C: drive holding the rig's executables, and room for DOSBox's own files beside it.
+struct Rig {
+  test::TempDir dir;
+  fs::path c = dir / "c";
+  fs::path scratch = dir / "scratch";
+  Rig() {
+    fs::create_directories(c);
+    fs::create_directories(scratch);
+    for (const char* name :
+         {"DUMPKEY.EXE", "TICKPIN.EXE", "KEYS.EXE", "PITFAST.EXE", "RIGTEST.EXE"}) {
+      fs::copy_file(test::dosExecutable(name), c / name);
+    }
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(c / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+void expectRan(const test::DosboxResult& result) {
+  EXPECT_FALSE(result.timedOut) << "DOSBox hung; its log:\n" << result.log;
+  EXPECT_EQ(result.exitStatus, 0) << result.log;
+}
+
+TEST(RigInDosbox, TheRuntimeStartsRightAndTheHelpersPinTypeAndDump) {
+  Rig rig;
+  expectRan(test::runDosbox({rig.c, {}, {"TICKPIN 12345", "DUMPKEY 1 2", "KEYS x", "RIGTEST"}},
+                            rig.scratch));
+  // The static constructor, the cleared bss, 64-bit division (0x123456789ABCDEF0 by
+  // 1000003), an overlapping move, the pinned time of day twice; the key typed ahead, then
+  // DUMPKEY's Space at each of the two waits.
+  EXPECT_EQ(rig.read("RIGTEST.TXT"),
+            "constructor 1234 bss zero division 1311764532170 193810 move ababcdeh "
+            "time 12345 12345 keys 2D78 3920 3920\r\n");
+
+  const std::string graphics = rig.read("DUMP1.DMP");
+  ASSERT_EQ(graphics.size(), kDumpBytes);
+  EXPECT_EQ(graphics.substr(0, 12), std::string("VPCDUMP1\x13\0\0\0", 12)) << "mode 13h";
+  int wrong = 0;
+  for (int row = 0; row < 200; ++row) {
+    for (int column = 0; column < 320; ++column) {
+      wrong += uint8_t(graphics[kPixels + row * 320 + column]) != uint8_t(row + 2 * column);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels not as drawn";
+  EXPECT_EQ(graphics.substr(kDac + 7 * 3, 3), "\x10\x20\x30") << "DAC entry 7 as set";
+  EXPECT_EQ(graphics.substr(kDac + 15 * 3, 3), "\x3F\x3F\x3F") << "the standard palette's white";
+
+  const std::string text = rig.read("DUMP2.DMP");
+  ASSERT_EQ(text.size(), kDumpBytes);
+  EXPECT_EQ(text.substr(0, 12), std::string("VPCDUMP1\x03\0\x07\x03", 12)) << "mode 3, cursor 7,3";
+  std::string shown;
+  for (int i = 0; i < 8; ++i) {
+    shown += text[kText + (5 * 80 + 10 + i) * 2];
+    EXPECT_EQ(text[kText + (5 * 80 + 10 + i) * 2 + 1], '\x1E');
+  }
+  EXPECT_EQ(shown, "RIG TEXT");
+  EXPECT_EQ(text.substr(kText, 2), std::string(" \x07")) << "the rest of the screen blank";
+  EXPECT_FALSE(fs::exists(rig.c / "DUMP3.DMP"));
+}
+
+TEST(RigInDosbox, PitfastMakesTheTimerTickFasterAndOnePutsItBack) {
+  Rig rig;
+  expectRan(test::runDosbox(
+      {rig.c,
+       {},
+       {"PITFAST 16", "RIGTEST PIT", "COPY RIGTEST.TXT FAST.TXT", "PITFAST 1", "RIGTEST PIT"}},
+      rig.scratch));
+  // Channel 0 counts down from its divisor each tick: 4096 sixteen times as fast, else 65536.
+  const std::string fast = rig.read("FAST.TXT");
+  const std::string normal = rig.read("RIGTEST.TXT");
+  ASSERT_EQ(fast.rfind("largest count ", 0), 0u) << fast;
+  ASSERT_EQ(normal.rfind("largest count ", 0), 0u) << normal;
+  EXPECT_LT(std::stoul(fast.substr(14)), 4096u);
+  EXPECT_GT(std::stoul(normal.substr(14)), 4096u);
+}
+
+TEST(RigInDosbox, TheWatchdogEndsARunThatWaitsForever) {
+  Rig rig;
+  test::DosboxRun run{rig.c, {}, {"RIGTEST"}};  // no key ever comes
+  run.timeoutSeconds = 3;
+  const test::DosboxResult result = test::runDosbox(run, rig.scratch);
+  EXPECT_TRUE(result.timedOut);
+  EXPECT_NE(rig.read("RIGTEST.TXT").find("constructor 1234"), std::string::npos)
+      << "it ran as far as its first wait";
+}
+
+TEST(RigInDosbox, KeysTypedThroughTheXServerReachTheProgram) {
+  Rig rig;
+  test_x::Xvfb x("800x600x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  // DOSBox gives up at once when the display does not answer yet.
+  Display* display = nullptr;
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; },
+      std::chrono::seconds(10)));
+  test::DosboxRun run{rig.c, {}, {"RIGTEST"}};
+  run.timeoutSeconds = 30;
+  test::Dosbox dosbox(run, rig.scratch, x.display());
+  ASSERT_TRUE(dosbox.started());
+  // RIGTEST writes its report once before its first wait.
+  ASSERT_TRUE(test_frontend::eventually([&] { return fs::exists(rig.c / "RIGTEST.TXT"); },
+                                        std::chrono::seconds(20)))
+      << dosbox.finish().log;
+  test::XKeys keys(x.display(), dosbox.pid(), rig.scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.display();
+  EXPECT_TRUE(keys.type({"q", "w", "e"}));
+  expectRan(dosbox.finish());
+  XCloseDisplay(display);
+  const std::string report = rig.read("RIGTEST.TXT");
+  EXPECT_NE(report.find("keys 1071 1177 1265\r\n"), std::string::npos) << report;
+}
+
+}  // namespace
