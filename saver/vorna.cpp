@@ -37,6 +37,7 @@ static_assert(kLoadedMessage[kLoadedMessageDelayAt] == '2');
     platform::terminate(p, 0);
   }
   platform::setVector(p, kMarkerVector, kResidencyMarker);
+  probeTimerFrame(p, r.code);
   mem.writeFar(r.inData(ds::kPreviousTickVector), platform::getVector(p, 0x1C));
   mem.writeFar(r.inCode(cs::kPreviousKeyboardVector), platform::getVector(p, 0x09));
   mem.writeFar(r.inCode(cs::kPreviousDiskVector), platform::getVector(p, 0x13));

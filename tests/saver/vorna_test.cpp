@@ -163,9 +163,10 @@ TEST(VornaInstall, MarksVector64AndStaysResidentWithTheDelayTyped) {
   EXPECT_NE(screenText(t.m).find("ScreenSaver loaded.\nScreen blank delay - 5 min.\n"),
             std::string::npos)
       << screenText(t.m);
-  // The mark, then 1Ch, 09h and 13h in that order, each set with interrupts disabled.
-  EXPECT_EQ(dos.vectorsRead, (std::vector<uint8_t>{0x64, 0x1C, 0x09, 0x13}));
-  EXPECT_EQ(dos.vectorsSet, (std::vector<uint8_t>{0x64, 0x1C, 0x09, 0x13}));
+  // The mark; the timer frame's probes on 08h and 1Ch for a tick, put back; then 1Ch, 09h and
+  // 13h in that order, each set with interrupts disabled.
+  EXPECT_EQ(dos.vectorsRead, (std::vector<uint8_t>{0x64, 0x08, 0x1C, 0x1C, 0x09, 0x13}));
+  EXPECT_EQ(dos.vectorsSet, (std::vector<uint8_t>{0x64, 0x1C, 0x08, 0x08, 0x1C, 0x1C, 0x09, 0x13}));
   EXPECT_TRUE(dos.setWithInterruptsOn.empty());
   // The three handlers sit in one code segment inside the image that stays resident.
   const uint16_t code = t.m.vector(0x1C).segment;
