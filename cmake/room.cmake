@@ -9,8 +9,11 @@
 # beside) it does not compile. What EXCLUDE leaves out is not in the room's view either (so
 # machine/ does not see machine/dos/ when that is a room standing on it), and a room of ONLY
 # sees just its own files there.
+#
+# PRIVATE_DEPENDS names rooms the library's own files use but its headers never show: the
+# rooms above link with them without seeing them (the platform's vornapc target and machine).
 function(vpc_room name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;EXCLUDE;ONLY" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;EXTRA_SOURCES;EXCLUDE;ONLY" ${ARGN})
   if(ARG_ONLY)
     set(sources)
     foreach(file ${ARG_ONLY})
@@ -76,7 +79,7 @@ function(vpc_room name)
   if(sources)
     add_library(vpc_${name} STATIC ${sources})
     target_include_directories(vpc_${name} PUBLIC ${include_dir})
-    target_link_libraries(vpc_${name} PUBLIC ${ARG_DEPENDS})
+    target_link_libraries(vpc_${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   else()
     add_library(vpc_${name} INTERFACE)
     target_include_directories(vpc_${name} INTERFACE ${include_dir})

@@ -31,8 +31,8 @@ class TerminalMode {
   TerminalMode& operator=(const TerminalMode&) = delete;
 
   TerminalSize size() const;
-  // A cell's size in pixels as the terminal reports it (10 x 20 when it does not).
-  TerminalSize cellPixels() const;
+  // A cell's size in pixels as the terminal reports it, if it does.
+  std::optional<TerminalSize> cellPixels() const;
   // Becomes readable when a signal arrived; pollers wait on it beside standard input.
   int wakeDescriptor() const;
   TerminalEvents takeEvents();

@@ -20,7 +20,7 @@
 #include "machine/bios/bios.h"
 #include "machine/programs.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace install_test {
 

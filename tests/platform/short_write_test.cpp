@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

@@ -1,16 +1,9 @@
 #pragma once
-// A powered-on machine with one program loaded, for tests that need a running program's state
-// without booting the shell. Header-only so every room's tests can use it.
-#include <deque>
-#include <functional>
-#include <memory>
-#include <stdexcept>
-#include <utility>
+// What every room's tests build machines with: the PSP a test program is loaded at, a machine
+// on the virtual clock, and the typist that feeds it keys. Header-only.
+#include <cstdint>
 
-#include "machine/keyboard.h"
-#include "machine/keyboard_layout.h"
 #include "machine/machine.h"
-#include "machine/pc/pc.h"
 #include "tests/support/typist.h"
 
 namespace test {
@@ -22,33 +15,5 @@ inline machine::MachineConfig virtualClock() {
   config.clock = machine::ClockKind::kVirtual;
   return config;
 }
-
-// A program of `imageParagraphs` loaded at kTestPsp on a powered-on machine.
-// State is platform::Process, kit::Program or any type constructible from a ProgramLaunch.
-template <typename State>
-struct TestProgram {
-  // `beforePowerOn` configures DOS first (drives, say).
-  explicit TestProgram(uint16_t imageParagraphs = 0x1000,
-                       machine::MachineConfig config = virtualClock(),
-                       const std::function<void(machine::Dos&)>& beforePowerOn = {})
-      : pc(config),
-        m(pc.machine),
-        launch{m, kTestPsp, uint16_t(kTestPsp + 0x10 + imageParagraphs), "C:\\TEST.EXE"} {
-    if (beforePowerOn) beforePowerOn(pc.dos);
-    m.setHost(&keys);
-    pc.powerOn();
-    m.cpu().codeSegment = uint16_t(kTestPsp + 0x10);
-    m.cpu().ss = uint16_t(launch.endSegment - 0x20);
-    m.cpu().sp = 0x0200;
-    state = std::make_unique<State>(launch);
-  }
-  State& p() { return *state; }
-
-  machine::Pc pc;
-  machine::Machine& m;
-  Typist keys;
-  machine::ProgramLaunch launch;
-  std::unique_ptr<State> state;
-};
 
 }  // namespace test
