@@ -404,28 +404,22 @@ bool Machine::keyBufferEmpty() const {
   return memory_.read16(bda::kKeyBufferHead) == memory_.read16(bda::kKeyBufferTail);
 }
 
-bool Machine::awaitInput() {
-  if (keyboard_.hasPending()) {
-    servicePoint();
-  } else if (host_ != nullptr) {
-    host_->onKeyWait(*this);
-  } else if (clock_.isVirtual()) {
-    return false;
-  } else {
-    waitUntil(nextTickAt());
-  }
-  return true;
+void Machine::waitForKeyInBuffer() {
+  waitForInput([this] { return !keyBufferEmpty(); },
+               "the guest waits for a key and no input can come");
 }
 
-void Machine::waitForKeyInBuffer() {
+void Machine::waitForInput(const std::function<bool()>& done, const char* stuck) {
   followHostClock();  // a fast start never makes a person's keys wait
-  while (keyBufferEmpty()) {
+  while (!done()) {
+    // Machine time catches up with the host's here, so a host that sleeps until the next tick
+    // or the script's next moment really sleeps.
     serviceSlow();
-    if (!keyBufferEmpty()) break;
+    if (done()) break;
     if (host_ != nullptr) {
       host_->onKeyWait(*this);
     } else if (clock_.isVirtual() && !keyboard_.hasPending()) {
-      throw MachineFault{"the guest waits for a key and no input can come"};
+      throw MachineFault{stuck};
     } else {
       waitUntil(nextTickAt());
     }

@@ -144,7 +144,10 @@ class Machine final : public bios::Board {
   void waitUntil(uint64_t until) override;
   // The guest waits until the BIOS keyboard buffer holds a key.
   void waitForKeyInBuffer() override;
-  bool awaitInput() override;
+  // The guest waits until `done` comes true through input (a key ends a pause): time passes
+  // at the host's pace meanwhile, and interrupts come. Under the virtual clock with no host
+  // and no key on its way, this is a fault saying `stuck`.
+  void waitForInput(const std::function<bool()>& done, const char* stuck) override;
   void setHostDeadline(uint64_t at);
   uint64_t hostDeadline() const { return hostDeadline_; }
   uint64_t nextTickAt() const override;

@@ -34,6 +34,11 @@ int noteXError(Display*, XErrorEvent* e) {
   return 0;
 }
 
+// A lost connection (the X server ended) is said once, by the run's end, not by Xlib.
+int quietIoError(Display*) {
+  return 0;
+}
+
 // The picture as large as the window allows at 4:3, on black bars: whole multiples, then one
 // smooth step, as vornapc's window shows it. A screen saver fills whatever it is given.
 render::ScaleLayout pictureLayout(int width, int height) {
@@ -84,6 +89,10 @@ struct XFrontend::State {
   int depth = 0;
   Atom wmDelete = 0;
   StopSignals signals;
+  // The connection to the X server broke. Xlib's default would exit the process on the spot,
+  // leaving the machine's private drive behind; instead its calls fail from then on and the
+  // run ends through the usual unwinding, which removes the drive.
+  bool displayLost = false;
 
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // the window's picture, row by row
@@ -204,9 +213,15 @@ struct XFrontend::State {
     stampFps();
   }
 
+  void checkDisplay() const {
+    if (displayLost) throw std::runtime_error("the connection to the X server was lost");
+  }
+
   void handleEvents() {
     if (StopSignals::received() != 0 || gWindowGone) throw machine::PowerOff{};
-    while (XPending(d) > 0) {
+    checkDisplay();
+    // XPending first: it is what finds a lost connection; then nothing more is read.
+    while (XPending(d) > 0 && !displayLost) {
       XEvent e{};
       XNextEvent(d, &e);
       switch (e.type) {
@@ -235,6 +250,7 @@ struct XFrontend::State {
           break;
       }
     }
+    checkDisplay();
     if (gWindowGone) throw machine::PowerOff{};
     if (wholeNeeded) {
       drawWhole();
@@ -283,6 +299,9 @@ XFrontend::XFrontend(const XPlace& place, XOptions options) : s_(std::make_uniqu
                              (place.display ? *place.display : std::string(XDisplayName(nullptr))));
   }
   XSetErrorHandler(noteXError);
+  XSetIOErrorHandler(quietIoError);
+  XSetIOErrorExitHandler(
+      s.d, [](Display*, void* state) { static_cast<State*>(state)->displayLost = true; }, &s);
   const int screen = DefaultScreen(s.d);
   switch (place.kind) {
     case XPlace::Kind::kWindowId:

@@ -62,11 +62,9 @@ void pause(bios::Board& m) {
   setBits(mem, bda::kKeysHeld, kPauseActive, true);
   m.out(0x20, 0x20);
   m.sti();
-  while (mem.read8(bda::kKeysHeld) & kPauseActive) {
-    if (!m.awaitInput()) {
-      throw MachineFault{"the machine is paused and no key can come to end the pause"};
-    }
-  }
+  // The host waits as for a key at the prompt: a paused machine costs it nothing.
+  m.waitForInput([&mem] { return (mem.read8(bda::kKeysHeld) & kPauseActive) == 0; },
+                 "the machine is paused and no key can come to end the pause");
   m.cli();
 }
 

@@ -3,6 +3,7 @@
 // does (place code at an address, call through a vector, serve interrupts while it waits).
 // The machine (machine/machine.h) is one; the BIOS knows nothing more of it.
 #include <cstdint>
+#include <functional>
 
 #include "machine/clock.h"
 #include "machine/config.h"
@@ -43,10 +44,9 @@ class Board {
   virtual void waitUntil(uint64_t until) = 0;
   // Until the keyboard buffer holds a key.
   virtual void waitForKeyInBuffer() = 0;
-  // One round of waiting for input of any kind: a key on its way is delivered, else the host
-  // is asked for input, else (real clock) time passes to the next tick. False when no input
-  // can ever come (the virtual clock with no host).
-  virtual bool awaitInput() = 0;
+  // Until `done` comes true through input (a key ends a pause); a fault saying `stuck` when
+  // no input can ever come (the virtual clock with no host).
+  virtual void waitForInput(const std::function<bool()>& done, const char* stuck) = 0;
 
  protected:
   struct Chips {

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "frontend_process.h"
 #include "host/command/cli.h"
 #include "host/drives.h"
 #include "host/headless.h"
@@ -78,6 +79,26 @@ TEST(MachineTimeRun, ABatchLoopLetsIdleTimeOutAfterTenVirtualMinutes) {
   EXPECT_NE(r.err.find("idle: the guest did not wait for a key within 10 minutes"),
             std::string::npos)
       << r.err;
+}
+
+// Paused under the real clock, the machine's time goes on with the host's: the script's wait
+// ends, its next key ends the pause (and is not kept) and the machine carries on. A machine
+// whose time stood still in the pause never got there. Its own process, so that a pause that
+// never ends fails instead of hanging the tests.
+TEST(MachineTimeRun, UnderTheRealClockAScriptsKeyEndsAPause) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "c");
+  dir.write("s.vpc", "idle\nkey Pause\nwait 1s\nkey Enter\ntype \"ECHO RESUMED\"\nkey Enter\n"
+                     "idle\ntext " + (dir / "t.txt").string() + "\nquit\n");
+  test_frontend::ChildProcess run(
+      {test_frontend::vornapcPath().string(), "--frontend", "headless", "--clock", "real",
+       "--drive", "C=" + (dir / "c").string(), "--script", (dir / "s.vpc").string()},
+      {}, -1, (dir / "log.txt").string());
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.waitFor(std::chrono::seconds(30)), std::optional<int>(0)) << dir.read("log.txt");
+  const std::string text = dir.read("t.txt");
+  EXPECT_NE(text.find("C:\\>ECHO RESUMED\nRESUMED"), std::string::npos) << text;
+  EXPECT_EQ(text.find("C:\\>\nC:\\>"), std::string::npos) << "the Enter that ended the pause is not kept";
 }
 
 }  // namespace

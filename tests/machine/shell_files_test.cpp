@@ -40,6 +40,19 @@ TEST(ShellCopy, OneFileWildcardsIntoADirectoryAndOntoAName) {
   EXPECT_EQ(readHostFile(pc.cDir.path() / "GO.BAK"), "VORNA 2\r\n") << "*.BAK keeps the name";
 }
 
+TEST(ShellCopy, WildcardsOntoADeviceCountEveryFile) {
+  ShellMachine pc;
+  writeHostFile(pc.cDir.path() / "A.TXT", "a");
+  writeHostFile(pc.cDir.path() / "B.TXT", "b");
+  const std::string shown = typeLines(pc, {"COPY *.TXT NUL", "COPY *.TXT nul.txt"});
+  for (const char* device : {"NUL", "nul.txt"}) {
+    EXPECT_TRUE(contains(shown, std::string("C:\\>COPY *.TXT ") + device +
+                                    "\nA.TXT\nB.TXT\n        2 file(s) copied\n"))
+        << shown;
+  }
+  EXPECT_FALSE(fs::exists(pc.cDir.path() / "NUL")) << "no host file for the device";
+}
+
 TEST(ShellCopy, OverwritingAsksAtThePromptAndNeverCopiesAFileOntoItself) {
   ShellMachine pc;
   writeHostFile(pc.cDir.path() / "NEW.TXT", "new");

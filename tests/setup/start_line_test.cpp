@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -245,6 +246,69 @@ TEST_F(StartLineTest, RandomFilesFollowTheWholeLineRule) {
     ASSERT_EQ(got->substr(0, kRootLine.size()), kRootLine) << "file " << i;
     ASSERT_EQ(got->substr(kRootLine.size()), modelNewFile(repaired)) << "file " << i;
     ASSERT_EQ(old(), repaired) << "file " << i;
+  }
+}
+
+// --- Cut short: the power goes after any one of the insertion's DOS calls, and the next run
+// is the user trying again.
+
+// The files in C:'s root, by name.
+std::map<std::string, std::string> filesOf(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    files[entry.path().filename().string()] = slurp(entry.path()).value_or("");
+  }
+  return files;
+}
+
+// One insertion on a machine just switched on with C: in `dir`, switched off as its DOS call
+// number `cutAt` (from 1) begins; 0 runs it whole. The number of DOS calls it made.
+int insertOnce(const fs::path& dir, int cutAt) {
+  test::TestProgram<platform::Process> t(0x1000, test::virtualClock(), [&](machine::Dos& dos) {
+    machine::DriveConfig c;
+    c.hostDirectory = dir;
+    dos.addDrive(c);
+  });
+  int calls = 0;
+  const machine::FarPtr dos = t.m.vector(0x21);
+  t.m.setVector(0x21, t.m.placeCode({0x5000, 0x21}, [&](machine::Machine& m) {
+    if (++calls == cutAt) throw machine::PowerOff{};
+    m.farJump(dos);
+  }));
+  setup::insertStartLine(t.p(), "C:\\VORNA\\VORNA 2", StartLineForm::kInstaller);
+  return calls;
+}
+
+TEST(StartLineCutShort, AfterEveryDosCallTheFileSurvivesAndTheNextRunFinishesIt) {
+  const std::vector<std::string> users = {
+      "@ECHO OFF\r\nPATH C:\\DOS;C:\\VORNA\r\nPROMPT $P$G\r\n" + std::string(1500, 'x') + "\r\nEND",
+      "", "X", "C:\\VORNA\\VORNA 2\r\n"};
+  for (const std::string& user : users) {
+    SCOPED_TRACE("user file of " + std::to_string(user.size()) + " bytes");
+    std::string repaired = user;
+    if (user.size() >= 2 && user[user.size() - 2] != '\r') repaired += kCrLf;
+    const auto whole = [&](const std::optional<std::string>& f) {
+      return f == user || f == repaired;
+    };
+    // What one run leaves, uninterrupted, over an older .OLD.
+    test::TempDir reference{fastTempBase()};
+    std::ofstream(reference.path() / "AUTOEXEC.BAT", std::ios::binary) << user;
+    std::ofstream(reference.path() / "AUTOEXEC.OLD", std::ios::binary) << "older\r\n";
+    const int calls = insertOnce(reference.path(), 0);
+    const auto expected = filesOf(reference.path());
+    ASSERT_EQ(expected.size(), 2u) << "AUTOEXEC.BAT and AUTOEXEC.OLD, nothing else";
+    for (int cut = 1; cut <= calls; ++cut) {
+      SCOPED_TRACE("cut at DOS call " + std::to_string(cut) + " of " + std::to_string(calls));
+      test::TempDir c{fastTempBase()};
+      std::ofstream(c.path() / "AUTOEXEC.BAT", std::ios::binary) << user;
+      std::ofstream(c.path() / "AUTOEXEC.OLD", std::ios::binary) << "older\r\n";
+      EXPECT_THROW(insertOnce(c.path(), cut), machine::PowerOff);
+      EXPECT_TRUE(whole(slurp(c.path() / "AUTOEXEC.BAT")) ||
+                  whole(slurp(c.path() / "AUTOEXEC.OLD")))
+          << "the user's whole file is AUTOEXEC.BAT or AUTOEXEC.OLD";
+      insertOnce(c.path(), 0);
+      EXPECT_EQ(filesOf(c.path()), expected);
+    }
   }
 }
 
