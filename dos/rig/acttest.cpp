@@ -77,6 +77,9 @@ extern "C" int acttestTickBody(dos::HookFrame& f) {
   acttestSavedFrame[2] = words.flags;
   dos::poke16(f.ss, *at, offsetOf(acttestActivation));
   dos::poke16(f.ss, uint16_t(*at + 2), dos::codeSegment());
+  // Busy from the bend on: the timer's IRET lets a pending interrupt in before the routine's
+  // CLI, and a tick there must not arm again over the kept frame.
+  resident.busy = 1;
   return 1;  // the tick goes on to the handler before, as the saver's does
 }
 
@@ -86,7 +89,7 @@ extern "C" void acttestActivate() {
   for (uint16_t i = 0; i < kTextBytes; ++i) resident.text[i] = dos::peek(0xB800, i);
   asm volatile("sti");
   video(0x0013);
-  for (uint16_t i = 0; i < 64000; ++i) dos::poke(0xA000, i, uint8_t(resident.activations + 40));
+  dos::fill(0xA000, 0, uint8_t(resident.activations + 40), 64000);
   dos::Regs key;
   key.ax = 0x0000;
   dos::interrupt<0x16>(key);

@@ -2,11 +2,12 @@
 // register, DS, ES, FS, GS and the flags (carry, parity, auxiliary, sign, direction, overflow
 // and interrupt set) at known values and halts; after each interrupt it compares them all and
 // halts again, until ACTTEST (whose count of activations vector 65h points at) has activated N
-// times, or 20,000 interrupts have passed. Its text screen (a pattern in all 4000 bytes) and
+// times, or 2,000 interrupts have passed. Its text screen (a pattern in all 4000 bytes) and
 // cursor are compared too. REGLOOP.TXT gets "activations A interrupts I mismatches M screen S"
 // (S 1 when text and cursor came back as they were) and, for the first mismatch, the register
 // and the value found.
 #include "dos/rig/args.h"
+#include "dos/rig/report.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr uint16_t kFlags = 0x0E97;  // OF DF IF SF AF PF CF and bit 1
 constexpr uint16_t kEs = 0x5678, kFs = 0x1234, kGs = 0x4321;
 constexpr uint32_t kEax = 0x11112222, kEbx = 0x33334444, kEcx = 0x55556666, kEdx = 0x77778888,
                    kEsi = 0x9999AAAA, kEdi = 0xBBBBCCCC, kEbp = 0xDDDDEEEE;
-constexpr uint32_t kMaxInterrupts = 20000;
+constexpr uint32_t kMaxInterrupts = 2000;
 
 struct Run {
   uint32_t wanted = 0;
@@ -123,31 +124,6 @@ asm(".pushsection .text.regloopSpin, \"ax\", @progbits\n"
     "  retl\n"
     ".popsection\n");
 
-namespace {
-
-struct Report {
-  char text[160] = {};
-  uint16_t length = 0;
-  void add(const char* s) {
-    while (*s && length < sizeof text - 1) text[length++] = *s++;
-  }
-  void addNumber(uint32_t n) {
-    char digits[11];
-    int k = 0;
-    do {
-      digits[k++] = char('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    while (k > 0) text[length++] = digits[--k];
-  }
-  void addHex(uint32_t n) {
-    for (int shift = 28; shift >= 0; shift -= 4)
-      text[length++] = "0123456789ABCDEF"[(n >> shift) & 15];
-  }
-};
-
-}  // namespace
-
 extern "C" int dosMain(uint16_t psp) {
   const rig::Words w = rig::splitTail(dos::commandTail(psp));
   if (w.count != 1 || !rig::parseDecimal(w.word[0], run.wanted) || run.wanted == 0) {
@@ -178,7 +154,7 @@ extern "C" int dosMain(uint16_t psp) {
   cursor.ax = 0x0300;
   dos::interrupt<0x10>(cursor);
   screenKept = screenKept && cursor.dx == 0x0703;
-  Report r;
+  rig::Report r;
   r.add("activations ");
   r.addNumber(uint32_t(run.activations - before));
   r.add(" interrupts ");
@@ -191,12 +167,8 @@ extern "C" int dosMain(uint16_t psp) {
     r.add(" first ");
     r.add(run.firstWhat);
     r.add(" ");
-    r.addHex(run.firstValue);
+    r.addHex(run.firstValue, 8);
   }
   r.add("\r\n");
-  const int file = dos::createFile("REGLOOP.TXT");
-  if (file < 0) return 1;
-  dos::writeFile(file, dos::dataSegment(), uint16_t(reinterpret_cast<uintptr_t>(r.text)), r.length);
-  dos::closeFile(file);
-  return 0;
+  return r.writeTo("REGLOOP.TXT") ? 0 : 1;
 }
