@@ -17,7 +17,7 @@
 #include "host/render/precise_sleep.h"
 #include "host/render/scaling.h"
 #include "host/render/text_font.h"
-#include "host/tubes/signal_watch.h"
+#include "host/stop_signals.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -88,7 +88,7 @@ struct XFrontend::State {
   Visual* visual = nullptr;
   int depth = 0;
   Atom wmDelete = 0;
-  SignalWatch signals;
+  StopSignals signals;
   // The connection to the X server broke. Xlib's default would exit the process on the spot,
   // leaving the machine's private drive behind; instead its calls fail from then on and the
   // run ends through the usual unwinding, which removes the drive.
@@ -218,7 +218,7 @@ struct XFrontend::State {
   }
 
   void handleEvents() {
-    if (signals.arrived() || gWindowGone) throw machine::PowerOff{};
+    if (StopSignals::received() != 0 || gWindowGone) throw machine::PowerOff{};
     checkDisplay();
     // XPending first: it is what finds a lost connection; then nothing more is read.
     while (XPending(d) > 0 && !displayLost) {
@@ -261,7 +261,7 @@ struct XFrontend::State {
   // Blocks until the X server or a signal has something, or `nanos` pass (-1: no limit).
   void waitForEvents(int64_t nanos) {
     XFlush(d);
-    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signals.descriptor(), POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signals.wakeDescriptor(), POLLIN, 0}};
     if (nanos < 0) {
       ppoll(fds, 2, nullptr, nullptr);
       return;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
 

@@ -3,19 +3,23 @@
 // after its ten virtual minutes without taking them in wall time.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 
 #include "frontend_process.h"
 #include "host/command/cli.h"
-#include "temp_dir.h"
+#include "host/drives.h"
+#include "host/headless.h"
+#include "host/script.h"
+#include "host/session.h"
+#include "machine/pc/pc.h"
+#include "package/package.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 struct RunResult {
   int status;
   std::string err;
-  double wallSeconds;
 };
 
 RunResult vornapc(const test::TempDir& dir, const std::string& script,
@@ -27,20 +31,33 @@ RunResult vornapc(const test::TempDir& dir, const std::string& script,
                                   "--script",   (dir / "s.vpc").string()};
   all.insert(all.end(), args.begin(), args.end());
   std::ostringstream out, err;
-  const auto start = std::chrono::steady_clock::now();
   const int status = host::vornapcMain(all, out, err);
-  return {status, err.str(),
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+  return {status, err.str()};
 }
 
-// At speed 9 the tubes never wait; ten machine seconds at 20 times the host's pace cannot pass
-// in less than half a host second (the bound a slow machine cannot break).
+// At speed 9 the tubes never wait; after ten machine seconds at 20 times the host's pace the
+// machine's time lies no more than 3 ticks ahead of where the host's clock has come (times
+// the speed), as the clock reads the host.
 TEST(MachineTimeRun, TheRealClockHoldsABusyGuestToTheHostsPace) {
-  test::TempDir dir;
-  const RunResult r = vornapc(dir, "wait 10s\nquit\n",
-                              {"--clock", "real", "--speed", "20", "--run", "A:\\VORNA 0911111"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_GE(r.wallSeconds, 0.5);
+  test::TempDir c;
+  const std::optional<std::filesystem::path> disk = host::packageDiskDirectory();
+  ASSERT_TRUE(disk);
+  machine::MachineConfig config;
+  config.clock = machine::ClockKind::kReal;
+  config.speed = 20;
+  machine::Pc pc(config);
+  package::registerPackage(pc.machine.programs());
+  pc.dos.addDrive({'A', *disk, true, true, std::nullopt});
+  pc.dos.addDrive({'C', c.path(), false, true, std::nullopt});
+  pc.dos.setBootCommand("A:\\VORNA 0911111");
+  host::HeadlessFrontend headless;
+  std::ostringstream diagnostics;
+  host::Session session(headless, false, host::parseScript("wait 10s\nquit\n", "s.vpc"),
+                        diagnostics);
+  EXPECT_EQ(session.run(pc), 0) << diagnostics.str();
+  machine::Machine& m = pc.machine;
+  EXPECT_GE(m.now(), machine::countsFromSeconds(10));
+  EXPECT_LE(m.now(), m.clock().hostCounts() + 3 * machine::kTickCounts);
 }
 
 TEST(MachineTimeRun, TheLongestWaitEndsAtOnceAtAnIdlePrompt) {

@@ -18,7 +18,7 @@
 #include "host/session.h"
 #include "host/tubes/tubes_machine.h"
 #include "still_frame.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "x_test_server.h"
 
 namespace {

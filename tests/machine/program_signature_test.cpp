@@ -93,11 +93,11 @@ TEST(ProgramSignature, ADosExecutableRunsItsTwinWhateverItIsCalled) {
   pc.m.programs().add(
       {"SETVORNA", 0x40, [&](machine::ProgramLaunch& l) { ran.push_back(l.path); }});
   const std::vector<uint8_t> file = executable(0x3000, signatureOf("SETVORNA"));
-  writeHostFile(pc.cDir.path / "RENAMED.EXE", std::string(file.begin(), file.end()));
+  writeHostFile(pc.cDir.path() / "RENAMED.EXE", std::string(file.begin(), file.end()));
   const std::vector<uint8_t> other = executable(0x3000, signatureOf("NOSUCH"));
-  writeHostFile(pc.cDir.path / "OTHER.EXE", std::string(other.begin(), other.end()));
+  writeHostFile(pc.cDir.path() / "OTHER.EXE", std::string(other.begin(), other.end()));
   const std::vector<uint8_t> plain = executable(0x3000, {'d', 'a', 't', 'a'});
-  writeHostFile(pc.cDir.path / "PLAIN.EXE", std::string(plain.begin(), plain.end()));
+  writeHostFile(pc.cDir.path() / "PLAIN.EXE", std::string(plain.begin(), plain.end()));
 
   struct Case {
     const char* path;
