@@ -283,11 +283,11 @@ void installMain(kit::Program& p, const std::string& programPath) {
 
 }  // namespace
 
-machine::ProgramInfo installProgram() {
-  return {"INSTALL", imageParagraphs, [](machine::ProgramLaunch& launch) {
+platform::ProgramEntry installProgram() {
+  return {"INSTALL", imageParagraphs, [](const platform::Launch& launch) {
             platform::runOrdinaryProgram<kit::Program>(launch, [&launch](kit::Program& p) {
               p.largeFontBlock = data::installLargeFontBlock();  // before the first selection
-              installMain(p, launch.path);
+              installMain(p, std::string(launch.path));
             });
           }};
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "figures/animation.h"
+#include "machine/machine.h"
 #include "platform/services.h"
 #include "saver/resident.h"
 #include "saver/timer_frame.h"
@@ -146,7 +147,7 @@ void tickProbe(Machine& m, uint16_t cs) {
 void runAnimationInResident(Machine& m, uint16_t ds) {
   Memory& mem = m.memory();
   const uint16_t psp = mem.read16({ds, ds::kProgramSegment});
-  platform::Process p{m, psp, uint16_t(psp + mem.read16({ds, ds::kResidentSize})),
+  platform::Process p{platform::Target{m}, psp, uint16_t(psp + mem.read16({ds, ds::kResidentSize})),
                       platform::OverResidentImage{}};
   p.randomSeed = mem.read16({ds, ds::kRandomSeed});
   p.lastScanCode = mem.read8({ds, ds::kLastScanCode});
@@ -235,7 +236,7 @@ void placeHandlers(Machine& m, uint16_t cs) {
 }
 
 void probeTimerFrame(platform::Process& p, uint16_t cs) {
-  Machine& m = p.m;
+  Machine& m = p.pc.machine();
   Memory& mem = m.memory();
   const uint16_t ds = dataSegmentOf(mem, cs);
   const FarPtr timer = platform::getVector(p, kTimerVector);

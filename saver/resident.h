@@ -9,12 +9,20 @@
 #include "figures/animation.h"
 #include "figures/beads.h"
 #include "kit/image.h"
-#include "machine/machine.h"
 #include "platform/process.h"
+
+namespace machine {
+class Machine;
+}  // namespace machine
 
 namespace saver {
 
-using machine::FarPtr;
+using platform::FarPtr;
+
+constexpr uint16_t kPspCommandTail = 0x80;  // in the program segment prefix
+// The mark of a loaded saver: vector 64h pointing at offset 0016h.
+constexpr uint8_t kMarkerVector = 0x64;
+constexpr FarPtr kResidencyMarker{0x0016, 0x0016};
 
 constexpr uint16_t kCommandTailCopySize = 80;  // the length byte and at most 79 characters
 constexpr uint16_t kTextScreenBytes = 4000;    // 80 x 25 character and attribute pairs
@@ -85,10 +93,14 @@ struct ResidentSegments {
 ResidentSegments startUp(platform::Process& p);
 
 // Tail byte 2 minus '0', as an unsigned byte: 1 to 9 is a valid delay in minutes.
-uint8_t delayDigitValue(const machine::Memory& mem, ResidentSegments r);
+uint8_t delayDigitValue(const platform::Process& p, ResidentSegments r);
 
 // The saver variant of the animation over the fixed storage of data segment `ds`.
 figures::SaverVariant animationStorage(uint16_t ds);
+
+// Puts the mark in vector 64h, hooks the tick, keyboard and disk vectors with the handlers,
+// says so and stays resident with the whole program.
+[[noreturn]] void installResident(platform::Process& p, ResidentSegments r, uint8_t delay);
 
 // Places the keyboard, disk and tick handlers and the activation routine in code segment `cs`.
 // They capture nothing but that segment: all they keep is in the two blocks.

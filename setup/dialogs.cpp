@@ -54,7 +54,7 @@ std::string directoryWithSaver(SetupProgram& p) {
 
 }  // namespace
 
-void drawStatusLine(SetupProgram& p, machine::FarPtr target) {
+void drawStatusLine(SetupProgram& p, platform::FarPtr target) {
   const uint8_t delay = p.parameters[kDelay];
   if (isMinutes(delay)) {
     kit::drawStringCentred(p, "(delay-   min)", target, kStatusRow, kStatusCentre, kMenuSlots);

@@ -28,8 +28,8 @@ struct SetupProgram : kit::Program {
   std::array<uint8_t, kParameterCount> parameters{};
   // The first bytes of GO.BAT as read; offsets 6 to 14 are filled again when saving.
   std::array<uint8_t, kGoBatBufferBytes> goBatBuffer{};
-  machine::FarPtr mainMenuBacking{};    // the screen as the main menu last returned a choice
-  machine::FarPtr parametersBacking{};  // the screen with the empty parameters panel
+  platform::FarPtr mainMenuBacking{};    // the screen as the main menu last returned a choice
+  platform::FarPtr parametersBacking{};  // the screen with the empty parameters panel
   int16_t mainSelection = 0;
   int16_t parametersSelection = 0;  // counts "Background-" as present, 0 to 7
   bool mainMenuSaved = false;       // whether mainMenuBacking holds the main menu

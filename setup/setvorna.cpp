@@ -93,10 +93,10 @@ void setvornaMain(SetupProgram& p) {
   mainLoop(p);
 }
 
-machine::ProgramInfo setvornaProgram() {
-  return {"SETVORNA", kImageParagraphs, [](machine::ProgramLaunch& launch) {
+platform::ProgramEntry setvornaProgram() {
+  return {"SETVORNA", kImageParagraphs, [](const platform::Launch& launch) {
             platform::runOrdinaryProgram<SetupProgram>(launch, [&launch](SetupProgram& p) {
-              p.programDirectory = loadDirectory(launch.path);
+              p.programDirectory = loadDirectory(std::string(launch.path));
               setvornaMain(p);
             });
           }};

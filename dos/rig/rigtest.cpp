@@ -1,9 +1,13 @@
 // RIGTEST: proves the DOS toolchain and the test rig (tests/dos/rig_test.cpp runs it in
 // DOSBox). It writes RIGTEST.TXT with what the runtime did (a static constructor, zeroed bss,
-// 64-bit division, an overlapping move, the time of day twice, the keys it read), draws a
+// 64-bit division, an overlapping move, two far constants read through FS, the time of day
+// twice, the keys it read), draws a
 // pattern in mode 13h and waits for a key, writes a text screen and waits again; the dumps
 // DUMPKEY takes at those waits show both screens.
 // RIGTEST PIT instead writes the largest count timer channel 0 shows over two ticks.
+#include <array>
+
+#include "dos/runtime/far.h"
 #include "dos/runtime/services.h"
 
 namespace {
@@ -44,6 +48,21 @@ struct Report {
       text[length++] = "0123456789ABCDEF"[(n >> shift) & 15];
   }
 };
+
+// Far constants, larger together than a segment with the data group: read through FS.
+constexpr std::array<uint8_t, 40000> largeTable() {
+  std::array<uint8_t, 40000> t{};
+  for (uint32_t i = 0; i < t.size(); ++i) t[i] = uint8_t(i * 7);
+  return t;
+}
+[[VPC_DOS_FAR_CONSTANT(rigLarge)]] constexpr std::array<uint8_t, 40000> kFarLarge = largeTable();
+[[VPC_DOS_FAR_CONSTANT(rigText)]] constexpr char kFarText[] = "far text";
+
+uint8_t readFar(const void* constant, uint16_t index) {
+  const dos::SegmentOffset at = dos::whereIs(constant);
+  asm volatile("movw %0, %%fs" : : "r"(at.segment));
+  return *reinterpret_cast<volatile __seg_fs uint8_t*>(uint16_t(at.offset + index));
+}
 
 uint32_t timeOfDay() {
   dos::Regs r;
@@ -144,6 +163,14 @@ extern "C" int dosMain(uint16_t psp) {
   __builtin_memmove(moved + 2, moved, 5);
   report.add(" move ");
   report.add(moved);
+  report.add(" far ");
+  for (uint16_t i = 0; i < sizeof kFarText - 1; ++i) {
+    const char c[2] = {char(readFar(kFarText, i)), 0};
+    report.add(c);
+  }
+  report.add(" ");
+  report.addHex(uint16_t(readFar(kFarLarge.data(), 1) << 8 | readFar(kFarLarge.data(), 39999)));
+  report.add(dos::whereIs(kFarText).segment < dos::dataSegment() ? " below" : " ABOVE");
   report.add(" time ");
   report.addNumber(timeOfDay());
   report.add(" ");

@@ -98,14 +98,21 @@ TEST_F(ShellPrograms, ImageFilesThatAreNoProgramGiveAClearMessage) {
   const auto unknown = machine::programImageFile("NOSUCH");
   writeHostFile(pc.cDir.path / "UNKNOWN.EXE", std::string(unknown.begin(), unknown.end()));
   writeHostFile(pc.cDir.path / "DAMAGED.EXE", "garbage");
+  // A DOS program of someone else's: an MZ header (one page, two header paragraphs) and code.
+  std::string foreign("MZ\x00\x01\x01\x00\x00\x00\x02\x00", 10);
+  foreign.resize(256, '\x90');
+  writeHostFile(pc.cDir.path / "FOREIGN.EXE", foreign);
   pc.typist.enter("UNKNOWN");
   pc.typist.enter("DAMAGED");
+  pc.typist.enter("FOREIGN");
   pc.typist.enter("ECHO still here");
   pc.run();
   const std::string shown = pc.screen();
   EXPECT_NE(shown.find("Cannot run UNKNOWN.EXE: not a program image of this PC"), std::string::npos)
       << shown;
   EXPECT_NE(shown.find("Cannot run DAMAGED.EXE: not a program image of this PC"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Cannot run FOREIGN.EXE: not a program image of this PC"), std::string::npos)
       << shown;
   EXPECT_NE(shown.find("still here"), std::string::npos);
 }

@@ -13,7 +13,7 @@
 #include "machine/machine.h"
 #include "platform/process.h"
 #include "saver/vorna.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace residenttest {
 

@@ -10,7 +10,7 @@
 #include "machine/programs.h"
 #include "saver/resident.h"
 #include "tests/figures/guest_hooks.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(VornaTail, KeepsTheLengthByteAndAtMost79Characters) {
   EXPECT_EQ(mem.read8(copy.plus(79)), 'x');
   // Byte 80 lies beyond the copy: what the load image holds next is untouched.
   EXPECT_NE(mem.read8(copy.plus(80)), 'x');
-  EXPECT_EQ(saver::delayDigitValue(mem, r), 2);
+  EXPECT_EQ(saver::delayDigitValue(t.p(), r), 2);
 }
 
 struct DelayCase {
@@ -96,7 +96,7 @@ TEST_P(VornaDelayDigit, IsTailByteTwoMinusZero) {
   test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
   writeTail(t.m, t.launch.psp, GetParam().length, GetParam().chars);
   const saver::ResidentSegments r = saver::startUp(t.p());
-  EXPECT_EQ(saver::delayDigitValue(t.m.memory(), r), GetParam().value);
+  EXPECT_EQ(saver::delayDigitValue(t.p(), r), GetParam().value);
   // Bytes beyond the tail's length stay zero: the animation takes its defaults.
   const machine::FarPtr copy = r.inData(saver::ds::kCommandTailCopy);
   for (uint16_t i = uint16_t(GetParam().length + 1); i <= 8; ++i) {

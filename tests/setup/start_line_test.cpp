@@ -18,7 +18,7 @@
 #include "machine/dos/dos.h"
 #include "machine/programs.h"
 #include "platform/services.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
