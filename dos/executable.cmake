@@ -7,7 +7,9 @@
 add_library(vpc_dos_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/runtime/start.S
   ${CMAKE_CURRENT_LIST_DIR}/runtime/libc.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/runtime/services.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/runtime/services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime/heap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime/strings.cpp)
 target_include_directories(vpc_dos_runtime PUBLIC ${VPC_SOURCE_DIR})
 
 set(CMAKE_CXX_LINK_EXECUTABLE

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/temp_dir.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/host/temp_dir.h"
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

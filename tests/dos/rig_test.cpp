@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
 
@@ -52,11 +52,11 @@ TEST(RigInDosbox, TheRuntimeStartsRightAndTheHelpersPinTypeAndDump) {
                             rig.scratch));
   // The static constructor, the cleared bss, 64-bit division (0x123456789ABCDEF0 by
   // 1000003), an overlapping move, the far constants (bytes 1 and 39999 of i × 7, the
-  // text, below the data group), the pinned time of day twice; the key typed ahead, then
-  // DUMPKEY's Space at each of the two waits.
+  // text, below the data group), the heap (a grown string, freed neighbours merged), the pinned
+  // time of day twice; the key typed ahead, then DUMPKEY's Space at each of the two waits.
   EXPECT_EQ(rig.read("RIGTEST.TXT"),
             "constructor 1234 bss zero division 1311764532170 193810 move ababcdeh "
-            "far far text 07B9 below time 12345 12345 keys 2D78 3920 3920\r\n");
+            "far far text 07B9 below heap 304 h9 merged time 12345 12345 keys 2D78 3920 3920\r\n");
 
   const std::string graphics = rig.read("DUMP1.DMP");
   ASSERT_EQ(graphics.size(), kDumpBytes);

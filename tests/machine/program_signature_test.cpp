@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -22,12 +24,14 @@ constexpr FarPtr kBlock{kScratch, 0x0600};
 // A small-model MZ file as the DOS build writes it: a 32-byte header, `codeBytes` of code,
 // then at the next paragraph the data group starting with `data`.
 std::vector<uint8_t> executable(size_t codeBytes, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> file(32, 0);
+  // Made at its whole size at once: GCC 12 at -O3 reads a false overrun into growing it.
+  const size_t dataAt = 32 + (codeBytes + 15) / 16 * 16;
+  std::vector<uint8_t> file(dataAt + data.size(), 0x90);
+  std::fill(file.begin(), file.begin() + 32, uint8_t(0));
+  std::copy(data.begin(), data.end(), file.begin() + std::ptrdiff_t(dataAt));
   file[0] = 'M';
   file[1] = 'Z';
   file[8] = 2;  // header paragraphs
-  file.resize(32 + (codeBytes + 15) / 16 * 16, 0x90);
-  file.insert(file.end(), data.begin(), data.end());
   const size_t size = file.size();
   file[2] = uint8_t(size % 512);
   file[3] = uint8_t(size % 512 >> 8);
@@ -89,11 +93,11 @@ TEST(ProgramSignature, ADosExecutableRunsItsTwinWhateverItIsCalled) {
   pc.m.programs().add(
       {"SETVORNA", 0x40, [&](machine::ProgramLaunch& l) { ran.push_back(l.path); }});
   const std::vector<uint8_t> file = executable(0x3000, signatureOf("SETVORNA"));
-  writeHostFile(pc.cDir.path / "RENAMED.EXE", std::string(file.begin(), file.end()));
+  writeHostFile(pc.cDir.path() / "RENAMED.EXE", std::string(file.begin(), file.end()));
   const std::vector<uint8_t> other = executable(0x3000, signatureOf("NOSUCH"));
-  writeHostFile(pc.cDir.path / "OTHER.EXE", std::string(other.begin(), other.end()));
+  writeHostFile(pc.cDir.path() / "OTHER.EXE", std::string(other.begin(), other.end()));
   const std::vector<uint8_t> plain = executable(0x3000, {'d', 'a', 't', 'a'});
-  writeHostFile(pc.cDir.path / "PLAIN.EXE", std::string(plain.begin(), plain.end()));
+  writeHostFile(pc.cDir.path() / "PLAIN.EXE", std::string(plain.begin(), plain.end()));
 
   struct Case {
     const char* path;
