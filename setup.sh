@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
 # Sets up, builds and then runs vornapc or the tests.
-#   ./setup.sh run [vornapc options]   install what is missing, build vornapc, start it
+#   ./setup.sh run [vornapc options]   install what is missing, build vornapc and vornatubes,
+#                                      start vornapc
 #   ./setup.sh test [--sanitize]       install what is missing, build, run every test
+#   ./setup.sh install [PREFIX]        build, then install vornapc, vornatubes and the
+#                                      XScreenSaver hack (PREFIX /usr/local unless given)
 #   ./setup.sh web | web-test          the web page: build it in build-web/page; test it
+# The caller's directory stays the current one: relative paths given to vornapc are the
+# caller's, and its screenshots land there.
 set -euo pipefail
-cd "$(dirname "$0")"
+repo=$(cd "$(dirname "$0")" && pwd)
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
           libgif-dev libpng-dev zlib1g-dev console-cyrillic console-setup-linux libx11-dev xvfb
           xauth tmux twm libchafa-dev
           clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox mtools xdotool)
+# What only the tests use: README's XScreenSaver steps run with Debian's daemon, and xwd
+# reads its screen back.
+test_packages=(xscreensaver x11-apps)
 
 usage() {
   echo "usage: ./setup.sh run [vornapc options] | ./setup.sh test [--sanitize] |" \
-       "./setup.sh web | ./setup.sh web-test" >&2
+       "./setup.sh install [PREFIX] | ./setup.sh web | ./setup.sh web-test" >&2
   exit 2
 }
 
+# install_missing [MORE PACKAGES]
 install_missing() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -35,15 +44,17 @@ install_missing() {
   fi
 }
 
-# build DIR TARGET [cmake options]: one progress line; the whole log only when it fails.
+# build DIR "TARGET..." [cmake options]: one progress line; the whole log only when it fails.
+# DIR is relative to the repository.
 build() {
-  local dir=$1 target=$2
+  local dir=$repo/$1 targets=$2
   shift 2
   mkdir -p "$dir"
   local log="$dir/setup-build.log"
-  echo "setup: building $target in $dir (log: $log)"
-  if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
-         cmake --build "$dir" -j"$(nproc)" --target "$target"; } >"$log" 2>&1; then
+  echo "setup: building $targets in $dir (log: $log)"
+  # shellcheck disable=SC2086 # the targets are words
+  if ! { cmake -S "$repo" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
+         cmake --build "$dir" -j"$(nproc)" --target $targets; } >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "setup: the build failed; the whole log is in $log" >&2
     exit 1
@@ -80,8 +91,8 @@ mode=${1:-}
 case "$mode" in
   run)
     install_missing
-    build build vornapc
-    exec ./build/host/vornapc "$@"
+    build build "vornapc vornatubes"
+    exec "$repo/build/host/vornapc" "$@"
     ;;
   test)
     sanitize=0
@@ -91,22 +102,42 @@ case "$mode" in
         *) echo "setup: test takes only --sanitize, not $arg" >&2; usage ;;
       esac
     done
-    install_missing
+    install_missing "${test_packages[@]}"
+    # The test run is a developer's: a warning fails it.
     if [ $sanitize -eq 1 ]; then
-      build build-asan all -DVPC_SANITIZE=ON -DVPC_BENCHMARKS=OFF
-      cd build-asan
+      build build-asan all -DVPC_SANITIZE=ON -DVPC_BENCHMARKS=OFF -DVPC_WERROR=ON
+      cd "$repo/build-asan"
     else
-      build build all
-      cd build
+      build build all -DVPC_WERROR=ON
+      cd "$repo/build"
     fi
     set -o pipefail
     run_tests
     ;;
+  install)
+    [ $# -le 1 ] || usage
+    prefix=${1:-/usr/local}
+    install_missing
+    build build "vornapc vornatubes"
+    # What goes where: the programs into PREFIX/bin, the package disk into
+    # PREFIX/share/vornapc, the hack and its settings where XScreenSaver looks (cmake's
+    # VPC_XSCREENSAVER_HACKDIR and VPC_XSCREENSAVER_CONFIGDIR).
+    if [ "$(id -u)" -eq 0 ]; then
+      cmake --install "$repo/build" --prefix "$prefix"
+    elif command -v sudo >/dev/null; then
+      echo "setup: installing into $prefix and XScreenSaver's directories with sudo"
+      sudo cmake --install "$repo/build" --prefix "$prefix"
+    else
+      echo "setup: built; install it as root with:"
+      echo "  cmake --install $repo/build --prefix $prefix"
+      exit 1
+    fi
+    ;;
   web)
-    exec web/setup.sh build
+    exec "$repo/web/setup.sh" build
     ;;
   web-test)
-    exec web/setup.sh test "$@"
+    exec "$repo/web/setup.sh" test "$@"
     ;;
   *)
     [ -n "$mode" ] && echo "setup: no such command: $mode" >&2

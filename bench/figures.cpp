@@ -15,7 +15,7 @@
 #include "kit/image.h"
 #include "platform/process.h"
 #include "tests/figures/guest_hooks.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

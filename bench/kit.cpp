@@ -3,7 +3,7 @@
 
 #include "kit/lines.h"
 #include "kit/panels.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

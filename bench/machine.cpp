@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/services.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

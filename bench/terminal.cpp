@@ -118,7 +118,7 @@ void BM_TerminalTubes(benchmark::State& state) {
   for (auto _ : state) {
     terminal::TerminalCaps caps;  // 24-bit colour, sextants
     terminal::TerminalScreen screen(caps, true);
-    screen.setSize({int(state.range(0)), int(state.range(1))}, {10, 20});
+    screen.setSize({int(state.range(0)), int(state.range(1))}, terminal::TerminalSize{10, 20});
     std::string out;
     int64_t now = 0;
     seconds += runTubes(speed, [&](machine::Machine& m) {
@@ -139,6 +139,31 @@ BENCHMARK(BM_TerminalTubes)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+
+// kitty pictures of the same stretch (80 x 24 cells of 10 x 20 pixels: twice the screen), at
+// most 25 a second: the bytes a second they cost.
+void BM_KittyTubes(benchmark::State& state) {
+  const char speed = '6';
+  double seconds = 0;
+  size_t bytes = 0, frames = 0;
+  for (auto _ : state) {
+    terminal::TerminalCaps caps;
+    caps.pictures = terminal::PictureMode::kKitty;
+    terminal::TerminalScreen screen(caps, true);
+    screen.setSize({80, 24}, terminal::TerminalSize{10, 20});
+    std::string out;
+    int64_t now = 0;
+    seconds += runTubes(speed, [&](machine::Machine& m) {
+      out.clear();
+      screen.update(m, now += 14'285'714, out);
+      bytes += out.size();
+      frames += !out.empty();
+    });
+  }
+  report(state, speed, seconds, bytes, frames);
+  state.counters["bytes_per_s"] = double(bytes) / double(state.iterations()) / kSeconds;
+}
+BENCHMARK(BM_KittyTubes)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Half blocks over the same stretch: each cell the pixels at the top and the bottom of its
 // square share of the picture, 4:3 as above.

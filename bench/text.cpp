@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kit/panels.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

@@ -7,8 +7,11 @@
 # directories of the rooms below come with their libraries. An include of a room above (or
 # beside) it does not compile. A folder left out with EXCLUDE is not in the room's view either,
 # so machine/ does not see machine/dos/ when that is a room standing on it.
+#
+# PRIVATE_DEPENDS names rooms the library's own files use but its headers never show: the
+# rooms above link with them without seeing them (the platform's vornapc target and machine).
 function(vpc_room name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(kept)
   foreach(source ${sources})
@@ -56,7 +59,7 @@ function(vpc_room name)
   if(sources)
     add_library(vpc_${name} STATIC ${sources})
     target_include_directories(vpc_${name} PUBLIC ${include_dir})
-    target_link_libraries(vpc_${name} PUBLIC ${ARG_DEPENDS})
+    target_link_libraries(vpc_${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   else()
     add_library(vpc_${name} INTERFACE)
     target_include_directories(vpc_${name} INTERFACE ${include_dir})

@@ -32,7 +32,7 @@ void demoMain(kit::Program& p) {
   figures::Settings settings = settingsFromCommandTail(p);
   platform::setGraphicsMode(p);
   kit::loadDefaultPalette(p);
-  const machine::FarPtr logo = platform::placeConstant(p, data::logoImage);
+  const platform::FarPtr logo = platform::placeConstant(p, data::logoImage);
   kit::copyImage(p, logo, kit::kScreen, kLogoRow, kLogoCol, kit::opaque);
   figures::runAnimation(p, settings, kSceneLimit, figures::DemoVariant{});
 
@@ -54,8 +54,8 @@ figures::Settings settingsFromCommandTail(const platform::Process& p) {
   return figures::decodeSettings(&p.commandTail[kTailSettingsOffset]);
 }
 
-machine::ProgramInfo demoProgram() {
-  return {"DEMO", kImageParagraphs, [](machine::ProgramLaunch& launch) {
+platform::ProgramEntry demoProgram() {
+  return {"DEMO", kImageParagraphs, [](const platform::Launch& launch) {
             platform::runOrdinaryProgram<kit::Program>(launch, demoMain);
           }};
 }

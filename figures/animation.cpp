@@ -23,7 +23,7 @@ AnimationImages allocateAnimationImages(platform::Process& p) {
 
 FarPtr reserveImage(platform::Process& p, uint16_t rows, uint16_t cols) {
   const FarPtr image = platform::reserveStatic(p, kit::imageBytes(rows, cols));
-  kit::writeImageHeader(p.m.memory(), image, rows, cols);
+  kit::writeImageHeader(p, image, rows, cols);
   return image;
 }
 
@@ -41,7 +41,7 @@ void runSaver(platform::Process& p, Settings& settings, int16_t sceneLimit,
   kit::loadDefaultPalette(p);
   kit::copyImage(p, saver.logo, kit::kScreen, kLogoRow, kLogoColumn, kit::transparent);
   uint8_t characters[6];
-  p.m.memory().copyOut(characters, saver.commandTailCopy.plus(kTailSettingsOffset), 6);
+  p.pc.copyOut(characters, saver.commandTailCopy.plus(kTailSettingsOffset), 6);
   settings = decodeSettings(characters);
   p.lastScanCode = 0;
   runScenes(p, settings, sceneLimit, saver.images);

@@ -11,7 +11,7 @@
 
 namespace figures {
 
-using machine::FarPtr;
+using platform::FarPtr;
 
 // The working pattern's side: room for the largest pattern tile, 324 pixels.
 constexpr int16_t kWorkPatternSide = 18;

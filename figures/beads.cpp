@@ -6,7 +6,7 @@
 #include "kit/arith.h"
 #include "kit/lines.h"
 #include "kit/shapes.h"
-#include "machine/cost.h"
+#include "platform/cost.h"
 #include "platform/services.h"
 
 namespace figures {
@@ -59,7 +59,7 @@ void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
 BandMap bandMap(int16_t bandCount, const BeadRim& rim) {
   BandMap map;
   const kit::Surface surface{map.band.data(), kBeadSize, kBeadSize};
-  map.beadNanos = machine::cost::drawing(uint64_t(kBeadSize) * kBeadSize);  // the fill with 0
+  map.beadNanos = platform::cost::drawing(uint64_t(kBeadSize) * kBeadSize);  // the fill with 0
   int16_t band = -1;
   for (int16_t k = 0; k < rim.count; ++k) {
     band = int16_t((band + 1) % bandCount);
@@ -68,7 +68,7 @@ BandMap bandMap(int16_t bandCount, const BeadRim& rim) {
     const auto right = int16_t(kBeadCentre - point.columnOffset);
     kit::traceLine(surface, uint8_t(band + 1), point.row, left, kBeadCentre, kBeadCentre);
     kit::traceLine(surface, uint8_t(band + 1), point.row, right, kBeadCentre, kBeadCentre);
-    map.beadNanos += machine::cost::spots(1) +  // the colour's getPixel
+    map.beadNanos += platform::cost::spots(1) +  // the colour's getPixel
                      kit::lineNanos(point.row, left, kBeadCentre, kBeadCentre) +
                      kit::lineNanos(point.row, right, kBeadCentre, kBeadCentre);
   }
@@ -85,7 +85,7 @@ void fillBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
   }
   uint8_t* pixel = kit::pixelsOf(p, bead);
   for (size_t i = 0; i < map.band.size(); ++i) pixel[i] = colourOfBand[map.band[i]];
-  p.m.spend(map.beadNanos);
+  p.pc.spend(map.beadNanos);
 }
 
 namespace {
@@ -148,7 +148,7 @@ void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
     spokes = traceLightMap(surface, radius);
   }
   // What fillImage and drawLine spend on the same work.
-  p.m.spend(machine::cost::drawing(cleared) + spokes);
+  p.pc.spend(platform::cost::drawing(cleared) + spokes);
 }
 
 bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
@@ -156,7 +156,7 @@ bool buildBeadSet(platform::Process& p, BeadSet& set, const Settings& settings,
   // 1. Tile, header and pixels, into the working pattern.
   const int16_t index = kit::randomIn(p, 0, data::kPatternTileCount - 1);
   const auto tile = data::patternTiles[size_t(index)];
-  p.m.memory().copyIn(work.workPattern, tile.data(), tile.size());
+  p.pc.copyIn(work.workPattern, tile.data(), tile.size());
 
   // 2. Colours: slot 0 stays 0 (it is never a class), slots 1 to 15 drawn anew.
   work.colourSlots[0] = 0;

@@ -10,7 +10,7 @@
 
 namespace figures {
 
-using machine::FarPtr;
+using platform::FarPtr;
 
 constexpr int16_t kMaxBeads = 20;  // the widest pattern tile has 20 columns
 constexpr int16_t kBeadCentre = kBeadSize / 2;

@@ -6,7 +6,7 @@
 
 #include "figures/scene.h"
 #include "kit/rows.h"
-#include "machine/cost.h"
+#include "platform/cost.h"
 #include "platform/services.h"
 
 namespace figures {
@@ -39,7 +39,7 @@ bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
     for (int row = cell.row; row < kit::kScreenRows; row += 5) {
       columns.copyRow(screen + row * kit::kScreenCols, tiledRows[size_t(row % patternRows)].data());
     }
-    p.m.spend(kit::dissolvePassNanos);
+    p.pc.spend(kit::dissolvePassNanos);
     platform::pollKey(p);
     if (p.lastScanCode != 0) return true;
   }

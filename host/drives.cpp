@@ -37,6 +37,8 @@ struct GreetingLine {
 
 constexpr GreetingLine kWhatToType[] = {
     {"INSTALL", "ECHO   A:\\INSTALL    puts the screen saver onto a drive of your choice"},
+    // Mixed case, so that this line outlives the start line's insertion.
+    {"INSTALL", "ECHO   CD \\Vorna      then goes to it on C: (SetVorna there sets it up)"},
     {"DEMO", "ECHO   A:\\DEMO       shows the tubes"},
     {"VORNA", "ECHO   A:\\VORNA 1    loads the screen saver: leave the keyboard alone a minute"},
     {"VORNA", "ECHO   A:\\VORNA      shows the tubes until a key, then its help"},
@@ -49,8 +51,12 @@ std::optional<fs::path> packageDiskDirectory() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    const fs::path beside = exe.parent_path().parent_path() / "disk";
-    if (isDirectory(beside)) return beside;
+    // build/host/vornapc finds build/disk; an installed PREFIX/bin/vornapc finds
+    // PREFIX/share/vornapc/disk.
+    const fs::path above = exe.parent_path().parent_path();
+    for (const fs::path& disk : {above / "disk", above / "share" / "vornapc" / "disk"}) {
+      if (isDirectory(disk)) return disk;
+    }
   }
 #ifdef VPC_PACKAGE_DISK
   if (isDirectory(VPC_PACKAGE_DISK)) return fs::path(VPC_PACKAGE_DISK);
@@ -91,8 +97,10 @@ void prepareDefaultC(const fs::path& dir, const machine::ProgramRegistry& progra
   if (ec) throw HostOutputError(failed + ec.message());
   // The drive is made whole beside its place and then renamed into it: a run that fails half
   // way (a full disk) leaves no drive, so the next one makes it again with its greeting.
-  const fs::path building =
-      dir.parent_path() / ("." + dir.filename().string() + ".vornapc-" + std::to_string(getpid()));
+  std::string hidden = ".";  // appended, not "." + ...: GCC 12 at -O3 warns falsely there
+  hidden += dir.filename().string();
+  hidden += ".vornapc-" + std::to_string(getpid());
+  const fs::path building = dir.parent_path() / hidden;
   fs::remove_all(building, ec);
   if (!fs::create_directory(building, ec)) throw HostOutputError(failed + ec.message());
   if (const int error = createHostFile(building / "AUTOEXEC.BAT", greetingAutoexec(programs))) {

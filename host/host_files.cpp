@@ -66,8 +66,10 @@ TemporaryFile createTemporaryBeside(const fs::path& file) {
   // is atomic. 0666 and the umask give the permissions of a new file.
   static std::atomic<unsigned> serial{0};
   for (int attempt = 0; t.fd < 0; ++attempt) {
-    t.temporary = directory / ("." + t.target.filename().string() + ".vornapc-" +
-                               std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    std::string hidden = ".";  // appended, not "." + ...: GCC 12 at -O3 warns falsely there
+    hidden += t.target.filename().string();
+    hidden += ".vornapc-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    t.temporary = directory / hidden;
     t.fd = ::open(t.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (t.fd < 0 && (errno != EEXIST || attempt == 100)) fail(file, errno);
   }

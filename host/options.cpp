@@ -326,8 +326,13 @@ std::string helpText() {
       "\n"
       "usage: vornapc [OPTION]...\n\n";
   for (const OptionEntry& entry : optionTable()) {
-    std::string head = "  " + std::string(entry.name);
-    if (!entry.value.empty()) head += " " + std::string(entry.value);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on "  " + std::string(...).
+    std::string head = "  ";
+    head += entry.name;
+    if (!entry.value.empty()) {
+      head += ' ';
+      head += entry.value;
+    }
     if (entry.example.empty()) {
       // Short ones on one line.
       head.resize(std::max<size_t>(head.size() + 1, 14), ' ');

@@ -21,7 +21,7 @@ uint16_t pieceSize(uint32_t size, uint32_t done) {
   return uint16_t(size <= 0xFFFF ? left : std::min<uint32_t>(left, kLargePiece));
 }
 
-machine::FarPtr pieceAt(uint16_t bufferSegment, uint32_t done) {
+platform::FarPtr pieceAt(uint16_t bufferSegment, uint32_t done) {
   return {uint16_t(bufferSegment + done / 16), 0};
 }
 }  // namespace

@@ -3,7 +3,6 @@
 #include "install/install.h"
 
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "data/fonts.h"
@@ -17,6 +16,7 @@
 #include "kit/text.h"
 #include "platform/services.h"
 #include "setup/banner.h"
+#include "setup/load_directory.h"
 #include "setup/start_line.h"
 
 namespace install {
@@ -50,8 +50,11 @@ constexpr int16_t kLabelBelowPanel = 9;
 
 struct Installer {
   kit::Program& p;
-  std::string programDirectory;      // where INSTALL.EXE was loaded from: "A:\", "C:\PKG"
-  std::optional<uint8_t> userDrive;  // set when the installer moved to programDirectory
+  std::string programDirectory;  // where INSTALL.EXE was loaded from: "A:\", "C:\PKG"
+  // Where the user started, to go back to at every end but the farewell's: the installer
+  // may move to programDirectory, and changing to X:\VORNA moves drive X:'s directory.
+  uint8_t userDrive = 0;
+  std::string userDirectory;
   PathBuffer startDirectory{};
   PathBuffer targetPath{};
 
@@ -69,9 +72,11 @@ void text(Installer& in, const char* s, int16_t row, int16_t centre, const uint8
   kit::drawStringCentred(in.p, s, kit::kScreen, row, centre, slots);
 }
 
-// Every end but the farewell's leaves the user where they were.
+// Every end but the farewell's leaves the user on the drive and in the directory they
+// started from.
 [[noreturn]] void end(Installer& in) {
-  if (in.userDrive) platform::selectDrive(in.p, *in.userDrive);
+  platform::selectDrive(in.p, in.userDrive);
+  platform::changeDirectory(in.p, in.userDirectory.c_str());
   platform::exitProgram(in.p);
 }
 
@@ -81,14 +86,13 @@ void text(Installer& in, const char* s, int16_t row, int16_t centre, const uint8
 bool enterProgramDirectory(Installer& in) {
   const std::string& dir = in.programDirectory;
   if (dir.size() < 3 || dir[1] != ':' || dir == platform::currentDirectory(in.p)) return false;
-  const uint8_t userDrive = platform::currentDrive(in.p);
   platform::selectDrive(in.p, uint8_t(dir[0] - 'A'));
   if (platform::changeDirectory(in.p, dir.c_str()) != 0 ||
       platform::findFirst(in.p, "VORNA.EXE") != 0) {
-    platform::selectDrive(in.p, userDrive);
+    platform::selectDrive(in.p, in.userDrive);
+    platform::changeDirectory(in.p, in.userDirectory.c_str());
     return false;
   }
-  in.userDrive = userDrive;
   return true;
 }
 
@@ -238,7 +242,8 @@ void insertAndOfferReboot(Installer& in) {
   if (chosen == 0 && p.lastScanCode != platform::kScanEsc) platform::reboot(p);
 }
 
-// Leaves the user on the target drive in \VORNA.
+// Leaves the user on the target drive in \VORNA; where that is no place (a letter naming no
+// drive, a \VORNA that could not be made), where they started.
 [[noreturn]] void farewell(Installer& in) {
   kit::Program& p = in.p;
   kit::openPanel(p, 54, 216, 100, 53);
@@ -247,23 +252,19 @@ void insertAndOfferReboot(Installer& in) {
   kit::openPanel(p, 34, 216, 154, 53);
   text(in, "Good Bye !", 161, kCentre, installSlots);
   platform::readKey(p);
-  in.userDrive.reset();
   in.targetPath[8] = 0;
-  platform::selectDrive(p, uint8_t(in.targetLetter() - 'A'));
-  platform::changeDirectory(p, in.targetPath.data());
-  end(in);
-}
-
-// The directory part of the path DOS ran the program by, without a closing backslash except
-// at a root.
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('\\');
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash < 3 ? 3 : slash);
+  const uint8_t target = uint8_t(in.targetLetter() - 'A');
+  platform::selectDrive(p, target);
+  if (platform::currentDrive(p) != target ||
+      platform::changeDirectory(p, in.targetPath.data()) != 0) {
+    end(in);
+  }
+  platform::exitProgram(p);
 }
 
 void installMain(kit::Program& p, const std::string& programPath) {
-  Installer in{p, directoryOf(programPath), std::nullopt};
+  Installer in{p, setup::loadDirectory(programPath), platform::currentDrive(p),
+               platform::currentDirectory(p)};
   platform::setGraphicsMode(p);
   kit::loadDefaultPalette(p);
   setup::showBanner(p, setup::BannerForm::kInstaller);
@@ -282,11 +283,11 @@ void installMain(kit::Program& p, const std::string& programPath) {
 
 }  // namespace
 
-machine::ProgramInfo installProgram() {
-  return {"INSTALL", imageParagraphs, [](machine::ProgramLaunch& launch) {
+platform::ProgramEntry installProgram() {
+  return {"INSTALL", imageParagraphs, [](const platform::Launch& launch) {
             platform::runOrdinaryProgram<kit::Program>(launch, [&launch](kit::Program& p) {
               p.largeFontBlock = data::installLargeFontBlock();  // before the first selection
-              installMain(p, launch.path);
+              installMain(p, std::string(launch.path));
             });
           }};
 }

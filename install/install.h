@@ -1,10 +1,10 @@
 #pragma once
 // INSTALL.EXE: copies the package into \VORNA on a drive the user picks, offers the start line
 // in C:\AUTOEXEC.BAT and a reboot, and leaves the user in the new directory.
-#include "machine/programs.h"
+#include "platform/process.h"
 
 namespace install {
 
-machine::ProgramInfo installProgram();
+platform::ProgramEntry installProgram();
 
 }  // namespace install

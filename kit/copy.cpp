@@ -6,7 +6,7 @@
 #include "kit/rows.h"
 #include "kit/stamp.h"
 #include "kit/surface.h"
-#include "machine/cost.h"
+#include "platform/cost.h"
 
 namespace kit {
 
@@ -19,7 +19,7 @@ bool isBead(Process& p, FarPtr source) {
   }
   static_assert(std::endian::native == std::endian::little, "guest words are little-endian");
   uint32_t header;
-  std::memcpy(&header, p.m.memory().at(source), 4);
+  std::memcpy(&header, p.pc.at(source), 4);
   constexpr uint32_t kBeadHeader = uint32_t{kStampSize} | uint32_t{kStampSize} << 16;
   return header == kBeadHeader;
 }
@@ -71,17 +71,17 @@ void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t co
       row <= kScreenRows - kStampSize && col >= 0 && col <= kScreenCols - kStampSize &&
       isBead(p, source)) {
     stampBead(pixelsOf(p, source), pixelsOf(p, kScreen) + row * kScreenCols + col);
-    p.m.spend(machine::cost::drawing(kStampSize * kStampSize));
+    p.pc.spend(platform::cost::drawing(kStampSize * kStampSize));
     return;
   }
-  p.m.spend(machine::cost::drawing(
+  p.pc.spend(platform::cost::drawing(
       uint64_t(copySurface(surfaceOf(p, source), surfaceOf(p, target), row, col, mode))));
 }
 
 void copyPixelBlock(Process& p, FarPtr source, int16_t sourceRows, int16_t sourceCols,
                     FarPtr target, int16_t targetRows, int16_t targetCols, int16_t row, int16_t col,
                     int16_t mode) {
-  p.m.spend(machine::cost::drawing(
+  p.pc.spend(platform::cost::drawing(
       uint64_t(copySurface(blockSurface(p, source, sourceRows, sourceCols),
                            blockSurface(p, target, targetRows, targetCols), row, col, mode))));
 }

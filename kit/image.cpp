@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kit/surface.h"
-#include "machine/cost.h"
+#include "platform/cost.h"
 #include "platform/services.h"
 
 namespace kit {
@@ -24,7 +24,7 @@ FarPtr allocImage(Process& p, int16_t rows, int16_t cols) {
   if (uint32_t{p.allocationMark} + paragraphs > kVideoSegment) platform::outOfMemory(p);
   const FarPtr image{p.allocationMark, 0};
   p.allocationMark = uint16_t(p.allocationMark + paragraphs);
-  writeImageHeader(p.m.memory(), image, uint16_t(rows), uint16_t(cols));
+  writeImageHeader(p, image, uint16_t(rows), uint16_t(cols));
   return image;
 }
 
@@ -35,19 +35,19 @@ void releaseImagesFrom(Process& p, FarPtr image) {
 void fillImage(Process& p, FarPtr target, int16_t colour) {
   const Surface t = surfaceOf(p, target);
   std::memset(t.pixels, uint8_t(colour), size_t(t.rows) * size_t(t.cols));
-  p.m.spend(machine::cost::drawing(uint64_t(t.rows) * uint64_t(t.cols)));
+  p.pc.spend(platform::cost::drawing(uint64_t(t.rows) * uint64_t(t.cols)));
 }
 
 void putPixel(Process& p, int16_t colour, FarPtr target, int16_t row, int16_t col) {
   const Surface t = surfaceOf(p, target);
-  p.m.spend(machine::cost::spots(1));
+  p.pc.spend(platform::cost::spots(1));
   if (row < 0 || row >= t.rows || col < 0 || col >= t.cols) return;
   t.row(row)[col] = uint8_t(colour);
 }
 
 uint8_t getPixel(Process& p, FarPtr target, int16_t row, int16_t col) {
   const Surface t = surfaceOf(p, target);
-  p.m.spend(machine::cost::spots(1));
+  p.pc.spend(platform::cost::spots(1));
   if (row < 0 || row >= t.rows || col < 0 || col >= t.cols) return 0;
   return t.row(row)[col];
 }
@@ -58,7 +58,7 @@ void recolourImage(Process& p, FarPtr ref, const uint8_t* slotTable) {
   const Surface t = surfaceOf(p, ref);
   uint8_t* pixel = t.pixels;
   for (int32_t i = 0, n = t.rows * t.cols; i < n; ++i) pixel[i] = map[pixel[i]];
-  p.m.spend(machine::cost::drawing(uint64_t(t.rows) * uint64_t(t.cols)));
+  p.pc.spend(platform::cost::drawing(uint64_t(t.rows) * uint64_t(t.cols)));
 }
 
 }  // namespace kit

@@ -7,7 +7,7 @@
 
 namespace kit {
 
-using machine::FarPtr;
+using platform::FarPtr;
 using platform::Process;
 
 constexpr FarPtr kScreen{0xA000, 0};
@@ -23,9 +23,9 @@ constexpr uint32_t kImageHeaderBytes = 4;
 constexpr uint32_t imageBytes(uint16_t rows, uint16_t cols) {
   return uint32_t{rows} * cols + kImageHeaderBytes;
 }
-inline void writeImageHeader(machine::Memory& mem, FarPtr image, uint16_t rows, uint16_t cols) {
-  mem.write16(image, rows);
-  mem.write16(image.plus(2), cols);
+inline void writeImageHeader(Process& p, FarPtr image, uint16_t rows, uint16_t cols) {
+  p.pc.write16(image, rows);
+  p.pc.write16(image.plus(2), cols);
 }
 
 using SlotTable = uint8_t[16];
@@ -35,13 +35,13 @@ inline bool isScreen(FarPtr ref) {
   return ref.segment == kScreen.segment;
 }
 inline uint16_t imageRows(const Process& p, FarPtr ref) {  // 200 for the Screen
-  return isScreen(ref) ? uint16_t(kScreenRows) : p.m.memory().read16(ref);
+  return isScreen(ref) ? uint16_t(kScreenRows) : p.pc.read16(ref);
 }
 inline uint16_t imageCols(const Process& p, FarPtr ref) {  // 320 for the Screen
-  return isScreen(ref) ? uint16_t(kScreenCols) : p.m.memory().read16(ref.plus(2));
+  return isScreen(ref) ? uint16_t(kScreenCols) : p.pc.read16(ref.plus(2));
 }
 inline uint8_t* pixelsOf(Process& p, FarPtr ref) {  // first pixel byte
-  return isScreen(ref) ? p.m.memory().at(kScreen) : p.m.memory().at(ref.plus(4));
+  return isScreen(ref) ? p.pc.at(kScreen) : p.pc.at(ref.plus(4));
 }
 
 FarPtr allocImage(Process& p, int16_t rows, int16_t cols);

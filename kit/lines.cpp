@@ -8,7 +8,7 @@
 
 #include "kit/shapes.h"
 #include "kit/wide.h"
-#include "machine/cost.h"
+#include "platform/cost.h"
 
 namespace kit {
 
@@ -110,13 +110,13 @@ void traceLine(const Surface& target, uint8_t colour, int32_t r1, int32_t c1, in
 void drawLine(Process& p, int16_t colour, int16_t row1, int16_t col1, int16_t row2, int16_t col2,
               FarPtr target) {
   traceLine(shapeSurface(p, target), uint8_t(colour), row1, col1, row2, col2);
-  p.m.spend(lineNanos(row1, col1, row2, col2));
+  p.pc.spend(lineNanos(row1, col1, row2, col2));
 }
 
 uint64_t lineNanos(int16_t row1, int16_t col1, int16_t row2, int16_t col2) {
   // One pixel a step along the longer axis.
   const int32_t rows = std::abs(int32_t{row2} - row1), cols = std::abs(int32_t{col2} - col1);
-  return machine::cost::spots(uint64_t(std::max(rows, cols)) + 1);
+  return platform::cost::spots(uint64_t(std::max(rows, cols)) + 1);
 }
 
 }  // namespace kit

@@ -4,7 +4,7 @@
 #include "data/frame_tile.h"
 #include "kit/arith.h"
 #include "kit/surface.h"
-#include "machine/cost.h"
+#include "platform/cost.h"
 #include "platform/services.h"
 
 namespace kit {
@@ -28,7 +28,7 @@ void copyToScreen(Process& p, FarPtr image, int16_t fromRow, int16_t fromCol, in
   const int32_t cutRows = fromRow < 0 ? -fromRow : 0, cutCols = fromCol < 0 ? -fromCol : 0;
   copySurface(surfaceOf(p, image).view(fromRow, fromCol, rows, cols), surfaceOf(p, kScreen),
               row + cutRows, col + cutCols, mode == transparent ? transparent : opaque);
-  p.m.spend(machine::cost::drawing(rows > 0 && cols > 0 ? uint64_t(rows) * uint64_t(cols) : 0));
+  p.pc.spend(platform::cost::drawing(rows > 0 && cols > 0 ? uint64_t(rows) * uint64_t(cols) : 0));
 }
 
 }  // namespace

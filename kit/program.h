@@ -27,14 +27,14 @@ struct MenuList {
 // Constant data of the kit in the program's load image, each placed on its first use, so a
 // program carries only what it draws with (DEMO.EXE: the small font, no large one).
 struct PlacedConstants {
-  machine::FarPtr largeFont{};
-  machine::FarPtr smallFont{};
-  machine::FarPtr frameTile{};
+  platform::FarPtr largeFont{};
+  platform::FarPtr smallFont{};
+  platform::FarPtr frameTile{};
 };
 
 struct Program : platform::Process {
   using platform::Process::Process;
-  machine::FarPtr currentFont{};  // none until a font is selected
+  platform::FarPtr currentFont{};  // none until a font is selected
   MenuList menu;
   // The large font this program carries: INSTALL.EXE sets its own before the first selection.
   std::span<const uint8_t> largeFontBlock = data::largeFontBlock();

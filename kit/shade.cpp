@@ -7,7 +7,7 @@
 
 #include "kit/lines.h"
 #include "kit/surface.h"
-#include "machine/cost.h"
+#include "platform/cost.h"
 
 namespace kit {
 
@@ -58,7 +58,7 @@ void shadeImage(Process& p, FarPtr target, FarPtr lightMap) {
       for (int32_t j = 0; j < cols; ++j) pixel[j] = uint8_t(shaded(pixel[j], shade[j]));
     }
   }
-  p.m.spend(machine::cost::drawing(uint64_t(rows > 0 && cols > 0 ? rows * cols : 0)));
+  p.pc.spend(platform::cost::drawing(uint64_t(rows > 0 && cols > 0 ? rows * cols : 0)));
 }
 
 }  // namespace kit

@@ -52,7 +52,7 @@ inline Surface surfaceOf(Process& p, FarPtr ref) {
 }
 
 inline Surface blockSurface(Process& p, FarPtr block, int16_t rows, int16_t cols) {
-  return boundedSurface(p.m.memory().at(block), rows, cols);
+  return boundedSurface(p.pc.at(block), rows, cols);
 }
 
 }  // namespace kit

@@ -2,7 +2,6 @@
 #include "kit/text.h"
 
 #include <cstring>
-#include <stdexcept>
 
 #include "kit/arith.h"
 
@@ -18,7 +17,7 @@ bool hasGlyph(uint8_t code) {
 
 FarPtr currentFontOf(const Program& p) {
   // Measuring or drawing before a selection is a fault in the program, not in its input.
-  if (p.currentFont == FarPtr{}) throw std::logic_error("text drawn before a font was selected");
+  if (p.currentFont == FarPtr{}) p.pc.fault("text drawn before a font was selected");
   return p.currentFont;
 }
 
@@ -43,8 +42,7 @@ void selectSmallFont(Program& p) {
 FarPtr glyphOf(const Program& p, uint8_t code) {
   const FarPtr font = currentFontOf(p);
   uint16_t offset = 0;
-  if (hasGlyph(code))
-    offset = p.m.memory().read16(font.plus(uint16_t((code - kFirstGlyphCode) * 2)));
+  if (hasGlyph(code)) offset = p.pc.read16(font.plus(uint16_t((code - kFirstGlyphCode) * 2)));
   return font.plus(uint16_t(kGlyphAreaOffset + offset));
 }
 
@@ -64,14 +62,13 @@ void drawText(Program& p, const char* text, int16_t length, FarPtr target, int16
   // allocation, which nothing here makes.
   const FarPtr scratch = allocImage(p, kScratchSide, kScratchSide);
   releaseImagesFrom(p, scratch);
-  machine::Memory& mem = p.m.memory();
   for (int16_t i = 0; i < length; ++i) {
     const auto code = uint8_t(text[i]);
     const FarPtr glyph = glyphOf(p, code);
     const uint16_t cols = imageCols(p, glyph);
     if (hasGlyph(code)) {
       const uint32_t bytes = imageBytes(imageRows(p, glyph), cols);
-      std::memmove(mem.at(scratch), mem.at(glyph), bytes);
+      std::memmove(p.pc.at(scratch), p.pc.at(glyph), bytes);
       if (slots != nullptr) recolourImage(p, scratch, slots);
       copyImage(p, scratch, target, row, col, transparent);
     }

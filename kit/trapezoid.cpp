@@ -9,7 +9,7 @@
 #include "kit/lines.h"
 #include "kit/shapes.h"
 #include "kit/wide.h"
-#include "machine/cost.h"
+#include "platform/cost.h"
 
 namespace kit {
 
@@ -144,7 +144,7 @@ void fillTrapezoid(Process& p, int16_t colour, int16_t topRow, int16_t topLeftCo
                          std::abs(int32_t{bottomRightCol} - bottomLeftCol)) /
                             2 +
                         1;
-  p.m.spend(machine::cost::drawing(uint64_t(rows) * uint64_t(width)));
+  p.pc.spend(platform::cost::drawing(uint64_t(rows) * uint64_t(width)));
 }
 
 void fillRect(Process& p, int16_t colour, int16_t rows, int16_t cols, FarPtr target, int16_t row,
@@ -153,7 +153,7 @@ void fillRect(Process& p, int16_t colour, int16_t rows, int16_t cols, FarPtr tar
   const int32_t right = int32_t{col} + cols - 1;
   fillQuad(shapeSurface(p, target), uint8_t(colour), row, col, right, int32_t{row} + rows, col,
            right);
-  p.m.spend(machine::cost::drawing(uint64_t(rows) * uint64_t(cols)));
+  p.pc.spend(platform::cost::drawing(uint64_t(rows) * uint64_t(cols)));
 }
 
 }  // namespace kit

@@ -161,6 +161,11 @@ class Machine {
     costCarry_ %= costUnit_;
     if (clock_.now() >= nextEvent_ || !clock_.isVirtual()) serviceSlow();
   }
+  // spend's account, for a caller that keeps its common path inline without this header (the
+  // platform's vornapc target, on every stamp): work adds referenceNanos x kPitHz to the carry,
+  // and a carry of costUnit or more is settled by spend(0). The unit is fixed at power-on.
+  uint64_t costUnit() const { return costUnit_; }
+  uint64_t& costCarry() { return costCarry_; }
   // The guest idles until machine time `until`; interrupts are delivered on the way.
   void waitUntil(uint64_t until);
   // The guest waits until the BIOS keyboard buffer holds a key.

@@ -4,17 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "x86/far_ptr.h"
+
 namespace machine {
 
-struct FarPtr {
-  uint16_t segment = 0;
-  uint16_t offset = 0;
-  constexpr uint32_t linear() const { return (uint32_t{segment} << 4) + offset; }
-  constexpr FarPtr plus(uint16_t bytes) const {
-    return {segment, static_cast<uint16_t>(offset + bytes)};
-  }
-  friend constexpr bool operator==(FarPtr, FarPtr) = default;
-};
+using x86::FarPtr;
 
 constexpr uint32_t kMegabyte = 0x100000;
 // FFFF:FFFF lies 64 KiB - 17 bytes past 1 MiB (the A20 line is on); a further 64 KiB of slack

@@ -2,6 +2,7 @@
 
 #include "demo/demo.h"
 #include "install/install.h"
+#include "platform/vornapc/program_info.h"
 #include "saver/vorna.h"
 #include "setup/setvorna.h"
 
@@ -10,10 +11,10 @@ namespace package {
 // One line a program; the build writes an image file on the package disk for each.
 std::vector<machine::ProgramInfo> packagePrograms() {
   return {
-      saver::vornaProgram(),
-      demo::demoProgram(),
-      setup::setvornaProgram(),
-      install::installProgram(),
+      platform::programInfo(saver::vornaProgram()),
+      platform::programInfo(demo::demoProgram()),
+      platform::programInfo(setup::setvornaProgram()),
+      platform::programInfo(install::installProgram()),
   };
 }
 

@@ -1,23 +1,19 @@
 // Drives, directories, vectors, DOS output, terminate and reboot.
 #include <cstring>
 
-#include "machine/bios.h"
-#include "machine/guest_dos.h"
+#include "platform/dos_call.h"
 #include "platform/services.h"
 
 namespace platform {
 
-using machine::Regs;
-
 namespace {
 uint16_t pathCall(Process& p, uint8_t function, const char* path) {
-  const FarPtr at =
-      machine::putAsciiz(p.m.memory(), p.requestArea, std::string_view(path, strnlen(path, 128)));
+  const FarPtr at = putAsciiz(p, p.requestArea, std::string_view(path, strnlen(path, 128)));
   Regs r;
   r.setAh(function);
   r.ds = at.segment;
   r.dx = at.offset;
-  r = machine::dosCall(p.m, r);
+  r = dosCall(p, r);
   return r.carry() ? r.ax : 0;
 }
 }  // namespace
@@ -25,26 +21,26 @@ uint16_t pathCall(Process& p, uint8_t function, const char* path) {
 uint8_t currentDrive(Process& p) {
   Regs r;
   r.setAh(0x19);
-  return machine::dosCall(p.m, r).al();
+  return dosCall(p, r).al();
 }
 
 void selectDrive(Process& p, uint8_t drive) {
   Regs r;
   r.setAh(0x0E);
   r.setDl(drive);
-  machine::dosCall(p.m, r);
+  dosCall(p, r);
 }
 
 std::string currentDirectory(Process& p) {
   std::string result{char('A' + currentDrive(p)), ':', '\\'};
-  uint8_t* bytes = p.m.memory().at(p.requestArea);
+  uint8_t* bytes = p.pc.at(p.requestArea);
   std::fill_n(bytes, 128, uint8_t{0});
   Regs r;
   r.setAh(0x47);
   r.setDl(0);  // default drive
   r.ds = p.requestArea.segment;
   r.si = p.requestArea.offset;
-  machine::dosCall(p.m, r);
+  dosCall(p, r);
   result += reinterpret_cast<const char*>(bytes);
   return result;
 }
@@ -59,21 +55,21 @@ uint16_t makeDirectory(Process& p, const char* path) {
 uint16_t freeClusters(Process& p, uint8_t drive) {
   // Sector 0 goes to the free memory at the allocation mark, which stays unclaimed.
   const FarPtr packet = p.requestArea;
-  machine::Memory& mem = p.m.memory();
-  mem.write32(packet, 0);
-  mem.write16(packet.plus(4), 1);
-  mem.writeFar(packet.plus(6), {p.allocationMark, 0});
+  p.pc.write32(packet, 0);
+  p.pc.write16(packet.plus(4), 1);
+  p.pc.write16(packet.plus(6), 0);  // the buffer's offset, then its segment
+  p.pc.write16(packet.plus(8), p.allocationMark);
   Regs r;
   r.setAl(uint8_t(drive - 1));
   r.cx = 0xFFFF;
   r.ds = packet.segment;
   r.bx = packet.offset;
-  r = p.m.interrupt(0x25, r);
+  r = p.pc.interrupt(0x25, r);
   if (r.carry()) return 0;
   Regs q;
   q.setAh(0x36);
   q.setDl(drive);
-  q = machine::dosCall(p.m, q);
+  q = dosCall(p, q);
   if (q.ax == 0xFFFF) return 0;
   return q.bx;
 }
@@ -82,19 +78,19 @@ FarPtr getVector(Process& p, uint8_t n) {
   Regs r;
   r.setAh(0x35);
   r.setAl(n);
-  r = machine::dosCall(p.m, r);
+  r = dosCall(p, r);
   return {r.es, r.bx};
 }
 
 void setVector(Process& p, uint8_t n, FarPtr handler) {
-  p.m.cli();
+  p.pc.disableInterrupts();
   Regs r;
   r.setAh(0x25);
   r.setAl(n);
   r.ds = handler.segment;
   r.dx = handler.offset;
-  machine::dosCall(p.m, r);
-  p.m.sti();
+  dosCall(p, r);
+  p.pc.enableInterrupts();
 }
 
 void displayString(Process& p, std::string_view text) {
@@ -102,20 +98,20 @@ void displayString(Process& p, std::string_view text) {
   std::string s(text.substr(0, dollar == std::string_view::npos ? text.size() : dollar));
   if (s.size() > 511) s.resize(511);
   s.push_back('$');
-  p.m.memory().copyIn(p.transferArea, s.data(), s.size());
+  p.pc.copyIn(p.transferArea, s.data(), s.size());
   Regs r;
   r.setAh(0x09);
   r.ds = p.transferArea.segment;
   r.dx = p.transferArea.offset;
-  machine::dosCall(p.m, r);
+  dosCall(p, r);
 }
 
 void terminate(Process& p, uint8_t code) {
   Regs r;
   r.setAh(0x4C);
   r.setAl(code);
-  machine::dosCall(p.m, r);
-  throw machine::MachineFault{"DOS did not end the program"};
+  dosCall(p, r);
+  p.pc.fault("DOS did not end the program");
 }
 
 void terminateResident(Process& p, uint16_t paragraphs) {
@@ -123,13 +119,13 @@ void terminateResident(Process& p, uint16_t paragraphs) {
   r.setAh(0x31);
   r.setAl(0);
   r.dx = paragraphs;
-  machine::dosCall(p.m, r);
-  throw machine::MachineFault{"DOS did not keep the program resident"};
+  dosCall(p, r);
+  p.pc.fault("DOS did not keep the program resident");
 }
 
 void reboot(Process& p) {
-  p.m.farJump(machine::bios::kResetAddress);
-  throw machine::MachineFault{"the reset address did not restart the machine"};
+  p.pc.farJump(kResetAddress);
+  p.pc.fault("the reset address did not restart the machine");
 }
 
 }  // namespace platform

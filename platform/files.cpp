@@ -2,12 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/guest_dos.h"
+#include "platform/dos_call.h"
 #include "platform/services.h"
 
 namespace platform {
-
-using machine::Regs;
 
 namespace {
 constexpr uint16_t kNoHandle = 0xFFFF;
@@ -15,8 +13,8 @@ constexpr uint16_t kNameBytes = 128;
 constexpr uint8_t kRead = 0x3F, kWrite = 0x40;
 
 FarPtr putName(Process& p, const char* name, uint16_t slot = 0) {
-  return machine::putAsciiz(p.m.memory(), p.requestArea.plus(uint16_t(slot * kNameBytes)),
-                            std::string_view(name, strnlen(name, kNameBytes)), kNameBytes);
+  return putAsciiz(p, p.requestArea.plus(uint16_t(slot * kNameBytes)),
+                   std::string_view(name, strnlen(name, kNameBytes)), kNameBytes);
 }
 
 // Requests on a handle carry no file name; the screen shows the name the handle was opened
@@ -36,7 +34,7 @@ void rememberName(Process& p, uint16_t handle, const char* name) {
 // Three lines in the current video mode; Y goes on with file work skipped, any other key ends.
 void fileError(Process& p, FarPtr name) {
   std::string quoted = "File\"";
-  for (uint16_t i = 0; i < 10; ++i) quoted.push_back(char(p.m.memory().read8(name.plus(i))));
+  for (uint16_t i = 0; i < 10; ++i) quoted.push_back(char(p.pc.read8(name.plus(i))));
   quoted.push_back('"');
   writeTextLine(p, 0, 0, 2, "File i/o ERROR !");
   writeTextLine(p, 1, 0, 2, quoted);
@@ -61,7 +59,7 @@ uint16_t openOrCreate(Process& p, const char* name, bool create) {
   }
   r.ds = at.segment;
   r.dx = at.offset;
-  r = machine::dosCall(p.m, r);
+  r = dosCall(p, r);
   if (r.carry()) {
     fileError(p, at);
     return kNoHandle;
@@ -79,7 +77,7 @@ uint16_t transfer(Process& p, uint8_t function, uint16_t handle, FarPtr buffer, 
   r.cx = count;
   r.ds = buffer.segment;
   r.dx = buffer.offset;
-  r = machine::dosCall(p.m, r);
+  r = dosCall(p, r);
   if (r.carry()) {
     fileError(p, putHandleName(p, handle));
     return 0;
@@ -104,7 +102,7 @@ void nameCall(Process& p, uint8_t function, const char* name, const char* second
     r.es = to.segment;
     r.di = to.offset;
   }
-  r = machine::dosCall(p.m, r);
+  r = dosCall(p, r);
   if (r.carry()) fileError(p, putName(p, name));
 }
 }  // namespace
@@ -129,7 +127,7 @@ uint16_t readFile(Process& p, uint16_t handle, std::span<uint8_t> buffer) {
   while (total < buffer.size()) {
     const uint16_t chunk = uint16_t(std::min<size_t>(buffer.size() - total, 512));
     const uint16_t got = readFile(p, handle, p.transferArea, chunk);
-    p.m.memory().copyOut(buffer.data() + total, p.transferArea, got);
+    p.pc.copyOut(buffer.data() + total, p.transferArea, got);
     total = uint16_t(total + got);
     if (got < chunk) break;
   }
@@ -140,7 +138,7 @@ uint16_t writeFile(Process& p, uint16_t handle, std::span<const uint8_t> buffer)
   uint16_t total = 0;
   while (total < buffer.size()) {
     const uint16_t chunk = uint16_t(std::min<size_t>(buffer.size() - total, 512));
-    p.m.memory().copyIn(p.transferArea, buffer.data() + total, chunk);
+    p.pc.copyIn(p.transferArea, buffer.data() + total, chunk);
     const uint16_t put = writeFile(p, handle, p.transferArea, chunk);
     total = uint16_t(total + put);
     if (put < chunk) break;
@@ -152,7 +150,7 @@ void closeFile(Process& p, uint16_t handle) {
   Regs r;
   r.setAh(0x3E);
   r.bx = handle;
-  machine::dosCall(p.m, r);  // a failed close is not a file error
+  dosCall(p, r);  // a failed close is not a file error
   rememberName(p, handle, "");
 }
 
@@ -163,7 +161,7 @@ uint32_t seekFile(Process& p, uint16_t handle, int32_t position, SeekFrom from) 
   r.bx = handle;
   r.cx = uint16_t(uint32_t(position) >> 16);
   r.dx = uint16_t(position);
-  r = machine::dosCall(p.m, r);
+  r = dosCall(p, r);
   if (r.carry()) {
     fileError(p, putHandleName(p, handle));
     return 0;
@@ -178,7 +176,7 @@ uint16_t findFirst(Process& p, const char* pattern) {
   r.cx = 0;  // normal files
   r.ds = at.segment;
   r.dx = at.offset;
-  r = machine::dosCall(p.m, r);
+  r = dosCall(p, r);
   return r.carry() ? r.ax : 0;
 }
 

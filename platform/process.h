@@ -4,31 +4,42 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
-#include "machine/keyboard.h"
-#include "machine/machine.h"
-#include "machine/programs.h"
+#include "platform/seam.h"
 
 namespace platform {
 
-using machine::FarPtr;
+// The scan codes the programs look at: the PC keyboard's make codes.
+constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanSpace = 0x39, kScanUp = 0x48,
+                  kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D, kScanY = 0x15;
 
-// The scan codes the programs look at, named once in the keyboard's table.
-constexpr uint8_t kScanEsc = machine::scan::kEsc, kScanEnter = machine::scan::kEnter,
-                  kScanSpace = machine::scan::kSpace, kScanUp = machine::scan::kUp,
-                  kScanDown = machine::scan::kDown, kScanLeft = machine::scan::kLeft,
-                  kScanRight = machine::scan::kRight, kScanY = machine::scan::kY;
+// What DOS hands a program it has loaded, as the target sees it.
+struct Launch {
+  Target target;
+  uint16_t psp;           // program segment prefix; the load image follows at psp + 10h
+  uint16_t endSegment;    // first paragraph after the program (its image and stack)
+  std::string_view path;  // the full DOS path it was run by
+};
+
+// A package program as the targets know it: its name on disk, its load image with data and
+// stack (without the PSP), and its main, which returns for exit code 0.
+struct ProgramEntry {
+  std::string_view name;
+  uint16_t imageParagraphs;
+  void (*main)(const Launch&);
+};
 
 // Names the constructor for code that runs later inside a program's resident image.
 struct OverResidentImage {};
 
 struct Process {
-  explicit Process(machine::ProgramLaunch& launch);
+  explicit Process(const Launch& launch);
   // Interrupt-time code of a program that stayed resident: the image is kept as start-up left
   // it, so the buffers are where start-up put them and nothing is reserved or cleared again.
-  Process(machine::Machine& machine, uint16_t psp, uint16_t endSegment, OverResidentImage);
+  Process(Target target, uint16_t psp, uint16_t endSegment, OverResidentImage);
 
-  machine::Machine& m;
+  Target pc;            // the PC the program runs on: its memory, interrupts, ports and time
   uint16_t psp;         // program segment prefix
   uint16_t endSegment;  // first paragraph after the program's image and stack
 

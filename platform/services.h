@@ -22,16 +22,16 @@ void copyCommandTail(Process& p);
 // Port 61h bits 0 and 1 cleared, timer channel 0 reloaded with divisor FFFFh.
 void speakerOff(Process& p);
 
-// How a package program starts: the one call its ProgramInfo's main makes. State is the
+// How a package program starts: the one call its ProgramEntry's main makes. State is the
 // program's own state type, Process or one derived from it (kit::Program for a program that
 // draws texts and menus, or the program's own record on top of that); it is built on the
 // launch, started, handed to main, and every way out of main ends through exitProgram.
-//   return {"DEMO", imageParagraphs, [](machine::ProgramLaunch& launch) {
+//   return {"DEMO", imageParagraphs, [](const platform::Launch& launch) {
 //             platform::runOrdinaryProgram<kit::Program>(launch, demoMain);
 //           }};
 template <typename State, typename Main>
 requires std::derived_from<State, Process> && std::invocable<Main&, State&>
-void runOrdinaryProgram(machine::ProgramLaunch& launch, Main&& main) {
+void runOrdinaryProgram(const Launch& launch, Main&& main) {
   State p{launch};
   startOrdinaryProgram(p);
   main(p);

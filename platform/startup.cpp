@@ -1,16 +1,15 @@
 // Start-up and orderly end of the ordinary programs, and the out-of-memory stop.
-#include "machine/guest_dos.h"
+#include "platform/dos_call.h"
 #include "platform/services.h"
 
 namespace platform {
 
 void copyCommandTail(Process& p) {
-  const machine::Memory& mem = p.m.memory();
-  const uint8_t length = mem.read8({p.psp, machine::psp::kCommandTail});
+  const uint8_t length = p.pc.read8({p.psp, kPspCommandTail});
   p.commandTail.fill(0);
   p.commandTail[0] = length;
   for (uint16_t i = 1; i <= length && i < p.commandTail.size(); ++i) {
-    p.commandTail[i] = mem.read8({p.psp, uint16_t(machine::psp::kCommandTail + i)});
+    p.commandTail[i] = p.pc.read8({p.psp, uint16_t(kPspCommandTail + i)});
   }
 }
 

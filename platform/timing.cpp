@@ -1,9 +1,8 @@
 // Millisecond delay, BIOS wait and the tick count.
+#include "platform/dos_call.h"
 #include "platform/services.h"
 
 namespace platform {
-
-using machine::Regs;
 
 namespace {
 constexpr uint32_t kCountsPerMs = 1193;
@@ -14,12 +13,12 @@ constexpr uint32_t kCountsPerMs = 1193;
 // the tick count is the same before and after the latch.
 uint32_t timerPosition(Process& p) {
   for (;;) {
-    const uint32_t ticksBefore = p.m.memory().read32(machine::bda::kTickCount);
+    const uint32_t ticksBefore = p.pc.read32(kBiosTickCount);
     outPort(p, 0x43, 0x00);  // latch channel 0
     const uint8_t low = inPort(p, 0x40);
     const uint8_t high = inPort(p, 0x40);
     const uint16_t remaining = uint16_t(low | (high << 8));
-    const uint32_t ticks = p.m.memory().read32(machine::bda::kTickCount);
+    const uint32_t ticks = p.pc.read32(kBiosTickCount);
     if (ticks == ticksBefore) return ticks * 65536u + uint16_t(0u - remaining);
   }
 }
@@ -32,22 +31,14 @@ void delayMs(Process& p, uint16_t ms) {
   for (;;) {
     const uint32_t elapsed = timerPosition(p) - start;
     if (elapsed >= wanted) return;
-    p.m.waitUntil(p.m.now() + (wanted - elapsed));
+    p.pc.idle(wanted - elapsed);
   }
-}
-
-void biosWait(Process& p, uint16_t high, uint16_t low) {
-  Regs& r = p.m.regs();
-  r.setAh(0x86);
-  r.cx = high;
-  r.dx = low;
-  p.m.interrupt(0x15);
 }
 
 uint32_t tickCount(Process& p) {
   Regs r;
   r.setAh(0x00);
-  r = p.m.interrupt(0x1A, r);
+  r = p.pc.interrupt(0x1A, r);
   return (uint32_t{r.cx} << 16) | r.dx;
 }
 

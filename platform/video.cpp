@@ -5,12 +5,10 @@
 
 namespace platform {
 
-using machine::Regs;
-
 void setVideoMode(Process& p, uint8_t mode) {
   Regs r;
   r.ax = mode;
-  p.m.interrupt(0x10, r);
+  p.pc.interrupt(0x10, r);
 }
 
 void setGraphicsMode(Process& p) {
@@ -23,7 +21,7 @@ void setTextMode(Process& p) {
 VideoState getVideoMode(Process& p) {
   Regs r;
   r.setAh(0x0F);
-  r = p.m.interrupt(0x10, r);
+  r = p.pc.interrupt(0x10, r);
   return {r.al(), r.bh()};
 }
 
@@ -31,7 +29,7 @@ uint16_t getCursor(Process& p, uint8_t page) {
   Regs r;
   r.setAh(0x03);
   r.setBh(page);
-  return p.m.interrupt(0x10, r).dx;
+  return p.pc.interrupt(0x10, r).dx;
 }
 
 void setCursor(Process& p, uint8_t page, uint8_t row, uint8_t col) {
@@ -40,12 +38,12 @@ void setCursor(Process& p, uint8_t page, uint8_t row, uint8_t col) {
   r.setBh(page);
   r.setDh(row);
   r.setDl(col);
-  p.m.interrupt(0x10, r);
+  p.pc.interrupt(0x10, r);
 }
 
 void writeTextLine(Process& p, uint8_t row, uint8_t col, uint8_t attribute, std::string_view text) {
   const size_t n = std::min<size_t>(text.size(), 512);
-  p.m.memory().copyIn(p.transferArea, text.data(), n);
+  p.pc.copyIn(p.transferArea, text.data(), n);
   Regs r;
   r.ax = 0x1300;  // write string, attribute in BL, cursor not moved
   r.setBh(0);
@@ -55,14 +53,14 @@ void writeTextLine(Process& p, uint8_t row, uint8_t col, uint8_t attribute, std:
   r.setDl(col);
   r.es = p.transferArea.segment;
   r.bp = p.transferArea.offset;
-  p.m.interrupt(0x10, r);
+  p.pc.interrupt(0x10, r);
 }
 
 uint8_t inPort(Process& p, uint16_t port) {
-  return p.m.in(port);
+  return p.pc.in(port);
 }
 void outPort(Process& p, uint16_t port, uint8_t value) {
-  p.m.out(port, value);
+  p.pc.out(port, value);
 }
 
 }  // namespace platform

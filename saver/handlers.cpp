@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "figures/animation.h"
+#include "machine/machine.h"
+#include "platform/services.h"
 #include "saver/resident.h"
+#include "saver/timer_frame.h"
 
 namespace saver {
 namespace {
@@ -13,12 +16,43 @@ using machine::Memory;
 using machine::Regs;
 
 constexpr uint8_t kTimerVector = 0x08;
+constexpr uint8_t kTickVector = 0x1C;
 constexpr int8_t kLastColourTextMode = 3;
 constexpr FarPtr kColourText{0xB800, 0x0000};
-// The timer interrupt's frame lies above the tick handler's own frame (three words) and the
-// three words the BIOS timer handler pushed before it issued INT 1Ch.
-constexpr uint16_t kTimerFrameAbove = 12;
 constexpr uint16_t kFrameBytes = 6;
+
+CodeAddress codeAddress(FarPtr p) {
+  return {p.segment, p.offset};
+}
+FarPtr farPtr(CodeAddress a) {
+  return {a.segment, a.offset};
+}
+
+TimerFrameLayout layoutOf(const Memory& mem, uint16_t ds) {
+  TimerFrameLayout layout;
+  layout.distance = mem.read16({ds, ds::kTimerFrameDistance});
+  layout.timerEntry = codeAddress(mem.readFar({ds, ds::kTimerEntry}));
+  layout.tickReturn = codeAddress(mem.readFar({ds, ds::kTickReturn}));
+  layout.tickReturnFixed = mem.read16({ds, ds::kTickReturnFixed}) != 0;
+  return layout;
+}
+
+// The frame of the interrupt the timer broke into, when what lies at the measured distance
+// passes the checks of timer_frame.h.
+std::optional<FarPtr> timerFrame(const Machine& m, uint16_t ds) {
+  const Memory& mem = m.memory();
+  const TimerFrameLayout layout = layoutOf(mem, ds);
+  const uint16_t ss = m.cpu().ss;
+  const FarPtr own = m.stackTop();
+  const TickEntry entry{
+      own.offset, mem.read16(own.plus(4)), {mem.read16(own.plus(2)), mem.read16(own)}};
+  const std::optional<uint16_t> at = timerFrameOffset(layout, entry);
+  if (!at) return std::nullopt;
+  const FarPtr frame{ss, *at};
+  const FrameWords words{mem.read16(frame), mem.read16(frame.plus(2)), mem.read16(frame.plus(4))};
+  if (!isTimerFrame(layout, entry, words)) return std::nullopt;
+  return frame;
+}
 
 uint16_t dataSegmentOf(const Memory& mem, uint16_t cs) {
   return mem.read16({cs, cs::kDataSegment});
@@ -50,14 +84,15 @@ void countTick(Machine& m, uint16_t cs, uint16_t ds) {
     mem.write16(countAt, 0);  // graphics or monochrome: the wait starts again
     return;
   }
-  // The fixed offset holds only for a BIOS that pushes three words before INT 1Ch. If the
-  // words there are not the timer interrupt's frame, bending them would resume the program
-  // at a wrong address: the saver declines and the wait starts again, as in graphics.
-  const FarPtr frame{m.cpu().ss, uint16_t(m.cpu().sp + kTimerFrameAbove)};
-  if (!m.isHardwareInterruptFrame(kTimerVector, frame)) {
+  // If the words at the measured distance do not look like the timer interrupt's frame,
+  // bending them could resume the program at a wrong address: the saver declines and the
+  // wait starts again, as in graphics.
+  const std::optional<FarPtr> found = timerFrame(m, ds);
+  if (!found) {
     mem.write16(countAt, 0);
     return;
   }
+  const FarPtr frame = *found;
   mem.write8({ds, ds::kSavedVideoMode}, r.al());
   mem.write8({ds, ds::kSavedDisplayPage}, r.bh());
   std::memcpy(mem.at(FarPtr{ds, ds::kSavedReturnFrame}), mem.at(frame), kFrameBytes);
@@ -77,10 +112,42 @@ void tickHandler(Machine& m, uint16_t cs) {
   m.farJump(mem.readFar({ds, ds::kPreviousTickVector}));
 }
 
+// The probes of the installation's tick: INT 08h's entry first, then INT 1Ch's with its own
+// return frame; both chain on, so the tick is an ordinary one for everybody else.
+void timerProbe(Machine& m, uint16_t cs) {
+  Memory& mem = m.memory();
+  const uint16_t ds = dataSegmentOf(mem, cs);
+  if (mem.read16({ds, ds::kProbeStage}) == 0) {
+    mem.write16({ds, ds::kProbeTimerSs}, m.cpu().ss);
+    mem.write16({ds, ds::kProbeTimerSp}, m.cpu().sp);
+    mem.write16({ds, ds::kProbeStage}, 1);
+  }
+  m.farJump(mem.readFar({ds, ds::kTimerEntry}));
+}
+
+void tickProbe(Machine& m, uint16_t cs) {
+  Memory& mem = m.memory();
+  const uint16_t ds = dataSegmentOf(mem, cs);
+  const uint16_t stage = mem.read16({ds, ds::kProbeStage});
+  const FarPtr own = m.stackTop();
+  const FarPtr returnsTo{mem.read16(own.plus(2)), mem.read16(own)};
+  if (stage == 1) {
+    mem.write16({ds, ds::kProbeTickSs}, own.segment);
+    mem.write16({ds, ds::kProbeTickSp}, own.offset);
+    mem.writeFar({ds, ds::kTickReturn}, returnsTo);
+    mem.write16({ds, ds::kProbeTickFlags}, mem.read16(own.plus(4)));
+    mem.write16({ds, ds::kProbeStage}, 2);
+  } else if (stage == 2) {
+    mem.writeFar({ds, ds::kProbeNextTickReturn}, returnsTo);
+    mem.write16({ds, ds::kProbeStage}, 3);
+  }
+  m.farJump(mem.readFar({ds, ds::kPreviousTickVector}));
+}
+
 void runAnimationInResident(Machine& m, uint16_t ds) {
   Memory& mem = m.memory();
   const uint16_t psp = mem.read16({ds, ds::kProgramSegment});
-  platform::Process p{m, psp, uint16_t(psp + mem.read16({ds, ds::kResidentSize})),
+  platform::Process p{platform::Target{m}, psp, uint16_t(psp + mem.read16({ds, ds::kResidentSize})),
                       platform::OverResidentImage{}};
   p.randomSeed = mem.read16({ds, ds::kRandomSeed});
   p.lastScanCode = mem.read8({ds, ds::kLastScanCode});
@@ -166,6 +233,43 @@ void placeHandlers(Machine& m, uint16_t cs) {
   m.placeCode({cs, cs::kDiskHandler}, [cs](Machine& mm) { diskHandler(mm, cs); });
   m.placeCode({cs, cs::kTickHandler}, [cs](Machine& mm) { tickHandler(mm, cs); });
   m.placeCode({cs, cs::kActivationRoutine}, [cs](Machine& mm) { activationRoutine(mm, cs); });
+}
+
+void probeTimerFrame(platform::Process& p, uint16_t cs) {
+  Machine& m = p.pc.machine();
+  Memory& mem = m.memory();
+  const uint16_t ds = dataSegmentOf(mem, cs);
+  const FarPtr timer = platform::getVector(p, kTimerVector);
+  const FarPtr tick = platform::getVector(p, kTickVector);
+  mem.writeFar({ds, ds::kTimerEntry}, timer);
+  mem.writeFar({ds, ds::kPreviousTickVector}, tick);
+  mem.write16({ds, ds::kProbeStage}, 0);
+  m.placeCode({cs, cs::kTimerProbe}, [cs](Machine& mm) { timerProbe(mm, cs); });
+  m.placeCode({cs, cs::kTickProbe}, [cs](Machine& mm) { tickProbe(mm, cs); });
+  platform::setVector(p, kTickVector, {cs, cs::kTickProbe});
+  platform::setVector(p, kTimerVector, {cs, cs::kTimerProbe});
+  // A tick comes every 55 ms; a quarter of a second allows for two and a late one.
+  for (int ms = 0; ms < 250 && mem.read16({ds, ds::kProbeStage}) != 3; ++ms) {
+    platform::biosWait(p, 0, 1000);
+  }
+  platform::setVector(p, kTimerVector, timer);
+  platform::setVector(p, kTickVector, tick);
+
+  TimerProbe probe;
+  probe.timerSs = mem.read16({ds, ds::kProbeTimerSs});
+  probe.timerSp = mem.read16({ds, ds::kProbeTimerSp});
+  probe.tickSs = mem.read16({ds, ds::kProbeTickSs});
+  probe.tickSp = mem.read16({ds, ds::kProbeTickSp});
+  probe.tickReturn = codeAddress(mem.readFar({ds, ds::kTickReturn}));
+  probe.tickFlags = mem.read16({ds, ds::kProbeTickFlags});
+  probe.nextTickReturn = codeAddress(mem.readFar({ds, ds::kProbeNextTickReturn}));
+  // No tick seen: the layout stays unknown and the saver never bends a frame.
+  TimerFrameLayout layout{0, codeAddress(timer), probe.tickReturn};
+  if (mem.read16({ds, ds::kProbeStage}) == 3) layout = measureTimerFrame(probe, codeAddress(timer));
+  mem.write16({ds, ds::kTimerFrameDistance}, layout.distance);
+  mem.writeFar({ds, ds::kTimerEntry}, farPtr(layout.timerEntry));
+  mem.writeFar({ds, ds::kTickReturn}, farPtr(layout.tickReturn));
+  mem.write16({ds, ds::kTickReturnFixed}, layout.tickReturnFixed ? 1 : 0);
 }
 
 }  // namespace saver

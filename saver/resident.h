@@ -9,12 +9,20 @@
 #include "figures/animation.h"
 #include "figures/beads.h"
 #include "kit/image.h"
-#include "machine/machine.h"
 #include "platform/process.h"
+
+namespace machine {
+class Machine;
+}  // namespace machine
 
 namespace saver {
 
-using machine::FarPtr;
+using platform::FarPtr;
+
+constexpr uint16_t kPspCommandTail = 0x80;  // in the program segment prefix
+// The mark of a loaded saver: vector 64h pointing at offset 0016h.
+constexpr uint8_t kMarkerVector = 0x64;
+constexpr FarPtr kResidencyMarker{0x0016, 0x0016};
 
 constexpr uint16_t kCommandTailCopySize = 80;  // the length byte and at most 79 characters
 constexpr uint16_t kTextScreenBytes = 4000;    // 80 x 25 character and attribute pairs
@@ -29,7 +37,9 @@ constexpr uint16_t kIdleTickCount = 0x40;           // int16: ticks since the la
 constexpr uint16_t kPreviousKeyboardVector = 0x42;  // INT 09h as found at installation
 constexpr uint16_t kPreviousDiskVector = 0x46;      // INT 13h
 constexpr uint16_t kDataSegment = 0x4A;             // where the tick handler finds the rest
-constexpr uint16_t kSize = 0x50;
+constexpr uint16_t kTimerProbe = 0x50;              // INT 08h for one tick at installation
+constexpr uint16_t kTickProbe = 0x60;               // INT 1Ch for the same tick
+constexpr uint16_t kSize = 0x70;
 }  // namespace cs
 
 // Offsets in the data segment.
@@ -47,7 +57,20 @@ constexpr uint16_t kResidentSize = 0x0064;      // paragraphs from the PSP
 constexpr uint16_t kRandomSeed = 0x0066;        // mixes on from one activation to the next
 constexpr uint16_t kLastScanCode = 0x0068;
 constexpr uint16_t kLastKeyChar = 0x0069;
-constexpr uint16_t kTextScreenSave = 0x0070;  // kTextScreenBytes
+// Where the timer interrupt's frame lies from the tick handler (saver/timer_frame.h).
+constexpr uint16_t kTimerFrameDistance = 0x006A;  // bytes above INT 1Ch's SP; 0: never bend
+constexpr uint16_t kTimerEntry = 0x006C;          // INT 08h as found at installation
+constexpr uint16_t kTickReturn = 0x0070;          // where the BIOS timer handler's INT 1Ch returns
+// What the probes saw on their tick at installation.
+constexpr uint16_t kProbeStage = 0x0074;  // 0 waiting, 1 INT 08h, 2 INT 1Ch, 3 the next INT 1Ch
+constexpr uint16_t kProbeTimerSs = 0x0076;
+constexpr uint16_t kProbeTimerSp = 0x0078;
+constexpr uint16_t kProbeTickSs = 0x007A;
+constexpr uint16_t kProbeTickSp = 0x007C;
+constexpr uint16_t kProbeTickFlags = 0x007E;
+constexpr uint16_t kProbeNextTickReturn = 0x0080;
+constexpr uint16_t kTickReturnFixed = 0x0084;  // 1: the tick handler must return there
+constexpr uint16_t kTextScreenSave = 0x0090;   // kTextScreenBytes
 // The animation's fixed storage: kLogo, working pattern, light map, 2 x 20 kBeads (Images).
 constexpr uint16_t kLogo = kTextScreenSave + kTextScreenBytes;
 constexpr uint16_t kWorkPattern = kLogo + uint16_t(data::logoImage.size());
@@ -70,13 +93,22 @@ struct ResidentSegments {
 ResidentSegments startUp(platform::Process& p);
 
 // Tail byte 2 minus '0', as an unsigned byte: 1 to 9 is a valid delay in minutes.
-uint8_t delayDigitValue(const machine::Memory& mem, ResidentSegments r);
+uint8_t delayDigitValue(const platform::Process& p, ResidentSegments r);
 
 // The saver variant of the animation over the fixed storage of data segment `ds`.
 figures::SaverVariant animationStorage(uint16_t ds);
 
+// Puts the mark in vector 64h, hooks the tick, keyboard and disk vectors with the handlers,
+// says so and stays resident with the whole program.
+[[noreturn]] void installResident(platform::Process& p, ResidentSegments r, uint8_t delay);
+
 // Places the keyboard, disk and tick handlers and the activation routine in code segment `cs`.
 // They capture nothing but that segment: all they keep is in the two blocks.
 void placeHandlers(machine::Machine& m, uint16_t cs);
+
+// Finds where the timer interrupt's frame lies from the tick handler: hooks INT 08h and INT
+// 1Ch with two probes for two ticks (waiting a quarter of a second at most), puts both vectors
+// back and keeps the layout in the data segment. Called before the handlers are hooked.
+void probeTimerFrame(platform::Process& p, uint16_t cs);
 
 }  // namespace saver

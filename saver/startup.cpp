@@ -2,12 +2,11 @@
 
 #include "data/logo.h"
 #include "kit/image.h"
-#include "machine/guest_dos.h"
 #include "saver/resident.h"
 
 namespace saver {
 ResidentSegments startUp(platform::Process& p) {
-  machine::Memory& mem = p.m.memory();
+  platform::Target& mem = p.pc;
   ResidentSegments r;
   r.code = platform::reserveStatic(p, cs::kSize).segment;
   r.data = platform::reserveStatic(p, ds::kSize).segment;
@@ -18,20 +17,20 @@ ResidentSegments startUp(platform::Process& p) {
 
   // Only what the length byte counts is copied (not the closing CR); a longer tail is cut.
   const FarPtr copy = r.inData(ds::kCommandTailCopy);
-  const uint8_t length = mem.read8({p.psp, machine::psp::kCommandTail});
+  const uint8_t length = mem.read8({p.psp, kPspCommandTail});
   mem.write8(copy, length);
   for (uint16_t i = 1; i <= length && i < kCommandTailCopySize; ++i) {
-    mem.write8(copy.plus(i), mem.read8({p.psp, uint16_t(machine::psp::kCommandTail + i)}));
+    mem.write8(copy.plus(i), mem.read8({p.psp, uint16_t(kPspCommandTail + i)}));
   }
 
   mem.copyIn(r.inData(ds::kLogo), data::logoImage.data(), data::logoImage.size());
   const figures::AnimationImages images = animationStorage(r.data).images;
-  kit::writeImageHeader(mem, images.workPattern, figures::kWorkPatternSide,
+  kit::writeImageHeader(p, images.workPattern, figures::kWorkPatternSide,
                         figures::kWorkPatternSide);
-  kit::writeImageHeader(mem, images.lightMap, figures::kBeadSize, figures::kBeadSize);
+  kit::writeImageHeader(p, images.lightMap, figures::kBeadSize, figures::kBeadSize);
   for (const auto* set : {&images.firstBeads, &images.secondBeads}) {
     for (const FarPtr bead : *set)
-      kit::writeImageHeader(mem, bead, figures::kBeadSize, figures::kBeadSize);
+      kit::writeImageHeader(p, bead, figures::kBeadSize, figures::kBeadSize);
   }
   return r;
 }
@@ -52,8 +51,8 @@ figures::SaverVariant animationStorage(uint16_t ds) {
   return v;
 }
 
-uint8_t delayDigitValue(const machine::Memory& mem, ResidentSegments r) {
-  return uint8_t(mem.read8(r.inData(ds::kCommandTailCopy).plus(2)) - '0');
+uint8_t delayDigitValue(const platform::Process& p, ResidentSegments r) {
+  return uint8_t(p.pc.read8(r.inData(ds::kCommandTailCopy).plus(2)) - '0');
 }
 
 }  // namespace saver

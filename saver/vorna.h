@@ -1,9 +1,9 @@
 #pragma once
 // VORNA.EXE, the resident screen saver.
-#include "machine/programs.h"
+#include "platform/process.h"
 
 namespace saver {
 
-machine::ProgramInfo vornaProgram();
+platform::ProgramEntry vornaProgram();
 
 }  // namespace saver

@@ -1,5 +1,7 @@
 #include "setup/dialogs.h"
 
+#include <string>
+
 #include "figures/animation.h"
 #include "kit/lines.h"
 #include "kit/menu.h"
@@ -40,9 +42,19 @@ bool confirmed(SetupProgram& p, int16_t row, int16_t yesCol, int16_t noCol) {
   return answer == 0 && p.lastScanCode != platform::kScanEsc;
 }
 
+// The directory SETVORNA.EXE was loaded from, with its closing backslash ("C:\VORNA\",
+// "C:\"), when VORNA.EXE is there too; "" otherwise.
+std::string directoryWithSaver(SetupProgram& p) {
+  std::string directory = p.programDirectory;
+  if (directory.size() < 3 || directory[1] != ':') return {};
+  if (directory.size() > 3) directory.push_back('\\');
+  if (platform::findFirst(p, (directory + "VORNA.EXE").c_str()) != 0) return {};
+  return directory;
+}
+
 }  // namespace
 
-void drawStatusLine(SetupProgram& p, machine::FarPtr target) {
+void drawStatusLine(SetupProgram& p, platform::FarPtr target) {
   const uint8_t delay = p.parameters[kDelay];
   if (isMinutes(delay)) {
     kit::drawStringCentred(p, "(delay-   min)", target, kStatusRow, kStatusCentre, kMenuSlots);
@@ -95,8 +107,23 @@ void saveDialogs(SetupProgram& p) {
   if (!confirmed(p, 150, 134, 201)) return;
   // The seven characters as just saved, ended by a 0 in place of the CR.
   p.goBatBuffer[kGoBatParametersAt + kParameterCount] = 0;
-  insertStartLine(p, reinterpret_cast<const char*>(&p.goBatBuffer[kGoBatParametersAt]),
-                  StartLineForm::kSetup);
+  const char* characters = reinterpret_cast<const char*>(&p.goBatBuffer[kGoBatParametersAt]);
+  if (platform::findFirst(p, "VORNA.EXE") == 0) {
+    insertStartLine(p, characters, StartLineForm::kSetup);
+  } else if (const std::string saverDirectory = directoryWithSaver(p); !saverDirectory.empty()) {
+    // Run from elsewhere (C:\VORNA\SETVORNA typed at C:\): the line names the saver where
+    // it is, not the current directory, which holds none.
+    const std::string line = saverDirectory + "VORNA " + characters;
+    insertStartLine(p, line.c_str(), StartLineForm::kInstaller);
+  } else {
+    // A line naming a saver that is not there would replace the working one (the insertion
+    // drops every line that names the saver): nothing is inserted, and the panel says why.
+    kit::openPanel(p, 54, 215, 144, 75);
+    kit::drawStringCentred(p, "No VORNA.EXE here:", kScreen, 151, 183, kHighlightSlots);
+    kit::drawStringCentred(p, "nothing inserted.", kScreen, 171, 183, kHighlightSlots);
+    platform::readKey(p);
+    return;
+  }
   // The insertion reports nothing, so the question comes whatever it did.
   kit::openPanel(p, 54, 215, 144, 75);
   title(p, "Inserted. Reboot?", 154, 183);

@@ -6,7 +6,7 @@
 namespace setup {
 
 // "(delay-   min)" with the digit in its blanks, or "( off )", on row 87 of target.
-void drawStatusLine(SetupProgram& p, machine::FarPtr target);
+void drawStatusLine(SetupProgram& p, platform::FarPtr target);
 
 // "JUST A MOMENT", then the animation with the current characters until a key.
 void preview(SetupProgram& p);

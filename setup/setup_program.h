@@ -3,6 +3,7 @@
 // backing images and the selections the menus keep for the whole run.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "kit/program.h"
 
@@ -27,11 +28,12 @@ struct SetupProgram : kit::Program {
   std::array<uint8_t, kParameterCount> parameters{};
   // The first bytes of GO.BAT as read; offsets 6 to 14 are filled again when saving.
   std::array<uint8_t, kGoBatBufferBytes> goBatBuffer{};
-  machine::FarPtr mainMenuBacking{};    // the screen as the main menu last returned a choice
-  machine::FarPtr parametersBacking{};  // the screen with the empty parameters panel
+  platform::FarPtr mainMenuBacking{};    // the screen as the main menu last returned a choice
+  platform::FarPtr parametersBacking{};  // the screen with the empty parameters panel
   int16_t mainSelection = 0;
   int16_t parametersSelection = 0;  // counts "Background-" as present, 0 to 7
   bool mainMenuSaved = false;       // whether mainMenuBacking holds the main menu
+  std::string programDirectory;     // where SETVORNA.EXE was loaded from: "C:\VORNA"
 };
 
 inline bool isDigit(uint8_t c) {

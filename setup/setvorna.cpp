@@ -9,6 +9,7 @@
 #include "setup/banner.h"
 #include "setup/dialogs.h"
 #include "setup/go_bat.h"
+#include "setup/load_directory.h"
 #include "setup/parameters_menu.h"
 #include "setup/slots.h"
 
@@ -92,9 +93,12 @@ void setvornaMain(SetupProgram& p) {
   mainLoop(p);
 }
 
-machine::ProgramInfo setvornaProgram() {
-  return {"SETVORNA", kImageParagraphs, [](machine::ProgramLaunch& launch) {
-            platform::runOrdinaryProgram<SetupProgram>(launch, setvornaMain);
+platform::ProgramEntry setvornaProgram() {
+  return {"SETVORNA", kImageParagraphs, [](const platform::Launch& launch) {
+            platform::runOrdinaryProgram<SetupProgram>(launch, [&launch](SetupProgram& p) {
+              p.programDirectory = loadDirectory(std::string(launch.path));
+              setvornaMain(p);
+            });
           }};
 }
 

@@ -9,6 +9,13 @@ set(vpc_arrow_probes
   "dos_does_not_see_the_shell|vpc_dos|machine/shell/shell.h|fails"
   "shell_sees_dos|vpc_shell|machine/dos/dos.h|builds"
   "figures_does_not_see_host|vpc_figures|host/session.h|fails"
+  # The package's code reaches the PC through the seam alone, never the machine itself.
+  "kit_sees_the_seam|vpc_kit|platform/seam.h|builds"
+  "kit_does_not_see_machine|vpc_kit|machine/machine.h|fails"
+  "figures_does_not_see_machine|vpc_figures|machine/memory.h|fails"
+  "demo_does_not_see_machine|vpc_demo|machine/programs.h|fails"
+  "setup_does_not_see_machine|vpc_setup|machine/cost.h|fails"
+  "install_does_not_see_machine|vpc_install|machine/guest_dos.h|fails"
   # The package disk's writer sees the registry and the programs, no host.
   "mkdisk_sees_the_package|mkdisk|package/package.h|builds"
   "mkdisk_does_not_see_host|mkdisk|host/session.h|fails"

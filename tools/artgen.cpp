@@ -206,7 +206,10 @@ std::string cppOf(const Art& art, const std::string& source) {
       << "#include \"" << art.header << "\"\n\nnamespace data {\n";
   for (const Picture& p : art.pictures) {
     const std::string n = p.name;
-    const std::string k = "k" + std::string(1, char(std::toupper(uint8_t(n[0])))) + n.substr(1);
+    // Built by appending: GCC 12 at -O3 reads a false overlap into operator+ here (-Wrestrict).
+    std::string k = "k";
+    k += char(std::toupper(uint8_t(n[0])));
+    k.append(n, 1);
     const std::string sizes = "static_assert(" + k + "Rows == " + std::to_string(p.rows.size()) +
                               " && " + k + "Cols == " + std::to_string(p.cols());
     const std::string type = "std::array<uint8_t, 4 + " + k + "Rows * " + k + "Cols>";

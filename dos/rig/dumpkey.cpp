@@ -1,9 +1,10 @@
-// DUMPKEY [/K:HHHH] N… : stays resident and counts the program waits for a key: calls of
+// DUMPKEY [/K:HHHH] [/P] N… : stays resident and counts the program waits for a key: calls of
 // BIOS keyboard read (INT 16h function 00h or 10h) that find the keyboard buffer empty. At
 // each wait numbered N (up to eight of them, counted from the start of DUMPKEY) it writes
 // DUMPn.DMP into the directory that was current when DUMPKEY started, in vornapc's dump
 // format, and then presses a key (puts it into the BIOS buffer, so the read returns it): Space
-// unless /K: gives one as scan code and character (/K:1C0D is Enter). The file is written
+// unless /K: gives one as scan code and character (/K:1C0D is Enter). /P presses it at every
+// wait, with or without a dump (then no N is needed). The file is written
 // with DOS calls from inside INT 16h: sound for DOSBox's DOS, which a test runs it on, not
 // for a DOS whose keyboard reads may be inside DOS itself.
 #include "dos/rig/args.h"
@@ -21,7 +22,8 @@ struct Resident {
   int dumps = 0;
   uint32_t waits = 0;
   uint16_t key = 0x3920;  // Space
-  char path[80] = {};     // "X:\DIR\", then the file's name is put behind it
+  bool pressAtEveryWait = false;
+  char path[80] = {};  // "X:\DIR\", then the file's name is put behind it
   uint8_t pathLength = 0;
   uint8_t dac[768] = {};
 };
@@ -102,12 +104,15 @@ void rememberCurrentDirectory() {
 extern "C" int dumpkeyKeyboardCall(dos::HookFrame& f) {
   if ((f.ah() != 0x00 && f.ah() != 0x10) || !bufferEmpty()) return 1;
   ++resident.waits;
+  bool pressed = false;
   for (int i = 0; i < resident.dumps; ++i) {
     if (resident.dumpAt[i] == resident.waits) {
       writeDump(resident.waits);
       pressKey(resident.key);
+      pressed = true;
     }
   }
+  if (resident.pressAtEveryWait && !pressed) pressKey(resident.key);
   return 1;  // the BIOS reads the key
 }
 
@@ -120,17 +125,21 @@ extern "C" int dosMain(uint16_t psp) {
          rig::parseHex16(word + 3, resident.key) && word[7] == 0)) {
       continue;
     }
+    if (word[0] == '/' && (word[1] == 'P' || word[1] == 'p') && word[2] == 0) {
+      resident.pressAtEveryWait = true;
+      continue;
+    }
     if (!rig::parseDecimal(word, n) || n == 0 || resident.dumps == kMaxDumps) {
       dos::printString(
-          "usage: DUMPKEY [/K:HHHH] N...   (a dump at the Nth wait for a key, "
+          "usage: DUMPKEY [/K:HHHH] [/P] N...   (a dump at the Nth wait for a key, "
           "up to 8)\r\n$");
       return 2;
     }
     resident.dumpAt[resident.dumps++] = n;
   }
-  if (resident.dumps == 0) {
+  if (resident.dumps == 0 && !resident.pressAtEveryWait) {
     dos::printString(
-        "usage: DUMPKEY [/K:HHHH] N...   (a dump at the Nth wait for a key, "
+        "usage: DUMPKEY [/K:HHHH] [/P] N...   (a dump at the Nth wait for a key, "
         "up to 8)\r\n$");
     return 2;
   }

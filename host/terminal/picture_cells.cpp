@@ -7,6 +7,7 @@
 
 #include "host/cp866.h"
 #include "host/render/text_render.h"
+#include "host/terminal/kitty_picture.h"
 
 namespace host::terminal {
 namespace {
@@ -84,9 +85,7 @@ void GraphicsCells::makeCanvas(int pixelsWide, int pixelsHigh) {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   // A picture of exactly that many pixels: "cells" of one pixel each.
   chafa_canvas_config_set_geometry(config, pixelsWide, pixelsHigh);
-  chafa_canvas_config_set_pixel_mode(config, caps_.pictures == PictureMode::kKitty
-                                                 ? CHAFA_PIXEL_MODE_KITTY
-                                                 : CHAFA_PIXEL_MODE_SIXELS);
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
   chafa_canvas_config_set_cell_geometry(config, 1, 1);
   chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
   // The screen has 256 colours at most and no gradients to smooth: dithering would only
@@ -187,7 +186,11 @@ void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbP
 }
 
 void GraphicsCells::picture(const render::IndexedFrame& frame, const render::RgbPalette& palette,
-                            int cellWidth, int cellHeight, std::string& out) {
+                            std::optional<TerminalSize> cellPixels, std::string& out) {
+  // Unknown, a cell is taken for 10 x 20 pixels.
+  const bool cellSizeKnown = cellPixels.has_value();
+  const int cellWidth = cellPixels ? cellPixels->columns : 10;
+  const int cellHeight = cellPixels ? cellPixels->rows : 20;
   if (width_ == 0) return;
   // The picture at a whole multiple of its own size that fits its cells (as the window's
   // integer look): sharp, and no bigger than it has to be, for a picture is sent whole.
@@ -200,30 +203,37 @@ void GraphicsCells::picture(const render::IndexedFrame& frame, const render::Rgb
   // that no row is lost and nothing is scaled again.
   const int canvasHigh =
       caps_.pictures == PictureMode::kSixel ? (pixelsHigh + 5) / 6 * 6 : pixelsHigh;
-  makeCanvas(pixelsWide, canvasHigh);
-  // Scaled here by repeating pixels, so that chafa gets the picture at its size and has no
-  // in-between colours to invent.
-  rgba_.assign(size_t(pixelsWide) * size_t(canvasHigh) * 4, 0);
-  for (int y = 0; y < pixelsHigh; ++y) {
-    const uint8_t* source = &frame.pixels[size_t(y * frame.height / pixelsHigh) * frame.width];
-    uint8_t* line = &rgba_[size_t(y) * size_t(pixelsWide) * 4];
-    for (int x = 0; x < pixelsWide; ++x) {
-      const uint32_t c = palette[source[x / multiple]];
-      line[x * 4] = uint8_t(c >> 16);
-      line[x * 4 + 1] = uint8_t(c >> 8);
-      line[x * 4 + 2] = uint8_t(c);
-      line[x * 4 + 3] = 0xFF;
-    }
-  }
   const int left = left_ + std::max(0, (width_ - (pixelsWide + cellWidth - 1) / cellWidth) / 2);
   const int top = top_ + std::max(0, (height_ - (pixelsHigh + cellHeight - 1) / cellHeight) / 2);
+  out += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(left + 1) + "H";
+  // Scaled here by repeating pixels, so that the terminal (or chafa) gets the picture at its
+  // size and has no in-between colours to invent.
+  const int channels = caps_.pictures == PictureMode::kKitty ? 3 : 4;
+  rgba_.assign(size_t(pixelsWide) * size_t(canvasHigh) * size_t(channels), 0);
+  for (int y = 0; y < pixelsHigh; ++y) {
+    const uint8_t* source = &frame.pixels[size_t(y * frame.height / pixelsHigh) * frame.width];
+    uint8_t* line = &rgba_[size_t(y) * size_t(pixelsWide) * size_t(channels)];
+    for (int x = 0; x < pixelsWide; ++x, line += channels) {
+      const uint32_t c = palette[source[x / multiple]];
+      line[0] = render::redOf(c);
+      line[1] = render::greenOf(c);
+      line[2] = render::blueOf(c);
+      if (channels == 4) line[3] = 0xFF;
+    }
+  }
+  if (caps_.pictures == PictureMode::kKitty) {
+    // Drawn at its own size where the cell size is known, so kitty scales nothing.
+    appendKittyPicture(rgba_.data(), pixelsWide, pixelsHigh,
+                       cellSizeKnown ? std::nullopt : std::optional(width_),
+                       cellSizeKnown ? std::nullopt : std::optional(height_), out);
+    return;
+  }
+  makeCanvas(pixelsWide, canvasHigh);
   chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
                                pixelsWide, canvasHigh, pixelsWide * 4);
   ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   GString* image = chafa_canvas_print(chafa_->canvas, info);
   chafa_term_info_unref(info);
-  out += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(left + 1) + "H";
-  if (caps_.pictures == PictureMode::kKitty) out += "\x1b_Ga=d,d=a\x1b\\";  // the last one goes
   out.append(image->str, image->len);
   g_string_free(image, TRUE);
 }

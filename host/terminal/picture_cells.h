@@ -3,6 +3,7 @@
 // libchafa's sixel or kitty picture. Text modes: the characters themselves with their colours; the
 // terminal blinks what blinks.
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -53,12 +54,12 @@ class GraphicsCells {
   bool fitsExactly() const { return exact_; }
   // Pictures: appends what draws the frame in its place, cursor movement included, at the
   // largest whole multiple of its size that its cells hold; the terminal's cells are
-  // `cellWidth` x `cellHeight` pixels.
-  void picture(const render::IndexedFrame& frame, const render::RgbPalette& palette, int cellWidth,
-               int cellHeight, std::string& out);
+  // `cellPixels` pixels (unknown: 10 x 20, and a kitty picture is stretched over its cells).
+  void picture(const render::IndexedFrame& frame, const render::RgbPalette& palette,
+               std::optional<TerminalSize> cellPixels, std::string& out);
 
  private:
-  // libchafa's canvas for a picture of that many pixels.
+  // libchafa's sixel canvas for a picture of that many pixels.
   void makeCanvas(int pixelsWide, int pixelsHigh);
   void usePalette(const render::RgbPalette& palette);
 

@@ -243,13 +243,13 @@ TerminalSize TerminalMode::size() const {
   return {ws.ws_col, ws.ws_row};
 }
 
-TerminalSize TerminalMode::cellPixels() const {
+std::optional<TerminalSize> TerminalMode::cellPixels() const {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0 ||
       ws.ws_xpixel == 0 || ws.ws_ypixel == 0) {
-    return {10, 20};
+    return std::nullopt;
   }
-  return {std::max(1, ws.ws_xpixel / ws.ws_col), std::max(1, ws.ws_ypixel / ws.ws_row)};
+  return TerminalSize{std::max(1, ws.ws_xpixel / ws.ws_col), std::max(1, ws.ws_ypixel / ws.ws_row)};
 }
 
 int TerminalMode::wakeDescriptor() const {

@@ -4,6 +4,7 @@
 // interrupted, terminated or hung up, when it stops for a suspend, and on a crash signal.
 // What is written to standard error meanwhile is shown on the normal screen afterwards.
 #include <csignal>
+#include <optional>
 #include <string_view>
 
 #include "host/terminal/picture_cells.h"
@@ -29,8 +30,8 @@ class TerminalMode {
   TerminalMode& operator=(const TerminalMode&) = delete;
 
   TerminalSize size() const;
-  // A cell's size in pixels as the terminal reports it (10 x 20 when it does not).
-  TerminalSize cellPixels() const;
+  // A cell's size in pixels as the terminal reports it, if it does.
+  std::optional<TerminalSize> cellPixels() const;
   // Becomes readable when a signal arrived; pollers wait on it beside standard input.
   int wakeDescriptor() const;
   TerminalEvents takeEvents();

@@ -16,7 +16,7 @@ TerminalScreen::TerminalScreen(const TerminalCaps& caps, bool aspect43) : aspect
   painter_.setColourMode(caps.colours);
 }
 
-void TerminalScreen::setSize(TerminalSize size, TerminalSize cellPixels) {
+void TerminalScreen::setSize(TerminalSize size, std::optional<TerminalSize> cellPixels) {
   if (size == size_ && cellPixels == cellPixels_) return;
   size_ = size;
   cellPixels_ = cellPixels;
@@ -78,7 +78,7 @@ void TerminalScreen::paintPicture(const render::DisplayChange& change, int64_t n
   if (!picturePending_ || nowNanos < nextPictureAt_) return;
   out += "\x1b[?2026h";
   if (!pictureShown_ || relayout_) out += "\x1b[0m\x1b[?25l\x1b[2J";
-  graphics_.picture(tracker_.frame(), palette_, cellPixels_.columns, cellPixels_.rows, out);
+  graphics_.picture(tracker_.frame(), palette_, cellPixels_, out);
   out += "\x1b[?2026l";
   relayout_ = false;
   pictureShown_ = true;
@@ -103,6 +103,9 @@ void TerminalScreen::repaint(const render::DisplayChange& change, int64_t nowNan
   if (tracker_.showsGraphics() && caps().pictures != PictureMode::kSymbols) {
     paintPicture(change, nowNanos, out);
     return;
+  }
+  if (pictureShown_ && caps().pictures == PictureMode::kKitty) {
+    out += "\x1b_Ga=d,d=a,q=2\x1b\\";  // kitty keeps its pictures over a cleared screen
   }
   pictureShown_ = false;
   TerminalCursor cursor;

@@ -3,6 +3,7 @@
 // display's changes made into cells (or a picture), and the cells into what differs. It knows
 // no terminal device; the front-end writes the bytes, a benchmark counts them.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/render/display_changes.h"
@@ -23,7 +24,7 @@ class TerminalScreen {
   const TerminalCaps& caps() const { return graphics_.caps(); }
   // The terminal's size in cells and a cell's in pixels. A change lays the picture out again
   // and sends every cell.
-  void setSize(TerminalSize size, TerminalSize cellPixels);
+  void setSize(TerminalSize size, std::optional<TerminalSize> cellPixels);
   TerminalSize size() const { return size_; }
   // The terminal's contents are unknown (back from a suspend): the next frame sends all.
   void forget();
@@ -51,7 +52,7 @@ class TerminalScreen {
 
   bool aspect43_;
   TerminalSize size_;
-  TerminalSize cellPixels_{10, 20};
+  std::optional<TerminalSize> cellPixels_;  // unknown to a terminal that does not say
   render::DisplayTracker tracker_;
   render::RgbPalette palette_{};
   render::RgbPalette cellPalette_{};  // palette_ in the terminal's colour mode

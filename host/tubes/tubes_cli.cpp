@@ -20,8 +20,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitCannotDraw = 1;
 constexpr int kExitUsage = 2;
 
-std::unique_ptr<Frontend> makeFrontend(const TubesOptions& o, Target target, unsigned long windowId,
-                                       std::ostream& err) {
+std::unique_ptr<Frontend> makeFrontend(const TubesOptions& o, Target target,
+                                       unsigned long windowId) {
   if (target == Target::kTerminal) {
     if (o.stillSeconds) throw TubesOptionError{"-still draws into an X window, not a terminal"};
     if (!terminal::TerminalMode::available()) {
@@ -47,8 +47,7 @@ std::unique_ptr<Frontend> makeFrontend(const TubesOptions& o, Target target, uns
   place.display = o.display;
   XOptions x;
   if (o.stillSeconds) x.holdAt = uint64_t(*o.stillSeconds * double(machine::kPitHz));
-  // Standard error: what XScreenSaver keeps of a display mode's output.
-  if (o.fps) x.fpsOut = &err;
+  x.showFps = o.fps;
   return std::make_unique<XFrontend>(place, x);
 }
 
@@ -65,7 +64,7 @@ int run(const TubesOptions& o, std::ostream& err) {
   setup.clock = o.stillSeconds ? machine::ClockKind::kVirtual : machine::ClockKind::kReal;
   std::unique_ptr<Frontend> frontend;
   try {
-    frontend = makeFrontend(o, target, windowId, err);
+    frontend = makeFrontend(o, target, windowId);
   } catch (const std::runtime_error& e) {
     // Nothing asked for a window: the terminal it was started from will do.
     const bool chosenByUs = o.target == Target::kAuto && target == Target::kWindow;
@@ -74,7 +73,7 @@ int run(const TubesOptions& o, std::ostream& err) {
       return kExitCannotDraw;
     }
     err << "vornatubes: " << e.what() << "; showing the tubes in this terminal instead\n";
-    frontend = makeFrontend(o, Target::kTerminal, 0, err);
+    frontend = makeFrontend(o, Target::kTerminal, 0);
   }
   TubesMachine tubes(setup);
   HostClockFromFirstPicture shown(std::move(frontend));

@@ -250,7 +250,7 @@ What it draws:
                    them into GO.BAT; characters other than digits count as blanks
   -seed N          start the machine's clock at tick N, so that the same figures come again
   -still SECONDS   run on the virtual clock to that moment and keep showing that picture
-  -fps             print the frame rate once a second (on standard error)
+  -fps             show the frame rate in the picture's lower left corner
   --help           print this text
   --version        print the version
 

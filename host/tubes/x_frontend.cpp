@@ -16,6 +16,7 @@
 #include "host/render/palette.h"
 #include "host/render/precise_sleep.h"
 #include "host/render/scaling.h"
+#include "host/render/text_font.h"
 #include "host/tubes/signal_watch.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -98,7 +99,9 @@ struct XFrontend::State {
   bool wholeNeeded = true;
 
   int64_t fpsSince = 0;
-  int framesShown = 0, framesChanged = 0;
+  int framesShown = 0;
+  std::string fpsText;       // "FPS: 70.0", empty until the first second is over
+  render::PixelRect fpsBox;  // where the frame rate is drawn in the window
 
   ~State() {
     releaseImage();
@@ -163,11 +166,43 @@ struct XFrontend::State {
     for (const render::PixelRect& r : drawn) put(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   }
 
+  // The frame rate over the picture's lower left corner: white 8 x 16 glyphs (twice as large
+  // from a window 800 pixels high on) on a black box, stamped into the window buffer after
+  // every change of the picture so that the picture never covers it.
+  void stampFps() {
+    if (fpsText.empty()) return;
+    const int scale = height >= 800 ? 2 : 1, pad = 4 * scale;
+    const int boxWidth = int(fpsText.size()) * 8 * scale + 2 * pad;
+    const int boxHeight = 16 * scale + 2 * pad;
+    const int x0 = layout.x, y1 = layout.y + layout.height;
+    fpsBox = {std::max(0, x0), std::max(0, y1 - boxHeight), std::min(width, x0 + boxWidth),
+              std::min(height, y1)};
+    const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
+    const uint32_t white = opaque | red.place(255) | green.place(255) | blue.place(255);
+    const uint8_t* font = render::textFont8x16();
+    for (int y = fpsBox.y0; y < fpsBox.y1; ++y) {
+      uint32_t* row = &pixels[size_t(y) * size_t(width)];
+      const int gy = (y - (y1 - boxHeight) - pad) / scale;
+      for (int x = fpsBox.x0; x < fpsBox.x1; ++x) {
+        const int tx = x - x0 - pad;
+        bool dot = false;
+        if (gy >= 0 && gy < 16 && tx >= 0 && tx < int(fpsText.size()) * 8 * scale) {
+          const uint8_t c = uint8_t(fpsText[size_t(tx / (8 * scale))]);
+          dot = (font[c * 16 + gy] & (0x80 >> (tx / scale % 8))) != 0;
+        }
+        row[x] = dot ? white : opaque;
+      }
+    }
+  }
+
+  void putFps() { put(fpsBox.x0, fpsBox.y0, fpsBox.x1 - fpsBox.x0, fpsBox.y1 - fpsBox.y0); }
+
   // The changed picture rows into the window buffer; `drawn` says where they went.
   void drawPicture(std::span<const render::RowSpan> rows) {
     drawn.clear();
     render::scaleRows(tracker.frame(), rows, layout, colours.data(),
                       {reinterpret_cast<uint8_t*>(pixels.data()), width * 4, opaque}, drawn);
+    stampFps();
   }
 
   void handleEvents() {
@@ -220,20 +255,23 @@ struct XFrontend::State {
     ppoll(fds, 2, &timeout, nullptr);
   }
 
-  void countFrame(bool changed) {
-    if (options.fpsOut == nullptr) return;
+  // Frames the machine showed (its retrace, 70 a second at most), whether or not they
+  // changed the picture.
+  void countFrame() {
+    if (!options.showFps) return;
     const int64_t now = hostNanos();
     if (fpsSince == 0) fpsSince = now;
     ++framesShown;
-    if (changed) ++framesChanged;
     if (now - fpsSince < 1000000000) return;
     const double seconds = double(now - fpsSince) / 1e9;
-    char line[96];
-    std::snprintf(line, sizeof line, "vornatubes: %.1f frames a second, %.1f of them changed\n",
-                  framesShown / seconds, framesChanged / seconds);
-    *options.fpsOut << line << std::flush;
+    char text[32];
+    std::snprintf(text, sizeof text, "FPS: %.1f", framesShown / seconds);
+    fpsText = text;
     fpsSince = now;
-    framesShown = framesChanged = 0;
+    framesShown = 0;
+    stampFps();
+    putFps();
+    XFlush(d);
   }
 };
 
@@ -309,7 +347,7 @@ void XFrontend::present(machine::Machine& m) {
     changed = true;
   }
   if (changed) XFlush(s.d);
-  s.countFrame(changed);
+  s.countFrame();
   if (s.options.holdAt && m.now() >= *s.options.holdAt) {
     for (;;) {  // ends with PowerOff from the events
       s.handleEvents();

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "host/frontend.h"
@@ -23,7 +22,9 @@ struct XPlace {
 struct XOptions {
   // From this machine time on the picture stays as it is and the run only waits for its end.
   std::optional<uint64_t> holdAt;
-  std::ostream* fpsOut = nullptr;  // the frame rate once a second, when set
+  // The frame rate in the picture's lower left corner, renewed once a second, as
+  // XScreenSaver's display modes show it.
+  bool showFps = false;
 };
 
 class XFrontend : public Frontend {

@@ -20,7 +20,6 @@
 
 namespace machine {
 class Machine;
-struct Regs;
 }  // namespace machine
 
 namespace machine::dos {

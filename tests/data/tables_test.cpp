@@ -76,19 +76,18 @@ TEST(Logo, IsATwentyByThirtyImageInItsOwnColours) {
   EXPECT_EQ(at(0, 29), 0);
   EXPECT_EQ(at(19, 0), 0);
   EXPECT_EQ(at(19, 29), 0);
-  // Outlines, letter insides shaded in the red ramp, and the colours of the diagonal bands;
-  // nothing else.
-  const std::set<int> allowed = {0,  73, 80, 81, 82,  83,  84,  85,  86,  87,  27, 28,
-                                 29, 35, 36, 92, 156, 157, 218, 219, 220, 221, 222};
+  // Outlines in 73, the insides of the large letters in 1, and the colours of the diagonal
+  // bands; nothing else.
+  const std::set<int> allowed = {0,  1,  73, 27,  28,  29,  35,  36,  92,
+                                 156, 157, 218, 219, 220, 221, 222};
   std::set<int> used;
   for (size_t i = 4; i < logo.size(); ++i) {
     EXPECT_EQ(allowed.count(logo[i]), 1u) << "pixel " << i - 4 << ": " << int(logo[i]);
     used.insert(logo[i]);
   }
-  EXPECT_EQ(used.count(73), 1u);
-  int shades = 0;
-  for (int v = 80; v < 88; ++v) shades += int(used.count(v));
-  EXPECT_GE(shades, 3) << "the letters are shaded, not flat";
+  EXPECT_EQ(at(2, 3), 73) << "the V's outline";
+  EXPECT_EQ(at(3, 4), 1) << "inside the V";
+  EXPECT_EQ(at(6, 17), 1) << "inside the S";
   EXPECT_GE(used.size(), 6u) << "bands of several colours";
 }
 

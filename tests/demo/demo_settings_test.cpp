@@ -9,7 +9,7 @@
 #include "machine/keyboard.h"
 #include "machine/programs.h"
 #include "tests/figures/guest_hooks.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct NoticeWatch : machine::HostLink {
 };
 
 TEST(DemoProgram, PlaysThreeScenesShowsTheNoticeAndEndsAfterOneKey) {
-  const machine::ProgramInfo info = demo::demoProgram();
+  const platform::ProgramEntry info = demo::demoProgram();
   EXPECT_EQ(info.name, "DEMO");
   // Its own load image size: the logo, the small font and the frame tile must fit in it.
   test::TestProgram<platform::Process> t(info.imageParagraphs);

@@ -9,7 +9,7 @@
 #include "guest_hooks.h"
 #include "kit/image.h"
 #include "platform/process.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ struct SaverFixture : AnimationFixture {
   }
   void setTail(const char* tail) {
     const size_t n = std::strlen(tail);
-    p.m.memory().write8(saver.commandTailCopy, uint8_t(n));
-    p.m.memory().copyIn(saver.commandTailCopy.plus(1), tail, n);
+    p.pc.write8(saver.commandTailCopy, uint8_t(n));
+    p.pc.copyIn(saver.commandTailCopy.plus(1), tail, n);
   }
 };
 
@@ -135,7 +135,7 @@ TEST_F(SaverFixture, PreparesTheScreenAndDrawsTheLogo) {
   Settings settings;
   settings.radiusMax = 2;  // replaced by the defaults decoded from the tail
   figures::runAnimation(p, settings, 0, saver);
-  EXPECT_EQ(p.m.memory().read8(machine::bda::kVideoMode), 0x13);
+  EXPECT_EQ(p.pc.read8(machine::bda::kVideoMode), 0x13);
   EXPECT_EQ(t.m.vga().dac(), data::defaultPalette);
   EXPECT_EQ(settings, Settings{});
   for (int r = 0; r < 200; ++r) {

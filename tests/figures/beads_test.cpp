@@ -9,7 +9,7 @@
 #include "kit/image.h"
 #include "kit/lines.h"
 #include "platform/process.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "platform/process.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "guest_hooks.h"
 #include "kit/image.h"
 #include "platform/process.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST_F(SceneFixture, ADamagedPatternHeaderReadsOnlyThePatternsRoom) {
   const FarPtr after = kit::allocImage(p, 200, 320);
   kit::fillImage(p, room, 7);
   kit::fillImage(p, after, 9);
-  p.m.memory().write16(room.plus(2), 0xFFFF);  // 18 rows of 65535 columns
+  p.pc.write16(room.plus(2), 0xFFFF);  // 18 rows of 65535 columns
   EXPECT_FALSE(figures::dissolveIntoPattern(p, room));
   EXPECT_EQ(screenCount(7), 64000);
 }

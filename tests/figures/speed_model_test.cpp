@@ -5,7 +5,7 @@
 #include "figures/scene.h"
 #include "machine/clock.h"
 #include "platform/process.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

@@ -2,12 +2,16 @@
 // tests see both the screen that results and how many bytes it took.
 #include "host/terminal/terminal_painter.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "host/render/indexed_frame.h"
@@ -401,7 +405,7 @@ TEST(TerminalScreen, ZoomShowsEachQuarterOverTheWholePictureThenAllAgain) {
     for (int x = 0; x < 320; ++x) screen[y * 320 + x] = uint8_t(1 + (x >= 160) + (y >= 100) * 2);
   }
   TerminalScreen shown(TerminalCaps{}, false);
-  shown.setSize({80, 24}, {10, 20});
+  shown.setSize({80, 24}, TerminalSize{10, 20});
   TerminalModel terminal(80, 24);
   auto colourAt = [&](int col, int row) {
     std::string out;
@@ -426,6 +430,62 @@ TEST(TerminalScreen, ZoomShowsEachQuarterOverTheWholePictureThenAllAgain) {
   EXPECT_EQ(colourAt(70, 20), 0xFFFFFFu);
 }
 
+// What kitty makes of its graphics escapes (ESC _ G keys ; base64 ESC \): the first chunk's
+// keys, the chunks joined (m=1: more follow), then base64 and, with o=z, zlib undone.
+struct KittyImage {
+  std::map<std::string, std::string> keys;
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB
+};
+KittyImage readKittyImage(const std::string& bytes) {
+  KittyImage image;
+  std::string payload;
+  bool more = true;
+  for (size_t at = bytes.find("\x1b_G"); more && at != std::string::npos;
+       at = bytes.find("\x1b_G", at)) {
+    const size_t end = bytes.find("\x1b\\", at);
+    EXPECT_NE(end, std::string::npos) << "an escape left open";
+    if (end == std::string::npos) break;
+    const std::string body = bytes.substr(at + 3, end - at - 3);
+    const size_t semicolon = body.find(';');
+    std::map<std::string, std::string> keys;
+    std::stringstream control(body.substr(0, semicolon));
+    for (std::string pair; std::getline(control, pair, ',');) {
+      keys[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
+    }
+    if (image.keys.empty()) {
+      image.keys = keys;
+    } else {
+      EXPECT_EQ(keys.size(), 1u) << "later chunks have m alone: " << body.substr(0, semicolon);
+    }
+    const std::string chunk = semicolon == std::string::npos ? "" : body.substr(semicolon + 1);
+    EXPECT_LE(chunk.size(), 4096u);
+    payload += chunk;
+    more = keys["m"] == "1";
+    at = end;
+  }
+  EXPECT_FALSE(more) << "the last chunk has m=0";
+  gsize size = 0;
+  guchar* decoded = g_base64_decode(payload.c_str(), &size);
+  std::vector<uint8_t> pixels(decoded, decoded + size);
+  g_free(decoded);
+  if (image.keys["o"] == "z") {
+    uLongf unpacked = uLongf(std::stoi(image.keys["s"]) * std::stoi(image.keys["v"]) * 4);
+    std::vector<uint8_t> out(unpacked);
+    EXPECT_EQ(uncompress(out.data(), &unpacked, pixels.data(), uLong(pixels.size())), Z_OK);
+    out.resize(unpacked);
+    pixels = out;
+  }
+  EXPECT_EQ(image.keys["f"], "24");
+  image.width = std::stoi(image.keys["s"]);
+  image.height = std::stoi(image.keys["v"]);
+  EXPECT_EQ(pixels.size(), size_t(image.width) * size_t(image.height) * 3);
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+    image.rgb.push_back(uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
+  }
+  return image;
+}
+
 TEST(GraphicsCells, PicturesAreSixelsOrKittyImagesAtAWholeMultipleCentred) {
   host::render::IndexedFrame frame;
   frame.resize(320, 200);
@@ -441,7 +501,7 @@ TEST(GraphicsCells, PicturesAreSixelsOrKittyImagesAtAWholeMultipleCentred) {
     // 76 x 24 cells of 10 x 20 pixels hold twice 320 x 200; 640 x 400 take 64 x 20 cells.
     cells.layout({80, 24}, 320, 200, false, grid);
     std::string out;
-    cells.picture(frame, palette, 10, 20, out);
+    cells.picture(frame, palette, TerminalSize{10, 20}, out);
     EXPECT_EQ(out.rfind("\x1b[3;9H", 0), 0u) << "moved to the centred place first";
     if (mode == PictureMode::kSixel) {
       const size_t start = out.find("\x1bP");
@@ -450,10 +510,39 @@ TEST(GraphicsCells, PicturesAreSixelsOrKittyImagesAtAWholeMultipleCentred) {
       EXPECT_NE(out.find("\"1;1;640;402", start), std::string::npos) << out.substr(start, 40);
       EXPECT_NE(out.find(";2;100;50;0", start), std::string::npos) << out.substr(start, 60);
     } else {
-      EXPECT_NE(out.find("\x1b_G"), std::string::npos);
-      EXPECT_NE(out.find("s=640,v=400"), std::string::npos) << out.substr(0, 120);
+      const KittyImage image = readKittyImage(out);
+      EXPECT_EQ(image.keys.at("a"), "T");
+      EXPECT_EQ(image.keys.at("q"), "2") << "no replies: they would come in as keys";
+      EXPECT_EQ(image.keys.at("C"), "1") << "the cursor stays";
+      EXPECT_EQ(image.keys.count("c") + image.keys.count("r"), 0u) << "drawn at its own size";
+      ASSERT_EQ(image.width, 640);
+      ASSERT_EQ(image.height, 400);
+      for (int y = 0; y < 400; y += 3) {
+        for (int x = 0; x < 640; x += 5) {
+          const uint32_t want = palette[frame.at(x / 2, y / 2)];
+          ASSERT_EQ(image.rgb[size_t(y * 640 + x)], want) << x << "," << y;
+        }
+      }
     }
   }
+}
+
+// Where the terminal does not say how large its cells are, kitty stretches the picture over
+// the cells it is laid out on, not over as many cells as it has pixels.
+TEST(GraphicsCells, KittyPicturesOfUnknownCellsCoverTheirCells) {
+  host::render::IndexedFrame frame;
+  frame.resize(320, 200);
+  GraphicsCells cells;
+  TerminalCaps caps;
+  caps.pictures = PictureMode::kKitty;
+  cells.setCaps(caps);
+  CellGrid grid;
+  cells.layout({80, 24}, 320, 200, false, grid);  // 76 x 24 cells
+  std::string out;
+  cells.picture(frame, {}, std::nullopt, out);
+  const KittyImage image = readKittyImage(out);
+  EXPECT_EQ(image.keys.at("c"), "76");
+  EXPECT_EQ(image.keys.at("r"), "24");
 }
 
 TEST(TextCells, ViewportFollowsTheCursorWhenTheTerminalIsShort) {

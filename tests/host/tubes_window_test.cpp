@@ -14,6 +14,7 @@
 #include "host/render/display_changes.h"
 #include "host/render/palette.h"
 #include "host/render/scaling.h"
+#include "host/render/text_font.h"
 #include "host/session.h"
 #include "host/tubes/tubes_machine.h"
 #include "still_frame.h"
@@ -57,6 +58,25 @@ size_t differing(const Shot& a, const Shot& b) {
   size_t n = 0;
   for (size_t i = 0; i < a.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
   return n;
+}
+
+// "FPS: " and the rate in the lower left corner of a 200 x 150 picture: glyphs of the 8 x 16
+// font from (4, 130) on, white on black, in a box with a black margin of 4 pixels.
+bool showsFps(const Shot& shot) {
+  const uint8_t* font = host::render::textFont8x16();
+  for (int i = 0; i < 5; ++i) {
+    const uint8_t c = uint8_t("FPS: "[i]);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool dot = (font[c * 16 + y] & (0x80 >> x)) != 0;
+        if (shot.at(4 + i * 8 + x, 130 + y) != (dot ? 0xFFFFFFu : 0u)) return false;
+      }
+    }
+  }
+  for (int x = 0; x < 48; ++x) {
+    if (shot.at(x, 126) != 0 || shot.at(x, 149) != 0) return false;
+  }
+  return true;
 }
 
 class TubesWindow : public ::testing::Test {
@@ -215,10 +235,16 @@ TEST_F(TubesWindow, RunsUntilSigtermAndEndsCleanly) {
       },
       20s))
       << work.read("log.txt");
-  // -fps: the 70 Hz of the machine's retrace, once a second.
+  // -fps: the rate drawn in the picture's lower left corner, white on a black box, as
+  // XScreenSaver's modes draw it; nothing on standard error.
   ASSERT_TRUE(test_frontend::eventually(
-      [&] { return work.read("log.txt").find(" frames a second") != std::string::npos; }, 20s));
-  EXPECT_EQ(work.read("log.txt").rfind("vornatubes: ", 0), 0u) << work.read("log.txt");
+      [&] {
+        const auto shot = test_x::capture(display, w);
+        return shot && showsFps(*shot);
+      },
+      20s))
+      << work.read("log.txt");
+  EXPECT_EQ(work.read("log.txt"), "");
   endWithSigterm();
 }
 

@@ -20,7 +20,7 @@
 #include "machine/bios.h"
 #include "machine/programs.h"
 #include "tests/host/temp_dir.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace install_test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/image.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace kit_test {
 

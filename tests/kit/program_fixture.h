@@ -8,7 +8,7 @@
 #include "kit/image.h"
 #include "kit/program.h"
 #include "kit/text.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace kit_test {
 

@@ -9,7 +9,7 @@
 #include "kit/arith.h"
 #include "machine/dos/dos.h"
 #include "platform/services.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

@@ -39,13 +39,13 @@ struct ExecTest : ::testing::Test {
       seen.push_back(s);
     };
     auto dosCall = [](machine::Machine& m, Regs r) { return m.interrupt(0x21, r); };
-    add("TAIL", 0x40, [=, this](ProgramLaunch& l) {
+    add("TAIL", 0x40, [record, dosCall](ProgramLaunch& l) {
       record(l);
       Regs r;
       r.ax = 0x4C07;
       dosCall(l.machine, r);
     });
-    add("RETURNS", 0x40, [=, this](ProgramLaunch& l) {
+    add("RETURNS", 0x40, [record](ProgramLaunch& l) {
       record(l);
       l.machine.placeCode({uint16_t(l.psp + 0x10), 0}, [](machine::Machine&) {});
     });
@@ -79,7 +79,7 @@ struct ExecTest : ::testing::Test {
       record(l);
       childResult = exec("C:\\TAIL.EXE", " child");
     });
-    add("HUGE", 0xA000, [=, this](ProgramLaunch& l) { record(l); });
+    add("HUGE", 0xA000, [record](ProgramLaunch& l) { record(l); });
     for (const char* name : {"TAIL", "RETURNS", "RESIDENT", "OPENS", "PARENT", "HUGE"}) {
       const auto image = machine::programImageFile(name);
       writeHostFile(pc.cDir.path / (std::string(name) + ".EXE"),

@@ -52,7 +52,9 @@ class LinkSwapper {
     const std::pair<fs::path, std::string> targets[] = {
         {drive / "SWAP", ".."}, {drive / "A" / "SWAP", "../.."}, {drive / "A" / "B", "../.."}};
     int n = 0;
-    for (const auto& [target, up] : targets) {
+    for (const auto& entry : targets) {
+      const fs::path& target = entry.first;
+      const std::string& up = entry.second;  // a plain name: clang 14 captures no bindings
       Target t{target, {}};
       auto stand = [&](auto make) {
         const fs::path p = staging / std::to_string(n++);

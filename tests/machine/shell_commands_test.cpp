@@ -52,43 +52,38 @@ TEST(ShellPrompt, BackspaceAtTheStartOfAWrappedLineErasesOnTheLineAbove) {
 }
 
 TEST(ShellCommands, BuiltInsPrintWhatDosPrints) {
-  ShellMachine pc;
-  TempDir a;
-  pc.addDrive('A', a.path);
-  writeHostFile(pc.cDir.path / "NOTE.TXT", "line one\r\nline two\r\n\x1Ahidden");
-  fs::create_directory(pc.cDir.path / "SUB");
   struct Case {
     const char* line;
-    const char* output;  // what the screen shows below the command
+    const char* output;  // what the screen shows below the command, before the blank line
   };
   const Case cases[] = {
-      {"VER", "\nvornapc DOS Version 5.00"},
-      {"ECHO hello  world", "hello  world"},
-      {"ECHO", "ECHO is on"},
-      {"ECHO.", ""},
+      {"VER", "\nvornapc DOS Version 5.00\n"},
+      {"ECHO hello  world", "hello  world\n"},
+      {"ECHO", "ECHO is on\n"},
+      {"ECHO.", "\n"},
       {"REM nothing at all", ""},
-      {"TYPE note.txt", "line one\nline two"},
-      {"TYPE MISSING.TXT", "File not found"},
-      {"CD", "C:\\"},
-      {"CD MISSING", "Invalid directory"},
-      {"MD SUB", "Unable to create directory"},
-      {"MD", "Required parameter missing"},
-      {"FROBNICATE now", "Bad command or file name"},
-      {"NOTE.TXT", "Bad command or file name"},
-      {"Q:", "Invalid drive specification"},
+      {"TYPE note.txt", "line one\nline two\n"},
+      {"TYPE MISSING.TXT", "File not found\n"},
+      {"CD", "C:\\\n"},
+      {"CD MISSING", "Invalid directory\n"},
+      {"MD SUB", "Unable to create directory\n"},
+      {"MD", "Required parameter missing\n"},
+      {"FROBNICATE now", "Bad command or file name\n"},
+      {"NOTE.TXT", "Bad command or file name\n"},
+      {"Q:", "Invalid drive specification\n"},
   };
-  for (const Case& c : cases) pc.typist.enter(c.line);
-  pc.run();
-  std::string expected;
+  // One machine a case: the whole answer stays on the screen, none scrolls away unchecked.
   for (const Case& c : cases) {
-    expected += std::string("C:\\>") + c.line + "\n";
-    if (*c.output || std::string(c.line) == "ECHO.") expected += std::string(c.output) + "\n";
-    expected += "\n";
+    SCOPED_TRACE(c.line);
+    ShellMachine pc;
+    TempDir a;
+    pc.addDrive('A', a.path);
+    writeHostFile(pc.cDir.path / "NOTE.TXT", "line one\r\nline two\r\n\x1Ahidden");
+    fs::create_directory(pc.cDir.path / "SUB");
+    pc.typist.enter(c.line);
+    pc.run();
+    EXPECT_EQ(pc.screen(), std::string("C:\\>") + c.line + "\n" + c.output + "\nC:\\>");
   }
-  expected += "C:\\>";
-  // The screen scrolled: compare the end of the text that was written.
-  const std::string shown = pc.screen();
-  EXPECT_EQ(expected.substr(expected.size() - shown.size()), shown);
 }
 
 TEST(ShellCommands, DriveChangeCdDotDotAndEchoOff) {

@@ -10,6 +10,7 @@
 #include "machine/pc/pc.h"
 #include "machine/programs.h"
 #include "platform/services.h"
+#include "platform/vornapc/program_info.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -36,14 +37,14 @@ TEST(Reboot, ClearsMemoryAndVectorsAndBootsAgain) {
   machine::FarPtr markerAfterReboot{};
   uint8_t byteAfterReboot = 0xFF;
   m.programs().add({"REBOOTER", 0x100, [&](machine::ProgramLaunch& launch) {
-                      platform::Process p{launch};
+                      platform::Process p{platform::launchOf(launch)};
                       if (++runs == 1) {
                         platform::setVector(p, 0x64, {0x0016, 0x0016});
-                        p.m.memory().write8({0x5000, 0}, 0xAB);
+                        p.pc.write8({0x5000, 0}, 0xAB);
                         platform::reboot(p);
                       }
                       markerAfterReboot = platform::getVector(p, 0x64);
-                      byteAfterReboot = p.m.memory().read8({0x5000, 0});
+                      byteAfterReboot = p.pc.read8({0x5000, 0});
                     }});
   test::KeyFeeder noKeys;  // the second prompt ends the test
   m.setHost(&noKeys);

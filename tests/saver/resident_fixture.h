@@ -13,7 +13,7 @@
 #include "machine/machine.h"
 #include "platform/process.h"
 #include "saver/vorna.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace residenttest {
 
@@ -29,12 +29,17 @@ class AnimationWatch {
   AnimationWatch(const AnimationWatch&) = delete;
   AnimationWatch& operator=(const AnimationWatch&) = delete;
 
-  // INT 16h is hooked afresh (after a power-on cleared the vectors).
+  // INT 16h and INT 10h are hooked afresh (after a power-on cleared the vectors).
   void hook(Machine& m) {
     const FarPtr bios = m.vector(0x16);
     m.setVector(0x16, m.placeCode({0xC900, 0x0016}, [this, bios](Machine& mm) {
       serve(mm);
       mm.farJump(bios);
+    }));
+    const FarPtr video = m.vector(0x10);
+    m.setVector(0x10, m.placeCode({0xC900, 0x0010}, [this, video](Machine& mm) {
+      if (mm.regs().ax == 0x0013) modeSetAtTick = mm.ticksDelivered();
+      mm.farJump(video);
     }));
   }
 
@@ -44,6 +49,7 @@ class AnimationWatch {
 
   int started = 0;             // runs whose first poll was seen
   int ended = 0;               // runs that read their key
+  uint32_t modeSetAtTick = 0;  // ticks delivered when mode 13h was last set: a run's start
   uint32_t startedAtTick = 0;  // ticks delivered when the last run polled first
   uint32_t endedAtTick = 0;    // ... when it read its key
 
@@ -109,10 +115,13 @@ inline bool runVorna(test::TestProgram<platform::Process>& t, const std::string&
 }
 
 struct ResidentSaver {
+  // `beforeInstall` runs before VORNA starts: another resident program's hooks, say.
   explicit ResidentSaver(const std::string& tail = " 1",
-                         machine::MachineConfig config = test::virtualClock())
+                         machine::MachineConfig config = test::virtualClock(),
+                         const std::function<void(Machine&)>& beforeInstall = {})
       : t(saver::vornaProgram().imageParagraphs, config), watch(t.m) {
     t.m.setHost(&host);
+    if (beforeInstall) beforeInstall(t.m);
     resident = runVorna(t, tail);
     enterProgram();
   }

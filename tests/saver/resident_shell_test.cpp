@@ -9,6 +9,7 @@
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
+#include "platform/vornapc/program_info.h"
 #include "saver/vorna.h"
 #include "tests/host/temp_dir.h"
 
@@ -53,7 +54,7 @@ TEST_P(BatchWork, FileWorkInABatchLoopKeepsTheTubesAway) {
   config.servicePointCost = 300;
   machine::Pc system(config);
   machine::Machine& m = system.machine;
-  m.programs().add(saver::vornaProgram());
+  m.programs().add(platform::programInfo(saver::vornaProgram()));
   machine::DriveConfig c;
   c.letter = 'C';
   c.hostDirectory = dir.path();

@@ -44,7 +44,7 @@ TEST_P(ActivationDelay, TheTubesComeOnTheTickThatReachesDelayTimes1080) {
   s.passTicks(1);
   ASSERT_EQ(s.watch.started, 1);
   EXPECT_EQ(s.watch.ended, 1);
-  EXPECT_EQ(s.watch.startedAtTick - installed, threshold);
+  EXPECT_EQ(s.watch.modeSetAtTick - installed, threshold);
   EXPECT_EQ(s.mode(), 0x03);
   EXPECT_EQ(textPage(s.t.m), before);
   EXPECT_EQ(s.t.m.memory().read16(machine::bda::cursorPosition(0)), 0x0007);
@@ -197,6 +197,60 @@ TEST(TimerFrame, WithAnotherBiosStackLayoutTheSaverDeclinesInsteadOfResumingAtAW
   s.passTicks(1);
   EXPECT_EQ(s.watch.started, 1);
   EXPECT_EQ(textPage(s.t.m), before);
+}
+
+// An INT 08h hook of another resident program that calls the BIOS handler as PUSHF and CALL
+// FAR do (here through a spare vector: the same three words) and then does work of its own.
+struct ChainedTimerHook {
+  static constexpr uint8_t kSpareVector = 0xF0;
+  int after = 0;  // ticks whose BIOS handler returned to the hook
+  void install(Machine& m) {
+    m.setVector(kSpareVector, m.vector(0x08));
+    m.setVector(0x08, m.placeCode({0xC000, 0x0108}, [this](Machine& mm) {
+      mm.interrupt(kSpareVector);
+      ++after;
+    }));
+  }
+};
+
+TEST(TimerFrame, UnderAChainedTimerHookLoadedBeforeTheSaverTheTubesComeAndTheProgramGoesOn) {
+  ChainedTimerHook hook;
+  ResidentSaver s(" 1", test::virtualClock(), [&](Machine& m) { hook.install(m); });
+  ASSERT_TRUE(s.resident);
+  writeText(s.t.m, "C:\\>");
+  const std::vector<uint8_t> before = textPage(s.t.m);
+  const uint16_t sp = s.t.m.cpu().sp;
+  s.watch.endAtPoll = 200;
+  s.passTicks(1080);
+  EXPECT_EQ(s.watch.started, 1) << "the frame 18 bytes up was found and bent";
+  EXPECT_EQ(s.watch.ended, 1);
+  EXPECT_EQ(textPage(s.t.m), before);
+  EXPECT_EQ(s.t.m.cpu().sp, sp);
+  EXPECT_EQ(s.mode(), 0x03);
+  // The hook finished every tick, the one that armed the saver too: the activation ran after it.
+  EXPECT_EQ(uint32_t(hook.after), s.t.m.ticksDelivered());
+}
+
+// INT 1Ch issued by a program, with interrupts on: no timer interrupt to bend.
+TEST(TimerFrame, ATickCalledByAProgramNeverStartsTheTubes) {
+  ResidentSaver s;
+  ASSERT_TRUE(s.resident);
+  Machine& m = s.t.m;
+  m.sti();
+  const uint16_t sp = m.cpu().sp;
+  // Where a timer frame would lie (SP + 12 from the handler's entry): words that look like
+  // one, the program's own data.
+  const FarPtr words{m.cpu().ss, uint16_t(sp + 6)};
+  m.memory().write16(words, 0x1234);
+  m.memory().write16(words.plus(2), 0x5678);
+  m.memory().write16(words.plus(4), 0x0202);
+  for (int i = 0; i < 1200; ++i) m.interrupt(0x1C);
+  EXPECT_EQ(s.watch.started, 0);
+  EXPECT_EQ(m.cpu().sp, sp);
+  EXPECT_EQ(m.memory().read16(words), 0x1234) << "nothing bent";
+  EXPECT_EQ(m.memory().read16(words.plus(2)), 0x5678);
+  EXPECT_EQ(m.memory().read16({m.vector(0x1C).segment, saver::cs::kIdleTickCount}), 1200 - 1080)
+      << "declined at the threshold: the count started again";
 }
 
 TEST(Reboot, TheSaverIsGoneUntilItIsLoadedAgain) {

@@ -10,7 +10,7 @@
 #include "machine/programs.h"
 #include "saver/resident.h"
 #include "tests/figures/guest_hooks.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(VornaTail, KeepsTheLengthByteAndAtMost79Characters) {
   EXPECT_EQ(mem.read8(copy.plus(79)), 'x');
   // Byte 80 lies beyond the copy: what the load image holds next is untouched.
   EXPECT_NE(mem.read8(copy.plus(80)), 'x');
-  EXPECT_EQ(saver::delayDigitValue(mem, r), 2);
+  EXPECT_EQ(saver::delayDigitValue(t.p(), r), 2);
 }
 
 struct DelayCase {
@@ -96,7 +96,7 @@ TEST_P(VornaDelayDigit, IsTailByteTwoMinusZero) {
   test::TestProgram<platform::Process> t(saver::vornaProgram().imageParagraphs);
   writeTail(t.m, t.launch.psp, GetParam().length, GetParam().chars);
   const saver::ResidentSegments r = saver::startUp(t.p());
-  EXPECT_EQ(saver::delayDigitValue(t.m.memory(), r), GetParam().value);
+  EXPECT_EQ(saver::delayDigitValue(t.p(), r), GetParam().value);
   // Bytes beyond the tail's length stay zero: the animation takes its defaults.
   const machine::FarPtr copy = r.inData(saver::ds::kCommandTailCopy);
   for (uint16_t i = uint16_t(GetParam().length + 1); i <= 8; ++i) {
@@ -163,9 +163,10 @@ TEST(VornaInstall, MarksVector64AndStaysResidentWithTheDelayTyped) {
   EXPECT_NE(screenText(t.m).find("ScreenSaver loaded.\nScreen blank delay - 5 min.\n"),
             std::string::npos)
       << screenText(t.m);
-  // The mark, then 1Ch, 09h and 13h in that order, each set with interrupts disabled.
-  EXPECT_EQ(dos.vectorsRead, (std::vector<uint8_t>{0x64, 0x1C, 0x09, 0x13}));
-  EXPECT_EQ(dos.vectorsSet, (std::vector<uint8_t>{0x64, 0x1C, 0x09, 0x13}));
+  // The mark; the timer frame's probes on 08h and 1Ch for a tick, put back; then 1Ch, 09h and
+  // 13h in that order, each set with interrupts disabled.
+  EXPECT_EQ(dos.vectorsRead, (std::vector<uint8_t>{0x64, 0x08, 0x1C, 0x1C, 0x09, 0x13}));
+  EXPECT_EQ(dos.vectorsSet, (std::vector<uint8_t>{0x64, 0x1C, 0x08, 0x08, 0x1C, 0x1C, 0x09, 0x13}));
   EXPECT_TRUE(dos.setWithInterruptsOn.empty());
   // The three handlers sit in one code segment inside the image that stays resident.
   const uint16_t code = t.m.vector(0x1C).segment;

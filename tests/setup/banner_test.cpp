@@ -20,7 +20,7 @@
 #include "kit/image.h"
 #include "kit/program.h"
 #include "platform/services.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "machine/dos/dos.h"
 #include "platform/services.h"
 #include "tests/host/temp_dir.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/services.h"
 #include "setup/setvorna.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 

@@ -117,6 +117,48 @@ TEST(SetupSave, YesToInsertPutsTheStartLineFirst) {
   EXPECT_EQ(run.readC("AUTOEXEC.OLD"), kAutoexec);
 }
 
+// Typed at C:\ as C:\VORNA\SETVORNA: GO.BAT is the current directory's, and the start line
+// names the directory the setup came from, where VORNA.EXE is; the installer's line goes.
+TEST(SetupSave, FromAnotherDirectoryTheLineNamesTheSaversDirectory) {
+  SetupRun run;
+  const std::string installed = "C:\\VORNA\\VORNA 2\r\n" + kAutoexec;
+  run.writeC("AUTOEXEC.BAT", installed);
+  ASSERT_EQ(run.run("idle\ntype \"C:\\VORNA\\SETVORNA\"\nkey Enter\nwait 2s\nkey Space\nidle\n" +
+                        std::string(kToSave) + "key Enter\nidle\nkey Right\nkey Enter\nidle\n" +
+                        kEscToPrompt,
+                    "CD \\"),
+            0);
+  EXPECT_EQ(run.readC("GO.BAT"), "VORNA        \r\n");
+  EXPECT_EQ(run.readC("AUTOEXEC.BAT"), "C:\\VORNA\\VORNA        \r\n" + kAutoexec);
+  EXPECT_EQ(run.readC("AUTOEXEC.OLD"), installed);
+}
+
+// A setup with no VORNA.EXE beside it or in the current directory inserts nothing: a line
+// naming a saver that is not there would drop the working one. A panel says so; a key goes
+// back to the menu on "Quit".
+TEST(SetupSave, WithoutVornaExeNothingIsInsertedAndAPanelSaysWhy) {
+  SetupRun run;
+  std::filesystem::create_directories(run.c() / "TOOLS");
+  std::filesystem::copy_file(run.vornaDir() / "SETVORNA.EXE", run.c() / "TOOLS" / "SETVORNA.EXE");
+  const std::string installed = "C:\\VORNA\\VORNA 2\r\n" + kAutoexec;
+  run.writeC("AUTOEXEC.BAT", installed);
+  ASSERT_EQ(run.run("idle\ntype \"C:\\TOOLS\\SETVORNA\"\nkey Enter\nwait 2s\nkey Space\nidle\n" +
+                        std::string(kToSave) + "key Enter\nidle\ndump refused.dump\n" +
+                        "snap refused.png\nkey Enter\nidle\ndump main.dump\n" + kEscToPrompt,
+                    "CD \\"),
+            0);
+  EXPECT_EQ(run.readC("GO.BAT"), "VORNA        \r\n") << "saved all the same";
+  EXPECT_EQ(run.readC("AUTOEXEC.BAT"), installed);
+  EXPECT_FALSE(run.existsC("AUTOEXEC.OLD"));
+  test::TextPainter painter;
+  EXPECT_TRUE(test::regionShows(
+      Dump(run.text("refused.dump")),
+      painter.paint({{"No VORNA.EXE here:", 151, 183, true}, {"nothing inserted.", 171, 183, true}},
+                    setup::kHighlightSlots),
+      {150, 80, 192, 285}));
+  EXPECT_EQ(highlightedMain(Dump(run.text("main.dump"))), kQuit);
+}
+
 // Pixels of the file error screen's letters (attribute 2) in its three lines of a dump.
 int fileErrorPixels(const Dump& d) {
   int n = 0;

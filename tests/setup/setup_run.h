@@ -18,7 +18,7 @@
 #include "machine/programs.h"
 #include "setup/slots.h"
 #include "tests/host/temp_dir.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace test {
 

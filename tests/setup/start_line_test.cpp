@@ -18,7 +18,7 @@
 #include "machine/dos/dos.h"
 #include "machine/programs.h"
 #include "platform/services.h"
-#include "tests/support/test_machine.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -153,7 +153,8 @@ TEST_F(StartLineTest, TwiceInARowKeepsOneStartLineAndOneGeneration) {
 }
 
 // The AUTOEXEC.BAT a new drive C: greets with: once the start line is in, the lines that
-// offer to load the saver are gone and the welcome and the rest of the greeting remain.
+// offer to load the saver are gone and the welcome, the way to the installed saver and the
+// rest of the greeting remain.
 TEST_F(StartLineTest, TheFirstBootsGreetingKeepsItsWelcome) {
   machine::ProgramRegistry programs;
   for (const char* name : {"VORNA", "DEMO", "INSTALL", "SETVORNA"}) {
@@ -166,6 +167,7 @@ TEST_F(StartLineTest, TheFirstBootsGreetingKeepsItsWelcome) {
   EXPECT_EQ(after.rfind(kRootLine + "@ECHO OFF\r\nECHO Welcome", 0), 0u) << after;
   EXPECT_EQ(after.find("A:\\VORNA"), std::string::npos) << after;
   EXPECT_NE(after.find("A:\\INSTALL"), std::string::npos) << after;
+  EXPECT_NE(after.find("ECHO   CD \\Vorna "), std::string::npos) << "the way to the saver";
   EXPECT_EQ(old(), greeting);
 }
 

@@ -1,0 +1,78 @@
+#pragma once
+// The seam on vornapc: far memory is the machine's memory seen through a host pointer, INT n
+// and the ports are the machine's, and drawing spends machine time. Nothing of the machine is
+// included here: the package's code sees the Target only; platform/vornapc/machine_of.h hands
+// the machine to the platform's own vornapc files.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "x86/far_ptr.h"
+#include "x86/regs.h"
+
+namespace machine {
+class Machine;
+}  // namespace machine
+
+namespace platform {
+
+class Target {
+ public:
+  explicit Target(machine::Machine& machine);
+
+  // The host bytes of a far address. A far pointer reaches at most FFFF:FFFF, and the machine
+  // keeps 64 KiB of slack above it, so a block of up to 64 KiB from here stays in memory.
+  uint8_t* at(x86::FarPtr p) const { return memory_ + p.linear(); }
+
+  uint8_t read8(x86::FarPtr p) const { return *at(p); }
+  void write8(x86::FarPtr p, uint8_t v) { *at(p) = v; }
+  uint16_t read16(x86::FarPtr p) const { return uint16_t(read8(p) | (read8(p.plus(1)) << 8)); }
+  void write16(x86::FarPtr p, uint16_t v) {
+    write8(p, uint8_t(v));
+    write8(p.plus(1), uint8_t(v >> 8));
+  }
+  uint32_t read32(x86::FarPtr p) const { return read16(p) | (uint32_t{read16(p.plus(2))} << 16); }
+  void write32(x86::FarPtr p, uint32_t v) {
+    write16(p, uint16_t(v));
+    write16(p.plus(2), uint16_t(v >> 16));
+  }
+  x86::FarPtr readFar(x86::FarPtr p) const { return {read16(p.plus(2)), read16(p)}; }
+  void writeFar(x86::FarPtr p, x86::FarPtr v) {
+    write16(p, v.offset);
+    write16(p.plus(2), v.segment);
+  }
+  // Blocks inside one segment (n <= 65536 - offset).
+  void copyIn(x86::FarPtr to, const void* from, size_t n) { std::memcpy(at(to), from, n); }
+  void fill(x86::FarPtr to, uint8_t value, size_t n) { std::memset(at(to), value, n); }
+  void copyOut(void* to, x86::FarPtr from, size_t n) const { std::memcpy(to, at(from), n); }
+
+  x86::Regs interrupt(uint8_t n, x86::Regs in);
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+  void disableInterrupts();
+  void enableInterrupts();
+  // Machine::spend, its common path inline: the drawing loops call it on every stamp.
+  void spend(uint64_t referenceNanos) {
+    if (costUnit_ == 0) return;
+    *costCarry_ += referenceNanos * kPitHz;
+    if (*costCarry_ >= costUnit_) settleCost();
+  }
+  // A busy wait for `pitCounts` of the timer: the machine's clock runs through it instead of
+  // the host spinning.
+  void idle(uint32_t pitCounts);
+  void farJump(x86::FarPtr to);
+  [[noreturn]] void fault(const char* what) const;
+
+  machine::Machine& machine() const { return *machine_; }
+
+ private:
+  static constexpr uint64_t kPitHz = 1193182;  // the timer's input clock
+  void settleCost();
+
+  machine::Machine* machine_;
+  uint8_t* memory_;
+  uint64_t costUnit_;
+  uint64_t* costCarry_;
+};
+
+}  // namespace platform

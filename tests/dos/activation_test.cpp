@@ -1,0 +1,56 @@
+// The saver's DOS handler pieces in DOSBox, in ACTTEST (dos/rig/acttest.cpp): the keyboard and
+// disk handlers, the tick handler with the timer frame finder, the activation routine's entry
+// and exit on a resident stack. Twenty activations over a program that checks every register
+// after each interrupt (REGLOOP) leave it all as it was, its text screen and cursor too; mode
+// 13h and disk calls keep the activation away, text mode does not (HOLD).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/host/temp_dir.h"
+#include "tests/support/dosbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(ActivationInDosbox,
+     TwentyActivationsLeaveEveryRegisterAndTheScreenAndOnlyTextModeLetsThemCome) {
+  test::TempDir dir;
+  const fs::path c = dir / "c", scratch = dir / "scratch";
+  fs::create_directories(c);
+  fs::create_directories(scratch);
+  for (const char* name :
+       {"ACTTEST.EXE", "DUMPKEY.EXE", "REGLOOP.EXE", "HOLD.EXE", "PITFAST.EXE"}) {
+    fs::copy_file(test::dosExecutable(name), c / name);
+  }
+  // Ticks eight times as fast; an activation after 3 idle ticks; DUMPKEY ends each show with
+  // a key put into the buffer (no keyboard interrupt: the count is not restarted by it).
+  const test::DosboxResult result = test::runDosbox(
+      {c,
+       {},
+       {"PITFAST 8", "ACTTEST 3", "DUMPKEY /P", "REGLOOP 20", "HOLD GRAPHICS 40",
+        "COPY HOLD.TXT GRAPH.TXT", "HOLD DISK 40", "COPY HOLD.TXT DISK.TXT", "HOLD TEXT 40"}},
+      scratch);
+  ASSERT_FALSE(result.timedOut) << result.log;
+  // An activation may span ticks at this pace: REGLOOP stops once it has seen 20 or more.
+  const std::string registers = read(c / "REGLOOP.TXT");
+  ASSERT_EQ(registers.rfind("activations ", 0), 0u) << registers;
+  EXPECT_GE(std::stoul(registers.substr(12)), 20u) << registers;
+  EXPECT_NE(registers.find(" mismatches 0 screen 1\r\n"), std::string::npos) << registers;
+  EXPECT_EQ(read(c / "GRAPH.TXT"), "activations 00000\r\n") << "never over mode 13h";
+  EXPECT_EQ(read(c / "DISK.TXT"), "activations 00000\r\n") << "a disk call on every tick";
+  const std::string text = read(c / "HOLD.TXT");
+  ASSERT_EQ(text.rfind("activations ", 0), 0u) << text;
+  EXPECT_GE(std::stoul(text.substr(12)), 5u) << "in text mode they come, again and again";
+}
+
+}  // namespace
