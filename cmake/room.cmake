@@ -1,18 +1,29 @@
 # One static library per room, from every .cpp in its folder but those named in EXCLUDE (files
 # or folders relative to it, such as a command's main.cpp, which its executable compiles, or a
-# subfolder that is a room of its own).
+# subfolder that is a room of its own), or from the files named in ONLY, when a folder holds
+# two rooms (machine/: the chips, and the machine put together from them).
 #
 # A room sees only its own folder and the rooms it depends on: its include directory holds a
 # single link, <folder> -> its folder (machine/dos for the room in machine/dos), and the
 # directories of the rooms below come with their libraries. An include of a room above (or
-# beside) it does not compile. A folder left out with EXCLUDE is not in the room's view either,
-# so machine/ does not see machine/dos/ when that is a room standing on it.
+# beside) it does not compile. What EXCLUDE leaves out is not in the room's view either (so
+# machine/ does not see machine/dos/ when that is a room standing on it), and a room of ONLY
+# sees just its own files there.
 #
 # PRIVATE_DEPENDS names rooms the library's own files use but its headers never show: the
 # rooms above link with them without seeing them (the platform's vornapc target and machine).
 function(vpc_room name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;EXTRA_SOURCES;EXCLUDE;ONLY" ${ARGN})
+  if(ARG_ONLY)
+    set(sources)
+    foreach(file ${ARG_ONLY})
+      if(file MATCHES "\\.cpp$")
+        list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      endif()
+    endforeach()
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set(kept)
   foreach(source ${sources})
     file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${source})
@@ -35,20 +46,29 @@ function(vpc_room name)
   set(view ${include_dir}/${folder})
   get_filename_component(view_parent ${view} DIRECTORY)
   file(MAKE_DIRECTORY ${view_parent})
-  set(hidden_folders ${ARG_EXCLUDE})
-  list(FILTER hidden_folders INCLUDE REGEX "/$")
   if(IS_SYMLINK ${view})
     file(REMOVE ${view})
   elseif(IS_DIRECTORY ${view})
     file(REMOVE_RECURSE ${view})  # a view of links only: the folder itself is not touched
   endif()
-  if(hidden_folders)
-    # A view of the folder's entries but the hidden subfolders, one link each.
+  if(ARG_EXCLUDE OR ARG_ONLY)
+    # A view of the room's own entries, one link each.
     file(MAKE_DIRECTORY ${view})
     file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
          ${CMAKE_CURRENT_SOURCE_DIR}/*)
     foreach(entry ${entries})
-      if(NOT "${entry}/" IN_LIST hidden_folders)
+      if(ARG_ONLY)
+        set(shown FALSE)
+        if(entry IN_LIST ARG_ONLY)
+          set(shown TRUE)
+        endif()
+      else()
+        set(shown TRUE)
+        if("${entry}/" IN_LIST ARG_EXCLUDE OR entry IN_LIST ARG_EXCLUDE)
+          set(shown FALSE)
+        endif()
+      endif()
+      if(shown)
         file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${entry} ${view}/${entry} SYMBOLIC)
       endif()
     endforeach()

@@ -1,11 +1,15 @@
 # vpc_dos_executable(NAME SOURCES file… [STACK bytes] [INCLUDES dir…] [LIBRARIES lib…])
 # builds ${VPC_DOS_OUTPUT_DIR}/NAME.EXE from C++ and assembler sources with the runtime:
 # linked by ld.lld with runtime/dos.ld (--gc-sections, a link map beside it, NAME.map), then
-# written as MZ by mzwrite, which prints the sizes. STACK defaults to 8 KB.
+# written as MZ by mzwrite, which prints the sizes. STACK defaults to 8 KB. Every executable
+# carries its signature (machine/program_signature.h) at the start of its data group, by which
+# vornapc knows its own programs: NAME is the name it knows them by.
 add_library(vpc_dos_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/runtime/start.S
   ${CMAKE_CURRENT_LIST_DIR}/runtime/libc.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/runtime/services.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/runtime/services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime/heap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime/strings.cpp)
 target_include_directories(vpc_dos_runtime PUBLIC ${VPC_SOURCE_DIR})
 
 set(CMAKE_CXX_LINK_EXECUTABLE
@@ -20,7 +24,14 @@ function(vpc_dos_executable name)
   endif()
   set(target dos_${name})
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
-  add_executable(${target} ${ARG_SOURCES})
+  set(signature ${CMAKE_CURRENT_BINARY_DIR}/${name}.signature.cpp)
+  file(GENERATE OUTPUT ${signature} CONTENT
+"// The signature by which vornapc knows ${name}.EXE; written by dos/executable.cmake.
+#include \"machine/program_signature.h\"
+[[gnu::used, gnu::section(\".rodata.signature\")]] constexpr machine::ProgramSignature
+    kSignature = machine::programSignature(\"${name}\");
+")
+  add_executable(${target} ${ARG_SOURCES} ${signature})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name}.elf SUFFIX ""
                         LINK_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/runtime/dos.ld)
   target_include_directories(${target} PRIVATE ${ARG_INCLUDES})

@@ -38,7 +38,8 @@ struct GreetingLine {
 constexpr GreetingLine kWhatToType[] = {
     {"INSTALL", "ECHO   A:\\INSTALL    puts the screen saver onto a drive of your choice"},
     // Mixed case, so that this line outlives the start line's insertion.
-    {"INSTALL", "ECHO   CD \\Vorna      then goes to it on C: (SetVorna there sets it up)"},
+    {"INSTALL",
+     "ECHO   CD \\Vorna     after INSTALL onto C:, goes to it; SetVorna there sets it up"},
     {"DEMO", "ECHO   A:\\DEMO       shows the tubes"},
     {"VORNA", "ECHO   A:\\VORNA 1    loads the screen saver: leave the keyboard alone a minute"},
     {"VORNA", "ECHO   A:\\VORNA      shows the tubes until a key, then its help"},

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "host/host_files.h"
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 
 namespace host {
 namespace {
@@ -18,8 +18,7 @@ constexpr uint64_t kIdleTickBatch = 16;
 constexpr uint64_t kBlinkFrames = 8;
 
 bool onlyTheBiosCountsTicks(const machine::Machine& m) {
-  return m.vector(0x08) == machine::bios::kTimerHandler &&
-         m.vector(0x1C) == machine::bios::kDummyReturn;
+  return machine::bios::countsTicksAlone(m.vector(0x08), m.vector(0x1C));
 }
 
 // Between host callbacks a stop signal is looked at every so much machine time, tuned so that

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/cost.h"
 
 namespace machine {
@@ -31,7 +31,8 @@ std::string hex4(uint16_t v) {
 }  // namespace
 
 Machine::Machine(MachineConfig config)
-    : config_(config),
+    : Board({&config_, &memory_, &cpu_, &keyboard_, &vga_, &clock_}),
+      config_(config),
       clock_(config.fastStart ? ClockKind::kVirtual : config.clock, config.speed),
       costUnit_(costUnitFor(config.pcSpeed)) {}
 
@@ -83,6 +84,10 @@ FarPtr Machine::placeCode(FarPtr at, Handler code) {
   code_[at.linear()] = std::move(code);
   vectorCache_.fill({});
   return at;
+}
+
+FarPtr Machine::placeCode(FarPtr at, Code code) {
+  return placeCode(at, Handler([code](Machine& m) { code(m); }));
 }
 
 void Machine::removeCodeInSegments(uint16_t first, uint16_t last) {
@@ -176,7 +181,7 @@ void Machine::interruptKeyStatus() {
   servicePoint();
   lastWasStatusRead_ = false;
   const FarPtr resume = nextResumePoint();
-  if (vector(0x16) != bios::kKeyboardService || vector(0x09) != bios::kKeyboardHandler) {
+  if (!bios::servesKeysAlone(vector(0x09), vector(0x16))) {
     invoke(0x16, resume, /*hardware=*/false);
     return;
   }
@@ -359,8 +364,7 @@ void Machine::acknowledgeInterrupt() {
 // A resident tick hook, a key on its way or a tick in service gets every tick as it comes.
 void Machine::skipIdleTicks(uint64_t until) {
   if (!clock_.isVirtual() || !interruptsEnabled() || pic_.anyInService() ||
-      keyboard_.hasPending() || vector(0x08) != bios::kTimerHandler ||
-      vector(0x1C) != bios::kDummyReturn) {
+      keyboard_.hasPending() || !bios::countsTicksAlone(vector(0x08), vector(0x1C))) {
     return;
   }
   const uint64_t dueAtEnd = std::min(until, hostDeadline_) / kTickCounts - tickBase_;
@@ -401,14 +405,21 @@ bool Machine::keyBufferEmpty() const {
 }
 
 void Machine::waitForKeyInBuffer() {
+  waitForInput([this] { return !keyBufferEmpty(); },
+               "the guest waits for a key and no input can come");
+}
+
+void Machine::waitForInput(const std::function<bool()>& done, const char* stuck) {
   followHostClock();  // a fast start never makes a person's keys wait
-  while (keyBufferEmpty()) {
+  while (!done()) {
+    // Machine time catches up with the host's here, so a host that sleeps until the next tick
+    // or the script's next moment really sleeps.
     serviceSlow();
-    if (!keyBufferEmpty()) break;
+    if (done()) break;
     if (host_ != nullptr) {
       host_->onKeyWait(*this);
     } else if (clock_.isVirtual() && !keyboard_.hasPending()) {
-      throw MachineFault{"the guest waits for a key and no input can come"};
+      throw MachineFault{stuck};
     } else {
       waitUntil(nextTickAt());
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The virtual PC's machine: memory, the CPU state, interrupt vectors that lead to C++ code, the
-// interrupt controller, the timer, the keyboard controller, the VGA, the two clocks and the BIOS.
-// DOS and the shell stand on it (machine/dos, machine/shell) and know it; it knows neither.
+// interrupt controller, the timer, the keyboard controller, the VGA, the two clocks, with the BIOS
+// (machine/bios) installed at power-on. DOS and the shell stand on it (machine/dos,
+// machine/shell) and know it; it knows neither.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,12 +12,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "machine/bios/board.h"
 #include "machine/clock.h"
+#include "machine/config.h"
 #include "machine/cpu.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
+#include "machine/power.h"
 #include "machine/programs.h"
 #include "machine/vga.h"
 
@@ -41,46 +45,15 @@ class HostLink {
   virtual void sleepUntil(Machine& m, uint64_t until) = 0;
 };
 
-// Thrown to end the whole run (EXIT, a closed window, a script's quit).
-struct PowerOff {};
-// Thrown by a jump to FFFF:0000; the boot loop catches it and boots again.
-struct Reboot {};
-// The guest did something a PC would crash or hang on; the run ends with this message.
-struct MachineFault {
-  std::string message;
-};
-
-struct MachineConfig {
-  ClockKind clock = ClockKind::kVirtual;
-  double speed = 1.0;             // real clock: machine seconds per host second
-  uint16_t memoryKb = 640;        // conventional memory
-  uint32_t servicePointCost = 1;  // PIT counts each service point costs
-  // Speed of the reference PC whose costs drawing and BIOS and DOS calls spend
-  // (machine/cost.h): 2 is a PC twice as fast; 0 makes them free.
-  double pcSpeed = 1.0;
-  // The BIOS tick count at power-on (time of day, reduced modulo a day); when unset, 09:00
-  // under the virtual clock and the host's local time under the real one. The programs'
-  // random numbers draw on it, so it is what seeds a run.
-  std::optional<uint32_t> bootTickCount;
-  // Real clock: machine time runs as under the virtual clock, jumping through waits and paced
-  // by nothing, until followHostClock() or the guest's first key wait (a display mode that
-  // shows the first frame at once, not after the reference PC's boot).
-  bool fastStart = false;
-  // Real clock: how far machine time may run ahead of the host's before the host waits for it
-  // (a millisecond: well under a tick, and long enough that the host does not sleep per stamp).
-  uint64_t paceSlack = kPitHz / 1000;
-  // When set, BIOS time of day (INT 1Ah function 00h) always answers this tick count, as
-  // DOSBox does with the rig's TICKPIN: random numbers then repeat however time runs.
-  std::optional<uint32_t> pinnedTimeOfDay;
-};
-
-class Machine {
+// The BIOS reaches it as its Board; DOS, the shell, the programs and the host as the Machine.
+class Machine final : public bios::Board {
  public:
   explicit Machine(MachineConfig config = {});
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  // The chips, as the BIOS reaches them too (Board).
   const MachineConfig& config() const { return config_; }
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
@@ -106,8 +79,8 @@ class Machine {
   [[noreturn]] void powerOffNow() { throw PowerOff{}; }
 
   // --- Stack (SS:SP) in guest memory.
-  void push16(uint16_t v);
-  uint16_t pop16();
+  void push16(uint16_t v) override;
+  uint16_t pop16() override;
   FarPtr stackTop() const { return {cpu_.ss, cpu_.sp}; }
 
   // --- Interrupt flag.
@@ -118,14 +91,15 @@ class Machine {
   // --- Code and vectors.
   // Places C++ code at an address; it stays until removed (program end, reboot).
   FarPtr placeCode(FarPtr at, Handler code);
+  FarPtr placeCode(FarPtr at, Code code) override;
   void removeCodeInSegments(uint16_t first, uint16_t last);  // inclusive paragraph range
   bool hasCodeAt(FarPtr at) const { return code_.count(at.linear()) != 0; }
   FarPtr vector(uint8_t n) const { return memory_.readFar({0, uint16_t(n * 4)}); }
-  void setVector(uint8_t n, FarPtr p) { memory_.writeFar({0, uint16_t(n * 4)}, p); }
+  void setVector(uint8_t n, FarPtr p) override { memory_.writeFar({0, uint16_t(n * 4)}, p); }
 
   // INT n from C++ code: a service point, then the call through the vector table with the
   // registers in regs(). Carry and zero come back from the service.
-  void interrupt(uint8_t n);
+  void interrupt(uint8_t n) override;
   // Convenience for callers: run INT n with `in` and return the registers after it.
   Regs interrupt(uint8_t n, Regs in);
   // INT 16h function 01h (AH set by the caller) from C++ code, exactly as interrupt(0x16)
@@ -135,16 +109,16 @@ class Machine {
   void interruptKeyStatus();
   // A far jump into code (chaining to a previous handler): runs the code at `target` in place
   // of the rest of the caller; the caller's own return is then the target's return.
-  void farJump(FarPtr target);
+  void farJump(FarPtr target) override;
 
   // --- Ports (each access is a service point).
-  uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value);
+  uint8_t in(uint16_t port) override;
+  void out(uint16_t port, uint8_t value) override;
 
   // --- Time.
   uint64_t now() const { return clock_.now(); }
   // A service point: a little virtual time passes and due interrupts are delivered.
-  void servicePoint() {
+  void servicePoint() override {
     clock_.advance(config_.servicePointCost);
     if (clock_.now() >= nextEvent_ || keyboard_.hasPending() || --realCheckCountdown_ == 0) {
       serviceSlow();
@@ -167,12 +141,16 @@ class Machine {
   uint64_t costUnit() const { return costUnit_; }
   uint64_t& costCarry() { return costCarry_; }
   // The guest idles until machine time `until`; interrupts are delivered on the way.
-  void waitUntil(uint64_t until);
+  void waitUntil(uint64_t until) override;
   // The guest waits until the BIOS keyboard buffer holds a key.
-  void waitForKeyInBuffer();
+  void waitForKeyInBuffer() override;
+  // The guest waits until `done` comes true through input (a key ends a pause): time passes
+  // at the host's pace meanwhile, and interrupts come. Under the virtual clock with no host
+  // and no key on its way, this is a fault saying `stuck`.
+  void waitForInput(const std::function<bool()>& done, const char* stuck) override;
   void setHostDeadline(uint64_t at);
   uint64_t hostDeadline() const { return hostDeadline_; }
-  uint64_t nextTickAt() const;
+  uint64_t nextTickAt() const override;
   uint32_t ticksDelivered() const { return uint32_t(ticksDelivered_); }
 
   // --- Hardware interrupt lines.

@@ -37,9 +37,15 @@ class ProgramRegistry {
   std::vector<ProgramInfo> programs_;
 };
 
-// The image file of a built-in program: a fixed header naming it.
+// The image file of a built-in program: a fixed header naming it. The package disk holds
+// these when vornapc is built without the DOS executables; tests use them for programs of
+// their own.
 std::vector<uint8_t> programImageFile(std::string_view name);
-// The program an image file names, or nothing for a file that is not such an image.
+// How much of a file programNameInImage needs: an MZ header and a small-model load image
+// (64 KB of code, a 64 KB data group).
+constexpr size_t kProgramFileBytesRead = 0x200 + 0x20000;
+// The program a file names: an image file's name, or the name in the signature of a DOS
+// executable (machine/program_signature.h); nothing for any other file.
 std::optional<std::string> programNameInImage(std::span<const uint8_t> file);
 
 // Thrown by DOS terminate (4Ch) and terminate-and-stay-resident (31h); caught by exec.

@@ -15,6 +15,10 @@ namespace {
 
 constexpr const char* kStartFile = "C:\\AUTOEXEC.BAT";
 constexpr const char* kOldFile = "C:\\AUTOEXEC.OLD";
+// The new file while it is being written.
+constexpr const char* kNewFile = "C:\\AUTOEXEC.$$$";
+// What a failed create hands back.
+constexpr uint16_t kNoHandle = 0xFFFF;
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 constexpr std::array<uint8_t, 2> kLineEnd{kCr, kLf};
@@ -105,18 +109,41 @@ bool copyBytes(platform::Process& p, uint16_t old, uint16_t fresh, uint32_t star
 
 }  // namespace
 
+// The new file is built beside the old one and takes its place only when whole, so that a
+// run cut short anywhere (a power cut, a killed program) leaves the user's file complete as
+// AUTOEXEC.BAT or as AUTOEXEC.OLD, and the next run finds it again:
+//   1. delete the previous .OLD while AUTOEXEC.BAT is still the user's whole file;
+//   2. create AUTOEXEC.$$$ and write the start line into it;
+//   3. rename AUTOEXEC.BAT to .OLD; copy its lines into AUTOEXEC.$$$;
+//   4. rename AUTOEXEC.$$$ to AUTOEXEC.BAT.
+// A run cut short between 3 and 4 leaves no AUTOEXEC.BAT but both other files; the next run
+// puts the .OLD back first and starts again from it.
 void insertStartLine(platform::Process& p, const char* text, StartLineForm form) {
-  // No start-up file: nothing is created, and nothing gets a new name.
-  if (platform::findFirst(p, kStartFile) != 0) return;
+  if (platform::findFirst(p, kStartFile) != 0) {
+    // No start-up file: nothing is created, and nothing gets a new name.
+    if (platform::findFirst(p, kOldFile) != 0 || platform::findFirst(p, kNewFile) != 0) return;
+    platform::renameFile(p, kOldFile, kStartFile);
+    if (platform::findFirst(p, kStartFile) != 0) return;
+  }
   if (platform::findFirst(p, kOldFile) == 0) platform::deleteFile(p, kOldFile);
-  // From here on the previous contents are safe in the .OLD file. A rename that failed (and
-  // was answered with Y) leaves them only in AUTOEXEC.BAT, which the create would empty.
+  // An .OLD that could not be deleted stops the rename below as well: then nothing is made.
+  uint16_t fresh = kNoHandle;
+  if (platform::findFirst(p, kOldFile) != 0) {
+    fresh = platform::createFile(p, kNewFile);
+    // Nothing could take the old file's place: it stays.
+    if (fresh == kNoHandle) return;
+    writeStartLine(p, fresh, text, form);
+  }
   platform::renameFile(p, kStartFile, kOldFile);
-  if (platform::findFirst(p, kStartFile) == 0) return;
+  if (platform::findFirst(p, kStartFile) == 0) {
+    // The rename failed: the user's file stays where it is, the new one goes again.
+    if (fresh != kNoHandle) {
+      platform::closeFile(p, fresh);
+      platform::deleteFile(p, kNewFile);
+    }
+    return;
+  }
   const uint16_t old = platform::openFile(p, kOldFile);
-  const uint16_t fresh = platform::createFile(p, kStartFile);
-
-  writeStartLine(p, fresh, text, form);
   repairLineEnd(p, old);
 
   // Every line of the old file in order: dropped whole when it names the saver, otherwise
@@ -132,6 +159,7 @@ void insertStartLine(platform::Process& p, const char* text, StartLineForm form)
 
   platform::closeFile(p, old);
   platform::closeFile(p, fresh);
+  platform::renameFile(p, kNewFile, kStartFile);
 }
 
 }  // namespace setup

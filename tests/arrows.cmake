@@ -6,6 +6,11 @@ set(vpc_arrow_probes
   "platform_does_not_see_kit|vpc_platform|kit/image.h|fails"
   "machine_does_not_see_platform|vpc_machine|platform/services.h|fails"
   "machine_does_not_see_dos|vpc_machine|machine/dos/dos.h|fails"
+  # The BIOS stands on the chips and knows the machine only as its Board.
+  "bios_sees_the_chips|vpc_bios|machine/vga.h|builds"
+  "bios_does_not_see_the_machine|vpc_bios|machine/machine.h|fails"
+  "chips_do_not_see_the_bios|vpc_chips|machine/bios/bios.h|fails"
+  "chips_do_not_see_the_machine|vpc_chips|machine/machine.h|fails"
   "dos_does_not_see_the_shell|vpc_dos|machine/shell/shell.h|fails"
   "shell_sees_dos|vpc_shell|machine/dos/dos.h|builds"
   "figures_does_not_see_host|vpc_figures|host/session.h|fails"

@@ -1,16 +1,19 @@
-// Writes the package disk: the image file of each of the package's programs, README.TXT
-// (from a text source, with DOS line ends) and GO.BAT with the default parameters.
-// Usage: mkdisk DISK_DIR README_SOURCE
+// Writes the package disk: each of the package's programs, README.TXT (from a text source,
+// with DOS line ends) and GO.BAT with the default parameters. A program is its real DOS
+// executable when DOS_DIR holds one (the DOS build's output), else its image file. A file that
+// already holds the same bytes is left alone, so what is built from the disk is not made anew.
+// Usage: mkdisk DISK_DIR README_SOURCE [DOS_DIR]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "package/package.h"
 #include "machine/programs.h"
+#include "package/package.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -19,7 +22,16 @@ namespace fs = std::filesystem;
 constexpr char kGoBat[] = "VORNA 2      \r\n";
 static_assert(sizeof kGoBat - 1 == 15);
 
+std::vector<uint8_t> readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 bool writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == bytes.size() &&
+      readFile(path) == bytes)
+    return true;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   out.close();
@@ -38,11 +50,27 @@ std::vector<uint8_t> withDosLineEnds(const std::string& text) {
 }
 }  // namespace
 
+// The program's DOS executable in `dosDir`, checked to carry its signature; its image file
+// when there is none.
+std::optional<std::vector<uint8_t>> programFile(const std::string& name, const fs::path& dosDir) {
+  const fs::path exe = dosDir / (name + ".EXE");
+  std::error_code ec;
+  if (dosDir.empty() || !fs::exists(exe, ec)) return machine::programImageFile(name);
+  std::vector<uint8_t> bytes = readFile(exe);
+  if (machine::programNameInImage(bytes) != name) {
+    std::fprintf(stderr, "mkdisk: %s does not carry the signature of %s\n", exe.c_str(),
+                 name.c_str());
+    return std::nullopt;
+  }
+  return bytes;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: mkdisk DISK_DIR README_SOURCE\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: mkdisk DISK_DIR README_SOURCE [DOS_DIR]\n");
     return 2;
   }
+  const fs::path dosDir = argc == 4 ? argv[3] : "";
   const fs::path disk = argv[1];
   std::error_code ec;
   fs::create_directories(disk, ec);
@@ -59,7 +87,8 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   for (const machine::ProgramInfo& program : package::packagePrograms()) {
-    ok &= writeFile(disk / (program.name + ".EXE"), machine::programImageFile(program.name));
+    const auto file = programFile(program.name, dosDir);
+    ok &= file && writeFile(disk / (program.name + ".EXE"), *file);
   }
   ok &= writeFile(disk / "README.TXT", withDosLineEnds(text));
   ok &= writeFile(disk / "GO.BAT", std::vector<uint8_t>(kGoBat, kGoBat + sizeof kGoBat - 1));

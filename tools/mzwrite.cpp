@@ -1,9 +1,9 @@
 // Writes a small-model DOS executable (MZ) from the ELF image ld.lld links with
-// dos/runtime/dos.ld: the code (.text, CS:0000), then at the next paragraph the data group's
-// initial bytes (.data), with room for .bss and .stack given as the minimum allocation, SS:SP at
-// the data group's top, and one relocation for each word .mzreloc names (the data group's
-// segment, fixed up by DOS at load). Prints the sizes, and writes them to SIZES when given.
-// Usage: mzwrite IN.elf OUT.EXE [SIZES]
+// dos/runtime/dos.ld: the code (.text, CS:0000), at the next paragraph the far constants
+// (.far), then at the next paragraph the data group's initial bytes (.data), with room for .bss and
+// .stack given as the minimum allocation, SS:SP at the data group's top, and one relocation for
+// each word .mzreloc names (the data group's segment, fixed up by DOS at load). Prints the sizes,
+// and writes them to SIZES when given. Usage: mzwrite IN.elf OUT.EXE [SIZES]
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -133,9 +133,12 @@ int writeMz(const std::string& inPath, const std::string& outPath, const std::st
   const Section* stack = elf.find(".stack");
   if (!text || !stack) throw Failure{inPath + " has no .text or no .stack: not linked with dos.ld"};
 
+  const Section* far = elf.find(".far");
   const std::vector<uint8_t> code = elf.contents(*text);
+  const std::vector<uint8_t> farBytes = far ? elf.contents(*far) : std::vector<uint8_t>{};
   const std::vector<uint8_t> initial = data ? elf.contents(*data) : std::vector<uint8_t>{};
-  const uint32_t dataParagraph = (uint32_t(code.size()) + 15) / 16;
+  const uint32_t farParagraph = (uint32_t(code.size()) + 15) / 16;
+  const uint32_t dataParagraph = farParagraph + (uint32_t(farBytes.size()) + 15) / 16;
   const uint32_t groupTop = stack->addr + stack->size;
   if (code.size() > 0x10000) throw Failure{"the code does not fit one 64 KB segment"};
   if (groupTop > 0x10000) throw Failure{"the data group does not fit 64 KB"};
@@ -176,6 +179,7 @@ int writeMz(const std::string& inPath, const std::string& outPath, const std::st
     put16(out, 0x1C + i * 4 + 2, 0);
   }
   std::copy(code.begin(), code.end(), out.begin() + headerBytes);
+  std::copy(farBytes.begin(), farBytes.end(), out.begin() + headerBytes + farParagraph * 16);
   std::copy(initial.begin(), initial.end(), out.begin() + headerBytes + dataParagraph * 16);
 
   std::ofstream file(outPath, std::ios::binary | std::ios::trunc);
@@ -187,12 +191,12 @@ int writeMz(const std::string& inPath, const std::string& outPath, const std::st
   std::string name = outPath.substr(outPath.find_last_of('/') + 1);
   char line[256];
   std::snprintf(line, sizeof line,
-                "%s: code %s bytes, data group %s bytes (constants and data %s, bss %s, stack %s), "
-                "file %s bytes\n",
+                "%s: code %s bytes, far constants %s bytes, data group %s bytes (constants and "
+                "data %s, bss %s, stack %s), file %s bytes\n",
                 name.c_str(), withCommas(uint32_t(code.size())).c_str(),
-                withCommas(groupTop).c_str(), withCommas(uint32_t(initial.size())).c_str(),
-                withCommas(bssBytes).c_str(), withCommas(stack->size).c_str(),
-                withCommas(fileBytes).c_str());
+                withCommas(uint32_t(farBytes.size())).c_str(), withCommas(groupTop).c_str(),
+                withCommas(uint32_t(initial.size())).c_str(), withCommas(bssBytes).c_str(),
+                withCommas(stack->size).c_str(), withCommas(fileBytes).c_str());
   std::fputs(line, stdout);
   if (!sizesPath.empty()) {
     std::ofstream sizes(sizesPath, std::ios::trunc);

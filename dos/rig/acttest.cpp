@@ -86,7 +86,7 @@ extern "C" void acttestActivate() {
   for (uint16_t i = 0; i < kTextBytes; ++i) resident.text[i] = dos::peek(0xB800, i);
   asm volatile("sti");
   video(0x0013);
-  for (uint16_t i = 0; i < 64000; ++i) dos::poke(0xA000, i, uint8_t(resident.activations + 40));
+  dos::fill(0xA000, 0, uint8_t(resident.activations + 40), 64000);
   dos::Regs key;
   key.ax = 0x0000;
   dos::interrupt<0x16>(key);

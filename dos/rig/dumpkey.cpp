@@ -1,10 +1,11 @@
-// DUMPKEY [/K:HHHH] [/P] N… : stays resident and counts the program waits for a key: calls of
+// DUMPKEY [/K:HHHH] [/P | /N] N… : stays resident and counts the program waits for a key: calls of
 // BIOS keyboard read (INT 16h function 00h or 10h) that find the keyboard buffer empty. At
 // each wait numbered N (up to eight of them, counted from the start of DUMPKEY) it writes
 // DUMPn.DMP into the directory that was current when DUMPKEY started, in vornapc's dump
 // format, and then presses a key (puts it into the BIOS buffer, so the read returns it): Space
 // unless /K: gives one as scan code and character (/K:1C0D is Enter). /P presses it at every
-// wait, with or without a dump (then no N is needed). The file is written
+// wait, with or without a dump (then no N is needed); /N presses none (keys then come from
+// elsewhere: the keyboard, through the X server). The file is written
 // with DOS calls from inside INT 16h: sound for DOSBox's DOS, which a test runs it on, not
 // for a DOS whose keyboard reads may be inside DOS itself.
 #include "dos/rig/args.h"
@@ -23,6 +24,7 @@ struct Resident {
   uint32_t waits = 0;
   uint16_t key = 0x3920;  // Space
   bool pressAtEveryWait = false;
+  bool pressNone = false;
   char path[80] = {};  // "X:\DIR\", then the file's name is put behind it
   uint8_t pathLength = 0;
   uint8_t dac[768] = {};
@@ -108,7 +110,7 @@ extern "C" int dumpkeyKeyboardCall(dos::HookFrame& f) {
   for (int i = 0; i < resident.dumps; ++i) {
     if (resident.dumpAt[i] == resident.waits) {
       writeDump(resident.waits);
-      pressKey(resident.key);
+      if (!resident.pressNone) pressKey(resident.key);
       pressed = true;
     }
   }
@@ -129,9 +131,13 @@ extern "C" int dosMain(uint16_t psp) {
       resident.pressAtEveryWait = true;
       continue;
     }
+    if (word[0] == '/' && (word[1] == 'N' || word[1] == 'n') && word[2] == 0) {
+      resident.pressNone = true;
+      continue;
+    }
     if (!rig::parseDecimal(word, n) || n == 0 || resident.dumps == kMaxDumps) {
       dos::printString(
-          "usage: DUMPKEY [/K:HHHH] [/P] N...   (a dump at the Nth wait for a key, "
+          "usage: DUMPKEY [/K:HHHH] [/P | /N] N...   (a dump at the Nth wait for a key, "
           "up to 8)\r\n$");
       return 2;
     }
@@ -139,7 +145,7 @@ extern "C" int dosMain(uint16_t psp) {
   }
   if (resident.dumps == 0 && !resident.pressAtEveryWait) {
     dos::printString(
-        "usage: DUMPKEY [/K:HHHH] [/P] N...   (a dump at the Nth wait for a key, "
+        "usage: DUMPKEY [/K:HHHH] [/P | /N] N...   (a dump at the Nth wait for a key, "
         "up to 8)\r\n$");
     return 2;
   }

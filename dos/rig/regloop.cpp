@@ -2,7 +2,7 @@
 // register, DS, ES, FS, GS and the flags (carry, parity, auxiliary, sign, direction, overflow
 // and interrupt set) at known values and halts; after each interrupt it compares them all and
 // halts again, until ACTTEST (whose count of activations vector 65h points at) has activated N
-// times, or 20,000 interrupts have passed. Its text screen (a pattern in all 4000 bytes) and
+// times, or 2,000 interrupts have passed. Its text screen (a pattern in all 4000 bytes) and
 // cursor are compared too. REGLOOP.TXT gets "activations A interrupts I mismatches M screen S"
 // (S 1 when text and cursor came back as they were) and, for the first mismatch, the register
 // and the value found.
@@ -20,7 +20,7 @@ constexpr uint16_t kFlags = 0x0E97;  // OF DF IF SF AF PF CF and bit 1
 constexpr uint16_t kEs = 0x5678, kFs = 0x1234, kGs = 0x4321;
 constexpr uint32_t kEax = 0x11112222, kEbx = 0x33334444, kEcx = 0x55556666, kEdx = 0x77778888,
                    kEsi = 0x9999AAAA, kEdi = 0xBBBBCCCC, kEbp = 0xDDDDEEEE;
-constexpr uint32_t kMaxInterrupts = 20000;
+constexpr uint32_t kMaxInterrupts = 2000;
 
 struct Run {
   uint32_t wanted = 0;

@@ -1,9 +1,15 @@
 // RIGTEST: proves the DOS toolchain and the test rig (tests/dos/rig_test.cpp runs it in
 // DOSBox). It writes RIGTEST.TXT with what the runtime did (a static constructor, zeroed bss,
-// 64-bit division, an overlapping move, the time of day twice, the keys it read), draws a
+// 64-bit division, an overlapping move, two far constants read through FS, the heap, the time
+// of day twice, the keys it read), draws a
 // pattern in mode 13h and waits for a key, writes a text screen and waits again; the dumps
 // DUMPKEY takes at those waits show both screens.
 // RIGTEST PIT instead writes the largest count timer channel 0 shows over two ticks.
+#include <array>
+#include <new>
+#include <string>
+
+#include "dos/runtime/far.h"
 #include "dos/runtime/services.h"
 
 namespace {
@@ -44,6 +50,21 @@ struct Report {
       text[length++] = "0123456789ABCDEF"[(n >> shift) & 15];
   }
 };
+
+// Far constants, larger together than a segment with the data group: read through FS.
+constexpr std::array<uint8_t, 40000> largeTable() {
+  std::array<uint8_t, 40000> t{};
+  for (uint32_t i = 0; i < t.size(); ++i) t[i] = uint8_t(i * 7);
+  return t;
+}
+[[VPC_DOS_FAR_CONSTANT(rigLarge)]] constexpr std::array<uint8_t, 40000> kFarLarge = largeTable();
+[[VPC_DOS_FAR_CONSTANT(rigText)]] constexpr char kFarText[] = "far text";
+
+uint8_t readFar(const void* constant, uint16_t index) {
+  const dos::SegmentOffset at = dos::whereIs(constant);
+  asm volatile("movw %0, %%fs" : : "r"(at.segment));
+  return *reinterpret_cast<volatile __seg_fs uint8_t*>(uint16_t(at.offset + index));
+}
 
 uint32_t timeOfDay() {
   dos::Regs r;
@@ -144,6 +165,30 @@ extern "C" int dosMain(uint16_t psp) {
   __builtin_memmove(moved + 2, moved, 5);
   report.add(" move ");
   report.add(moved);
+  report.add(" far ");
+  for (uint16_t i = 0; i < sizeof kFarText - 1; ++i) {
+    const char c[2] = {char(readFar(kFarText, i)), 0};
+    report.add(c);
+  }
+  report.add(" ");
+  report.addHex(uint16_t(readFar(kFarLarge.data(), 1) << 8 | readFar(kFarLarge.data(), 39999)));
+  report.add(dos::whereIs(kFarText).segment < dos::dataSegment() ? " below" : " ABOVE");
+  // The heap: a string grown through several blocks, and two freed neighbours merged into
+  // one that a larger request gets again.
+  std::string grown(4, 'h');
+  for (char c = '0'; c <= '9'; ++c) grown.append(30, c);
+  report.add(" heap ");
+  report.addNumber(grown.size());
+  const char ends[3] = {grown[3], grown[303], 0};
+  report.add(" ");
+  report.add(ends);
+  void* first = ::operator new(1000);
+  void* second = ::operator new(1000);
+  ::operator delete(first);
+  ::operator delete(second);
+  void* both = ::operator new(2000);
+  report.add(both == first ? " merged" : " NOT merged");
+  ::operator delete(both);
   report.add(" time ");
   report.addNumber(timeOfDay());
   report.add(" ");

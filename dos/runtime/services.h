@@ -47,6 +47,14 @@ inline void poke(uint16_t segment, uint16_t offset, uint8_t value) {
                : "r"(segment), "b"(uint32_t{offset}), "q"(value)
                : "memory");
 }
+// `count` bytes of `value` from segment:offset on (string store through ES).
+inline void fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
+  uint32_t di = offset, cx = count;
+  asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep stosb %%al, %%es:(%%di)\n\tpopw %%es"
+               : "+D"(di), "+c"(cx)
+               : "r"(segment), "a"(value)
+               : "memory");
+}
 inline uint16_t peek16(uint16_t segment, uint16_t offset) {
   return uint16_t(peek(segment, offset) | (peek(segment, uint16_t(offset + 1)) << 8));
 }

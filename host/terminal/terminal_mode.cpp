@@ -26,10 +26,7 @@ struct TerminalState {
   bool active = false;
   bool atexitInstalled = false;
   termios original{};
-  int wakeRead = -1;
-  int wakeWrite = -1;
-  volatile sig_atomic_t stop = 0;
-  volatile sig_atomic_t stopSignal = 0;
+  volatile sig_atomic_t gone = 0;  // the terminal went away
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t restored = 1;
@@ -41,8 +38,7 @@ struct TerminalState {
 };
 TerminalState state;
 
-constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void writeAll(const char* bytes, size_t n) {
   while (n > 0) {
@@ -92,29 +88,9 @@ void restoreTerminal() {
   releaseStderr();
 }
 
-void wake() {
-  if (state.wakeWrite < 0) return;
-  const int saved = errno;
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t ignored = ::write(state.wakeWrite, &byte, 1);
-  errno = saved;
-}
-
 void raiseAsBefore(int sig) {
   sigaction(sig, &state.previous[size_t(sig)], nullptr);
   raise(sig);
-}
-
-void onStopSignal(int sig) {
-  if (state.stop) {
-    // Asked twice: the run did not come back to end itself, so end it here.
-    restoreTerminal();
-    raiseAsBefore(sig);
-    _exit(128 + sig);
-  }
-  state.stop = 1;
-  state.stopSignal = sig;
-  wake();
 }
 
 void onCrashSignal(int sig) {
@@ -124,7 +100,7 @@ void onCrashSignal(int sig) {
 
 void onResize(int) {
   state.resized = 1;
-  wake();
+  StopSignals::wake();
 }
 
 void onSuspend(int) {
@@ -140,12 +116,12 @@ void onSuspend(int) {
   sigemptyset(&again.sa_mask);
   sigaction(SIGTSTP, &again, nullptr);
   state.continued = 1;
-  wake();
+  StopSignals::wake();
 }
 
 void onContinue(int) {
   state.continued = 1;
-  wake();
+  StopSignals::wake();
 }
 
 void install(int sig, void (*handler)(int), int flags) {
@@ -193,18 +169,11 @@ TerminalMode::TerminalMode() {
     throw std::runtime_error(std::string("cannot read the terminal's settings: ") +
                              std::strerror(errno));
   }
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) {
-    throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
-  }
-  state.wakeRead = pipeEnds[0];
-  state.wakeWrite = pipeEnds[1];
-  state.stop = 0;
-  state.stopSignal = 0;
+  stopSignals_.emplace(restoreTerminal);
+  state.gone = 0;
   state.resized = 0;
   state.continued = 0;
   state.active = true;
-  for (int sig : kStopSignals) install(sig, onStopSignal, 0);
   for (int sig : kCrashSignals) install(sig, onCrashSignal, SA_RESETHAND | SA_NODEFER);
   install(SIGWINCH, onResize, SA_RESTART);
   install(SIGTSTP, onSuspend, SA_RESTART);
@@ -218,12 +187,8 @@ TerminalMode::TerminalMode() {
 
 TerminalMode::~TerminalMode() {
   restoreTerminal();
-  for (int sig : kStopSignals) uninstall(sig);
   for (int sig : kCrashSignals) uninstall(sig);
   for (int sig : kOtherSignals) uninstall(sig);
-  close(state.wakeRead);
-  close(state.wakeWrite);
-  state.wakeRead = state.wakeWrite = -1;
   state.active = false;
 }
 
@@ -253,16 +218,14 @@ std::optional<TerminalSize> TerminalMode::cellPixels() const {
 }
 
 int TerminalMode::wakeDescriptor() const {
-  return state.wakeRead;
+  return stopSignals_->wakeDescriptor();
 }
 
 TerminalEvents TerminalMode::takeEvents() {
-  char drain[64];
-  while (::read(state.wakeRead, drain, sizeof drain) > 0) {
-  }
+  stopSignals_->drain();
   TerminalEvents events;
-  events.stop = state.stop;
-  events.signal = state.stopSignal;
+  events.signal = StopSignals::received();
+  events.stop = state.gone || events.signal != 0;
   events.resized = state.resized;
   events.continued = state.continued;
   state.resized = 0;
@@ -282,7 +245,7 @@ void TerminalMode::write(std::string_view bytes) {
       continue;
     }
     if (done <= 0) {
-      state.stop = 1;  // the terminal is gone
+      state.gone = 1;
       return;
     }
     p += done;

@@ -1,19 +1,20 @@
 #pragma once
 // The terminal while vornapc runs in it: raw keys without echo, the alternate screen, no
-// cursor of its own. All of it is put back when this object goes, when the process is
-// interrupted, terminated or hung up, when it stops for a suspend, and on a crash signal.
+// cursor of its own. All of it is put back when this object goes, when a stop signal ends the
+// run (host/stop_signals.h), when it stops for a suspend, and on a crash signal.
 // What is written to standard error meanwhile is shown on the normal screen afterwards.
 #include <csignal>
 #include <optional>
 #include <string_view>
 
+#include "host/stop_signals.h"
 #include "host/terminal/picture_cells.h"
 
 namespace host::terminal {
 
 // What signals told since the last look.
 struct TerminalEvents {
-  bool stop = false;       // SIGINT, SIGTERM, SIGHUP, or the terminal went away
+  bool stop = false;       // a stop signal, or the terminal went away
   int signal = 0;          // the signal that asked to stop, 0 when the terminal went away
   bool resized = false;    // SIGWINCH
   bool continued = false;  // back from a suspend: the terminal must be set up again
@@ -39,6 +40,9 @@ class TerminalMode {
   void enter();
   // Sends all of `bytes`; a terminal that is gone counts as a stop.
   void write(std::string_view bytes);
+
+ private:
+  std::optional<StopSignals> stopSignals_;  // its handlers go after the terminal is put back
 };
 
 }  // namespace host::terminal

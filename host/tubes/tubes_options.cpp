@@ -97,9 +97,8 @@ std::array<char, 6> parseRawParameters(const std::string& v) {
 std::optional<unsigned long> parseWindowId(const std::string& text) {
   unsigned long id = 0;
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  if (!(hex ? parseWhole(text.substr(2), id, 16) : parseWhole(text, id)) || id == 0) {
-    return std::nullopt;
-  }
+  // 0 is a number like any other; that no window has it is for the display to say.
+  if (!(hex ? parseWhole(text.substr(2), id, 16) : parseWhole(text, id))) return std::nullopt;
   return id;
 }
 

@@ -17,7 +17,7 @@
 #include "host/render/precise_sleep.h"
 #include "host/render/scaling.h"
 #include "host/render/text_font.h"
-#include "host/tubes/signal_watch.h"
+#include "host/stop_signals.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -31,6 +31,11 @@ std::atomic<bool> gWindowGone{false};
 
 int noteXError(Display*, XErrorEvent* e) {
   if (e->error_code == BadWindow || e->error_code == BadDrawable) gWindowGone = true;
+  return 0;
+}
+
+// A lost connection (the X server ended) is said once, by the run's end, not by Xlib.
+int quietIoError(Display*) {
   return 0;
 }
 
@@ -83,7 +88,11 @@ struct XFrontend::State {
   Visual* visual = nullptr;
   int depth = 0;
   Atom wmDelete = 0;
-  SignalWatch signals;
+  StopSignals signals;
+  // The connection to the X server broke. Xlib's default would exit the process on the spot,
+  // leaving the machine's private drive behind; instead its calls fail from then on and the
+  // run ends through the usual unwinding, which removes the drive.
+  bool displayLost = false;
 
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // the window's picture, row by row
@@ -205,9 +214,15 @@ struct XFrontend::State {
     stampFps();
   }
 
+  void checkDisplay() const {
+    if (displayLost) throw std::runtime_error("the connection to the X server was lost");
+  }
+
   void handleEvents() {
-    if (signals.arrived() || gWindowGone) throw machine::PowerOff{};
-    while (XPending(d) > 0) {
+    if (StopSignals::received() != 0 || gWindowGone) throw machine::PowerOff{};
+    checkDisplay();
+    // XPending first: it is what finds a lost connection; then nothing more is read.
+    while (XPending(d) > 0 && !displayLost) {
       XEvent e{};
       XNextEvent(d, &e);
       switch (e.type) {
@@ -236,6 +251,7 @@ struct XFrontend::State {
           break;
       }
     }
+    checkDisplay();
     if (gWindowGone) throw machine::PowerOff{};
     if (wholeNeeded) {
       drawWhole();
@@ -246,7 +262,7 @@ struct XFrontend::State {
   // Blocks until the X server or a signal has something, or `nanos` pass (-1: no limit).
   void waitForEvents(int64_t nanos) {
     XFlush(d);
-    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signals.descriptor(), POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signals.wakeDescriptor(), POLLIN, 0}};
     if (nanos < 0) {
       ppoll(fds, 2, nullptr, nullptr);
       return;
@@ -284,6 +300,9 @@ XFrontend::XFrontend(const XPlace& place, XOptions options) : s_(std::make_uniqu
                              (place.display ? *place.display : std::string(XDisplayName(nullptr))));
   }
   XSetErrorHandler(noteXError);
+  XSetIOErrorHandler(quietIoError);
+  XSetIOErrorExitHandler(
+      s.d, [](Display*, void* state) { static_cast<State*>(state)->displayLost = true; }, &s);
   const int screen = DefaultScreen(s.d);
   switch (place.kind) {
     case XPlace::Kind::kWindowId:

@@ -12,8 +12,6 @@
 
 namespace machine::dos {
 namespace {
-// An image file is a short header; a larger file is read only as far as a header goes.
-constexpr size_t kImageBytesRead = 64;
 constexpr uint8_t kResidentEnd = 3;
 
 constexpr uint8_t kBreakEnd = 1;
@@ -196,7 +194,7 @@ uint16_t execProgram(DosCore& core, std::string_view path, std::span<const uint8
   if (r.entry->isDirectory) return error::kAccessDenied;
   const UniqueFd fd = openHostFile(r.drive->tree, r.entry->location, O_RDONLY);
   if (!fd) return error::kAccessDenied;
-  std::vector<uint8_t> image(kImageBytesRead);
+  std::vector<uint8_t> image(kProgramFileBytesRead);
   const ssize_t got = ::pread(fd.get(), image.data(), image.size(), 0);
   image.resize(got > 0 ? size_t(got) : 0);
   const auto name = programNameInImage(image);

@@ -39,9 +39,10 @@ uint16_t runProgram(DosCore& core, const ProgramInfo& info, const std::string& p
                     std::span<const uint8_t> tail, bool shrinkToImage = false,
                     const ProgramEnvironment* environment = nullptr);
 
-// INT 21h function 4Bh, AL = 0: reads the image file at `path`, finds the built-in program it
-// names and runs it. 2, 3, 5, 8, or 0Bh (invalid format) for a file that is no image or names
-// no program built into this machine.
+// INT 21h function 4Bh, AL = 0: reads the file at `path` (an image file, or a DOS executable
+// with a signature), finds the built-in program it names and runs it. 2, 3, 5, 8, or 0Bh
+// (invalid format) for a file that names no program built into this machine: any other DOS
+// executable among them.
 // `environmentSegment` 0 passes a copy of the caller's environment.
 uint16_t execProgram(DosCore& core, std::string_view path, std::span<const uint8_t> tail,
                      uint16_t environmentSegment = 0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "machine/dos/errors.h"
+#include "machine/dos/names.h"
 #include "machine/machine.h"
 #include "machine/shell/commands.h"
 #include "machine/shell/dos_calls.h"
@@ -261,8 +262,11 @@ void copyCommand(Shell& s, std::string_view arguments) {
   }
   const bool targetIsDirectory = isDirectory(s, target);
   const bool targetWild = hasWildcards(target);
-  // Several files onto one file name join into it, as DOS does.
-  const bool join = wild && !targetIsDirectory && !targetWild;
+  // Several files onto one file name join into it, as DOS does; onto a device (NUL, PRN)
+  // each goes on its own and counts.
+  const auto targetComponent = dos::parseComponent(namePart(target));
+  const bool targetIsDevice = targetComponent && dos::isDeviceName(*targetComponent);
+  const bool join = wild && !targetIsDirectory && !targetWild && !targetIsDevice;
   unsigned copied = 0;
   bool first = true;
   for (const std::string& name : names) {

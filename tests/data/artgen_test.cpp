@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ struct Result {
 
 class ArtGen : public ::testing::Test {
  protected:
-  ArtGen()
-      : dir(fs::temp_directory_path() / ("vpc-artgen-" + std::to_string(std::random_device{}()))) {
-    fs::create_directories(dir);
-  }
-  ~ArtGen() override { fs::remove_all(dir); }
-
   Result run(const std::string& art) {
     std::ofstream(dir / "art.txt") << art;
     const std::string command = std::string(VPC_BINARY_DIR) + "/tools/artgen cpp " +
@@ -39,7 +34,8 @@ class ArtGen : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path dir;
+  test::TempDir temp;
+  const fs::path& dir = temp.path();
 };
 
 TEST_F(ArtGen, PicturesAndFramesBecomeImagesWithTheirSizes) {

@@ -78,8 +78,8 @@ TEST(Logo, IsATwentyByThirtyImageInItsOwnColours) {
   EXPECT_EQ(at(19, 29), 0);
   // Outlines in 73, the insides of the large letters in 1, and the colours of the diagonal
   // bands; nothing else.
-  const std::set<int> allowed = {0,  1,  73, 27,  28,  29,  35,  36,  92,
-                                 156, 157, 218, 219, 220, 221, 222};
+  const std::set<int> allowed = {0,  1,   73,  27,  28,  29,  35,  36,
+                                 92, 156, 157, 218, 219, 220, 221, 222};
   std::set<int> used;
   for (size_t i = 4; i < logo.size(); ++i) {
     EXPECT_EQ(allowed.count(logo[i]), 1u) << "pixel " << i - 4 << ": " << int(logo[i]);

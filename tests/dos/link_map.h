@@ -45,14 +45,17 @@ inline std::vector<MapEntry> readLinkMap(std::istream& in) {
   return entries;
 }
 
-// The entries of the data group (constants, data, bss, stack) that end past 64 KB, and of
-// the code that do.
+// The entries of the data group (constants, data, bss, stack) that end past 64 KB, of the
+// code that do, and the far constants too large for a segment of their own.
 inline std::vector<MapEntry> pastTheSegment(const std::vector<MapEntry>& entries) {
   std::vector<MapEntry> past;
   for (const MapEntry& e : entries) {
     const bool known = e.outputSection == ".text" || e.outputSection == ".data" ||
                        e.outputSection == ".bss" || e.outputSection == ".stack";
     if (known && e.address + e.size > 0x10000) past.push_back(e);
+    // A far constant gets a segment of its own, whose offsets start below 16.
+    if (e.outputSection == ".far" && e.line.find("(.far.") != std::string::npos && e.size > 0xFFF0)
+      past.push_back(e);
   }
   return past;
 }

@@ -33,7 +33,8 @@ TEST(LinkMap, NoObjectOfAnyDosExecutableLiesPast64KOfItsSegment) {
 }
 
 TEST(LinkMap, TheCheckFindsAnObjectPastTheDataGroupsEnd) {
-  // A map as ld.lld writes it, with a table that ends 16 bytes past 64 KB and a symbol in it.
+  // A map as ld.lld writes it, with a table that ends 16 bytes past 64 KB and a symbol in it,
+  // and a far constant larger than a segment.
   std::istringstream map(
       "     VMA      LMA     Size Align Out     In      Symbol\n"
       "       0        0      100     2 .text\n"
@@ -45,13 +46,17 @@ TEST(LinkMap, TheCheckFindsAnObjectPastTheDataGroupsEnd) {
       "    fff0    100f0       20     4         big.cpp.obj:(.bss.buffer)\n"
       "    fff0    100f0       20     1                 buffer\n"
       "   10010    10110        0    16 .stack\n"
-      "   10010    10110        0     1         __stack_bottom = .\n");
+      "   10010    10110        0     1         __stack_bottom = .\n"
+      "   10000    10110    10008    16 .far\n"
+      "   10000    10110        8    16         art.cpp.obj:(.far.small)\n"
+      "   10008    10118    10000    16         art.cpp.obj:(.far.huge)\n");
   const std::vector<test::MapEntry> past = test::pastTheSegment(test::readLinkMap(map));
-  ASSERT_EQ(past.size(), 4u);
+  ASSERT_EQ(past.size(), 5u);
   EXPECT_EQ(past[0].outputSection, ".bss");
   EXPECT_NE(past[1].line.find("(.bss.buffer)"), std::string::npos);
   EXPECT_NE(past[2].line.find("buffer"), std::string::npos);
   EXPECT_EQ(past[3].outputSection, ".stack") << "a stack that starts past the end";
+  EXPECT_NE(past[4].line.find("(.far.huge)"), std::string::npos) << "a far constant over 64 KB";
 }
 
 }  // namespace

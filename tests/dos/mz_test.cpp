@@ -3,10 +3,15 @@
 // top, and the entry point in the code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include "machine/program_signature.h"
+#include "machine/programs.h"
 
 namespace {
 
@@ -46,6 +51,28 @@ TEST(MzExecutables, HeadersAgreeWithTheFilesAndTheRelocationsFindTheDataGroup) {
       EXPECT_EQ(word(b, header + at), ss)
           << "relocation " << i << " holds the data group's paragraph";
     }
+  }
+  EXPECT_GE(executables, 5);
+}
+
+// Each carries the signature vornapc knows it by, first in its data group (DS:0000, SS in the
+// header), naming it as the build did, and vornapc's reading of the file finds that name.
+TEST(MzExecutables, EachCarriesItsSignatureFirstInItsDataGroup) {
+  int executables = 0;
+  for (const auto& file :
+       std::filesystem::directory_iterator(std::filesystem::path(VPC_BINARY_DIR) / "dos")) {
+    if (file.path().extension() != ".EXE") continue;
+    ++executables;
+    const std::string name = file.path().stem().string();
+    SCOPED_TRACE(name);
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), {}};
+    const size_t at = word(b, 8) * 16u + word(b, 0x0E) * 16u;
+    ASSERT_LE(at + sizeof(machine::ProgramSignature), b.size());
+    const machine::ProgramSignature expected = machine::programSignature(name.c_str());
+    EXPECT_TRUE(std::equal(b.begin() + long(at), b.begin() + long(at + sizeof expected),
+                           reinterpret_cast<const uint8_t*>(&expected)));
+    EXPECT_EQ(machine::programNameInImage(b), name);
   }
   EXPECT_GE(executables, 5);
 }

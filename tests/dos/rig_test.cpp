@@ -1,8 +1,8 @@
 // The DOS toolchain and the test rig in DOSBox: RIGTEST (dos/rig/rigtest.cpp), built with
 // the runtime, reports what its start-up did and draws two screens; TICKPIN, KEYS and DUMPKEY
 // pin the time of day, type ahead and dump the screens at the waits for a key; PITFAST speeds
-// the timer; the watchdog ends a run that hangs; keys typed through the X server reach the
-// program through the keyboard interrupt.
+// the timer; RESETJMP shows what DOSBox makes of a reboot; the watchdog ends a run that hangs; keys
+// typed through the X server reach the program through the keyboard interrupt.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
 
@@ -51,11 +51,12 @@ TEST(RigInDosbox, TheRuntimeStartsRightAndTheHelpersPinTypeAndDump) {
   expectRan(test::runDosbox({rig.c, {}, {"TICKPIN 12345", "DUMPKEY 1 2", "KEYS x", "RIGTEST"}},
                             rig.scratch));
   // The static constructor, the cleared bss, 64-bit division (0x123456789ABCDEF0 by
-  // 1000003), an overlapping move, the pinned time of day twice; the key typed ahead, then
-  // DUMPKEY's Space at each of the two waits.
+  // 1000003), an overlapping move, the far constants (bytes 1 and 39999 of i × 7, the
+  // text, below the data group), the heap (a grown string, freed neighbours merged), the pinned
+  // time of day twice; the key typed ahead, then DUMPKEY's Space at each of the two waits.
   EXPECT_EQ(rig.read("RIGTEST.TXT"),
             "constructor 1234 bss zero division 1311764532170 193810 move ababcdeh "
-            "time 12345 12345 keys 2D78 3920 3920\r\n");
+            "far far text 07B9 below heap 304 h9 merged time 12345 12345 keys 2D78 3920 3920\r\n");
 
   const std::string graphics = rig.read("DUMP1.DMP");
   ASSERT_EQ(graphics.size(), kDumpBytes);
@@ -107,6 +108,20 @@ TEST(RigInDosbox, TheWatchdogEndsARunThatWaitsForever) {
   EXPECT_TRUE(result.timedOut);
   EXPECT_NE(rig.read("RIGTEST.TXT").find("constructor 1234"), std::string::npos)
       << "it ran as far as its first wait";
+}
+
+// A program's reboot (the far jump to FFFF:0000): a real PC restarts; DOSBox 0.74 says
+// "Reboot requested, quitting now." and ends at once, with nothing after it run. The DOSBox
+// runs of SETVORNA and INSTALL that answer their reboot question with Y expect just this.
+TEST(RigInDosbox, TheResetJumpEndsDosboxAsItsReboot) {
+  Rig rig;
+  fs::copy_file(test::dosExecutable("RESETJMP.EXE"), rig.c / "RESETJMP.EXE");
+  const test::DosboxResult result = test::runDosbox(
+      {rig.c, {}, {"RESETJMP > JUMPED.TXT", "ECHO after > AFTER.TXT"}}, rig.scratch);
+  expectRan(result);
+  EXPECT_NE(result.log.find("Reboot requested, quitting now."), std::string::npos) << result.log;
+  EXPECT_EQ(rig.read("JUMPED.TXT"), "jumping to FFFF:0000\r\n");
+  EXPECT_FALSE(fs::exists(rig.c / "AFTER.TXT")) << "DOSBox went on after the reboot";
 }
 
 TEST(RigInDosbox, KeysTypedThroughTheXServerReachTheProgram) {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "tests/host/temp_dir.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "host/command/cli.h"
 #include "machine/programs.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/png.h"
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/machine.h"
 
 namespace {

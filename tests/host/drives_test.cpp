@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "host/command/cli.h"
-#include "package/package.h"
 #include "machine/programs.h"
-#include "temp_dir.h"
+#include "package/package.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 
 #include "host/command/frontends.h"
 #include "host/gif/recording_frontend.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 // Under the sanitizers: SDL, tried here for a window, opens a D-Bus connection that libdbus
 // keeps for itself after SDL has quit; that is not our leak.

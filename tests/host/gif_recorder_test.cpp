@@ -10,6 +10,7 @@
 #include "gif_reader.h"
 #include "host/render/palette.h"
 #include "machine/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -23,14 +24,11 @@ uint64_t seconds(double s) {
 class GifRecorderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file = fs::temp_directory_path() /
-           ("vpc_gif_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif");
+    file = dir / "recording.gif";
     m.memory().write8(machine::bda::kVideoMode, 0x13);
     for (int i = 0; i < 256; ++i)
       m.vga().setDacEntry(uint8_t(i), uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4));
   }
-  void TearDown() override { fs::remove(file); }
   uint8_t* screen() { return m.memory().at(machine::addr::kScreen); }
   std::vector<uint8_t> screenRgb() {
     const host::render::RgbPalette p = host::render::rgbPalette(m.vga().dac());
@@ -43,6 +41,7 @@ class GifRecorderTest : public ::testing::Test {
     return rgb;
   }
 
+  test::TempDir dir;
   fs::path file;
   machine::Machine m;
 };

@@ -9,7 +9,7 @@
 #include "gif_reader.h"
 #include "host/command/cli.h"
 #include "host/png.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

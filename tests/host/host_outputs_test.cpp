@@ -20,8 +20,8 @@
 #include "host/host_files.h"
 #include "host/png.h"
 #include "host/script_runner.h"
-#include "temp_dir.h"
 #include "tests/support/small_tmpfs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "host/script.h"
 #include "machine/clock.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 using host::CommandKind;

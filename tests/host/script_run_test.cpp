@@ -12,9 +12,9 @@
 #include "host/headless.h"
 #include "host/script.h"
 #include "host/session.h"
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/machine.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 using machine::Machine;

@@ -9,7 +9,7 @@
 #include "frontend_process.h"
 #include "host/png.h"
 #include "host/render/scaling.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "x_test_server.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -105,6 +105,13 @@ class VornapcWindow : public ::testing::Test {
     EXPECT_EQ(vornapc->waitFor(10s), std::optional<int>(0)) << work.read("log.txt");
   }
 
+  // A window manager has taken the root window's substructure (only one client can).
+  bool windowManagerRuns() {
+    XWindowAttributes root{};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+    return (root.all_event_masks & SubstructureRedirectMask) != 0;
+  }
+
   // Compares every window pixel with what the snap gives, scaled as `look` scales it (black
   // outside the picture). Returns the window pixels that differ, except those that picture
   // pixels inside `ignore` take part in.
@@ -169,7 +176,7 @@ class VornapcWindow : public ::testing::Test {
   }
 
   // Starts the demo and runs it to its closing notice, which stays on the graphics screen until
-  // a key, and gives the script's snap of it once the window has had a few frames to show it.
+  // a key, and gives the script's snap of it once the window shows it.
   void startOnTheDemoNotice(host::RgbImage& snap) {
     start("wait 2s\nkey Space\nidle\nexpect-mode 13\nsnap " + (work / "snap.png").string() +
               "\nwait 60s\n",
@@ -178,24 +185,34 @@ class VornapcWindow : public ::testing::Test {
         [&] { return std::filesystem::exists(work / "snap.png") || vornapc->waitFor(0ms); }, 60s))
         << work.read("log.txt");
     ASSERT_FALSE(vornapc->waitFor(0ms)) << work.read("log.txt");
-    std::this_thread::sleep_for(500ms);
-    snap = readPng("snap.png");
-    ASSERT_EQ(snap.width, 320);
-    ASSERT_EQ(snap.height, 200);
+    ASSERT_TRUE(test_frontend::eventually(
+        [&] {
+          snap = readPng("snap.png");  // once written in full
+          return snap.width == 320 && snap.height == 200;
+        },
+        10s));
+    expectWindowShows(snap, "at the notice");
   }
 
-  // Within a few seconds the window shows `snap` exactly (scaled, black around it).
-  void expectWindowShows(const host::RgbImage& snap, const std::string& after) {
+  // Within a few seconds the window shows `snap` exactly (scaled, black around it), in two
+  // looks in a row at the same size: a window still changing size or picture is not yet done.
+  void expectWindowShows(const host::RgbImage& snap, const std::string& after,
+                         host::render::PixelRect ignore = {}) {
     std::optional<Shot> shot;
+    int sameLooks = 0, lastWidth = 0, lastHeight = 0;
     EXPECT_TRUE(test_frontend::eventually(
         [&] {
-          std::this_thread::sleep_for(200ms);
           shot = capture();
-          return shot && differences(*shot, snap, {}) == 0;
+          const bool shows = shot && differences(*shot, snap, ignore) == 0;
+          sameLooks = shows && shot->width == lastWidth && shot->height == lastHeight
+                          ? sameLooks + 1
+                          : (shows ? 1 : 0);
+          if (shot) lastWidth = shot->width, lastHeight = shot->height;
+          return sameLooks >= 2;
         },
         10s))
         << after << ": " << (shot ? shot->width : 0) << "x" << (shot ? shot->height : 0) << ", "
-        << (shot ? differences(*shot, snap, {}) : -1) << " pixels differ";
+        << (shot ? differences(*shot, snap, ignore) : -1) << " pixels differ";
   }
 
   host::RgbImage readPng(const std::string& name) {
@@ -219,9 +236,6 @@ TEST_F(VornapcWindow, TextModeShowsWhatTheSnapShows) {
   ASSERT_TRUE(
       test_frontend::eventually([&] { return std::filesystem::exists(work / "dump.bin"); }, 30s))
       << work.read("log.txt");
-  std::this_thread::sleep_for(500ms);  // a few frames for the window to be shown
-  const auto shot = capture();
-  ASSERT_TRUE(shot);
   const host::RgbImage snap = readPng("snap.png");
   ASSERT_EQ(snap.width, 720);
   ASSERT_EQ(snap.height, 400);
@@ -230,7 +244,7 @@ TEST_F(VornapcWindow, TextModeShowsWhatTheSnapShows) {
   ASSERT_GE(dump.size(), 12u);
   const int row = uint8_t(dump[10]), col = uint8_t(dump[11]);
   const host::render::PixelRect cursorCell{col * 9, row * 16, col * 9 + 9, row * 16 + 16};
-  EXPECT_EQ(differences(*shot, snap, cursorCell), 0);
+  expectWindowShows(snap, "at the prompt", cursorCell);
   // And the snap is no empty screen: the greeting is there.
   int lit = 0;
   for (size_t i = 0; i < snap.rgb.size(); ++i) lit += snap.rgb[i] != 0;
@@ -241,9 +255,6 @@ TEST_F(VornapcWindow, TextModeShowsWhatTheSnapShows) {
 TEST_F(VornapcWindow, GraphicsModeShowsWhatTheSnapShows) {
   host::RgbImage snap;
   ASSERT_NO_FATAL_FAILURE(startOnTheDemoNotice(snap));
-  const auto shot = capture();
-  ASSERT_TRUE(shot);
-  EXPECT_EQ(differences(*shot, snap, {}), 0);
   // Resized, the window shows the same picture at the largest 4:3 size, centred.
   XMoveResizeWindow(display, window, 0, 0, 1000, 700);  // all of it on the screen, to be read
   XSync(display, False);
@@ -279,7 +290,7 @@ TEST_F(VornapcWindow, UnderTwmAltEnterAndAWindowManagerRestartKeepThePicture) {
   const std::vector<std::string> twmCommand = {"twm", "-f", (work / "twmrc").string()};
   std::optional<ChildProcess> twm;
   twm.emplace(twmCommand, std::vector<std::string>{"DISPLAY=" + xvfb.display()});
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(test_frontend::eventually([&] { return windowManagerRuns(); }, 10s));
   host::RgbImage snap;
   ASSERT_NO_FATAL_FAILURE(startOnTheDemoNotice(snap));
   ASSERT_TRUE(capture());
@@ -293,7 +304,7 @@ TEST_F(VornapcWindow, UnderTwmAltEnterAndAWindowManagerRestartKeepThePicture) {
     twm->waitFor(5s);
     twm.reset();
     twm.emplace(twmCommand, std::vector<std::string>{"DISPLAY=" + xvfb.display()});
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(test_frontend::eventually([&] { return windowManagerRuns(); }, 10s));
     ASSERT_FALSE(vornapc->waitFor(0ms)) << "restart " << restart << ": " << work.read("log.txt");
     expectWindowShows(snap, "window manager restart " + std::to_string(restart));
     press(XK_Return, {XK_Alt_L});
@@ -309,8 +320,8 @@ TEST_F(VornapcWindow, KeysReachTheGuestAndCtrlF5SavesWhatTheDisplayShows) {
   ASSERT_TRUE(
       test_frontend::eventually([&] { return std::filesystem::exists(work / "dump.bin"); }, 30s))
       << work.read("log.txt");
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(capture());  // finds the window
+  ASSERT_TRUE(test_frontend::eventually([&] { return capture().has_value(); }, 10s))
+      << "the window";
   press(XK_F5, {XK_Control_L});
   std::filesystem::path screenshot;
   ASSERT_TRUE(test_frontend::eventually(
@@ -322,9 +333,14 @@ TEST_F(VornapcWindow, KeysReachTheGuestAndCtrlF5SavesWhatTheDisplayShows) {
       },
       10s))
       << work.read("log.txt");
-  std::this_thread::sleep_for(200ms);  // written in full
-  const host::RgbImage shot = readPng(screenshot.filename().string());
   const host::RgbImage snap = readPng("snap.png");
+  host::RgbImage shot;
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] {
+        shot = readPng(screenshot.filename().string());  // once written in full
+        return shot.width == snap.width && shot.height == snap.height;
+      },
+      10s));
   ASSERT_EQ(shot.width, snap.width);
   ASSERT_EQ(shot.height, snap.height);
   const std::string dump = work.read("dump.bin");

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "frontend_process.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "x_test_server.h"
 
 namespace {

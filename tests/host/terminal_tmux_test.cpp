@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "frontend_process.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tmux_pane.h"
 
 namespace {
@@ -226,7 +226,7 @@ TEST_F(TerminalInTmux, MessagesDuringTheRunAreShownAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndedFromOutside,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGSEGV),
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace

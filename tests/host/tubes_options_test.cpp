@@ -88,7 +88,6 @@ TEST(TubesOptions, RefusesWhatItCannotRunWith) {
       {{"-count", "3"}, "-count 3: use 1, 2 or random"},
       {{"-clear", "yes"}, "-clear yes: use on, off or random"},
       {{"-params", "12345"}, "-params 12345: give exactly six characters"},
-      {{"-window-id", "0"}, "-window-id 0: give the window id"},
       {{"-window-id", "0x"}, "-window-id 0x: give the window id"},
       {{"-window-id", "12g"}, "-window-id 12g: give the window id"},
       {{"-window-id"}, "-window-id needs a value"},
@@ -115,7 +114,9 @@ TEST(TubesOptions, WindowIdsAreDecimalOrHex) {
   EXPECT_EQ(host::tubes::parseWindowId("12345"), std::optional<unsigned long>(12345));
   EXPECT_EQ(host::tubes::parseWindowId("0x1a"), std::optional<unsigned long>(26));
   EXPECT_EQ(host::tubes::parseWindowId("0X1A"), std::optional<unsigned long>(26));
-  for (const char* bad : {"", "0", "0x0", "0x", "-5", "+5", "12a", "0x1g", " 12"}) {
+  EXPECT_EQ(host::tubes::parseWindowId("0"), std::optional<unsigned long>(0));
+  EXPECT_EQ(host::tubes::parseWindowId("0x0"), std::optional<unsigned long>(0));
+  for (const char* bad : {"", "0x", "-5", "+5", "12a", "0x1g", " 12"}) {
     EXPECT_EQ(host::tubes::parseWindowId(bad), std::nullopt) << bad;
   }
 }

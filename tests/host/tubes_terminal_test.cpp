@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "frontend_process.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tmux_pane.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "host/session.h"
 #include "host/tubes/tubes_machine.h"
 #include "still_frame.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "x_test_server.h"
 
 namespace {
@@ -263,6 +263,40 @@ TEST_F(TubesWindow, AWindowThatIsNotThereIsReported) {
   start({"-window-id", "0x7fffffe"});
   EXPECT_EQ(tubes->waitFor(20s), std::optional<int>(1));
   EXPECT_NE(work.read("log.txt").find("vornatubes: there is no window 0x7fffffe"),
+            std::string::npos)
+      << work.read("log.txt");
+}
+
+// An X server that dies under it ends the run with status 1 and takes the machine's private
+// drive with it (Xlib's default would have exited on the spot and left it in $TMPDIR).
+TEST_F(TubesWindow, AnXServerThatDiesLeavesNothingBehind) {
+  start({"-root"});
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] {
+        for (const auto& e : std::filesystem::directory_iterator(work.path())) {
+          if (e.path().filename().string().rfind("vornatubes-", 0) == 0) return true;
+        }
+        return false;
+      },
+      10s));
+  std::this_thread::sleep_for(500ms);  // drawing by now
+  XCloseDisplay(display);
+  display = nullptr;
+  xvfb.killNow();
+  EXPECT_EQ(tubes->waitFor(10s), std::optional<int>(1)) << work.read("log.txt");
+  EXPECT_NE(work.read("log.txt").find("the connection to the X server was lost"),
+            std::string::npos)
+      << work.read("log.txt");
+  for (const auto& e : std::filesystem::directory_iterator(work.path())) {
+    EXPECT_EQ(e.path().filename(), "log.txt");
+  }
+}
+
+// 0 is a window id the options take; the display says that no window has it.
+TEST_F(TubesWindow, WindowZeroIsTakenAndReportedAsNoWindow) {
+  start({"-window-id", "0"});
+  EXPECT_EQ(tubes->waitFor(20s), std::optional<int>(1));
+  EXPECT_NE(work.read("log.txt").find("vornatubes: there is no window 0x0 on this display"),
             std::string::npos)
       << work.read("log.txt");
 }

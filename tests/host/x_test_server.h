@@ -33,6 +33,12 @@ class Xvfb {
     if (!number.empty()) display_ = ":" + number;
   }
   const std::string& display() const { return display_; }
+  // The server dies at once, as one that crashed.
+  void killNow() {
+    if (!server_) return;
+    ::kill(server_->pid(), SIGKILL);
+    server_->waitFor(std::chrono::seconds(5));
+  }
 
  private:
   std::optional<test_frontend::ChildProcess> server_;

@@ -17,9 +17,9 @@
 #include "kit/panels.h"
 #include "kit/program.h"
 #include "kit/text.h"
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/programs.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_program.h"
 
 namespace install_test {

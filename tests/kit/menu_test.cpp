@@ -23,7 +23,7 @@ class MenuTest : public ProgramTest {
     for (int i = 0; i < n; ++i) addMenuItem(p(), texts[i], int16_t(20 * i), 10);
   }
   void keys(const std::vector<uint8_t>& scanCodes) {
-    for (uint8_t s : scanCodes) t.keys.add(s);
+    for (uint8_t s : scanCodes) t.keys.key(s);
   }
   int16_t run(int16_t start, int16_t rowStep = 1, int16_t colStep = 1) {
     return runMenu(p(), start, normal.slots, highlight.slots, rowStep, colStep);
@@ -117,17 +117,17 @@ TEST_F(MenuTest, ListHoldsTwentyItemsAndCentredItemsAreMeasured) {
 }
 
 // Records whether the notice is on the Screen when the key is awaited.
-struct NoticeWatcher : test::KeyFeeder {
+struct NoticeWatcher : test::Typist {
   void onKeyWait(machine::Machine& m) override {
     for (uint16_t i = 0; i < 320 * 8; ++i) inkSeen = inkSeen || m.memory().read8({0xA000, i}) != 0;
-    KeyFeeder::onKeyWait(m);
+    Typist::onKeyWait(m);
   }
   bool inkSeen = false;
 };
 
 TEST_F(MenuTest, EmptyListShowsTheNoticeWaitsForAKeyAndEndsTheProgram) {
   NoticeWatcher watcher;
-  watcher.add(kScanSpace);
+  watcher.key(kScanSpace);
   t.m.setHost(&watcher);
   bool ended = false;
   try {

@@ -126,7 +126,7 @@ TEST_F(KitTest, DissolveBringsTheWholeImageOntoTheScreenAndNothingElse) {
 // The 25 passes take machine time, and a host that shows the screen at its deadlines sees the
 // picture half dissolved in between.
 TEST_F(KitTest, DissolveTakesAFifthOfASecondAndShowsItsPasses) {
-  struct Viewer : test::KeyFeeder {
+  struct Viewer : test::Typist {
     std::vector<int> shownPixels;  // the image's pixels on the Screen at each deadline
     void onDeadline(machine::Machine& m) override {
       const uint8_t* screen = m.memory().at(kScreen);

@@ -9,6 +9,8 @@
 #include "kit/arith.h"
 #include "machine/dos/dos.h"
 #include "platform/services.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -64,14 +66,11 @@ TEST(Text, AHaystackWithoutTerminatorIsSearchedOnlyInItsFirst1000Bytes) {
 class TextFile : public ::testing::Test {
  protected:
   TextFile()
-      : dir(fs::temp_directory_path() / ("vpc-kit-" + std::to_string(std::random_device{}()))),
-        made(fs::create_directories(dir)),
-        t(0x1000, test::virtualClock(), [this](machine::Dos& dos) {
+      : t(0x1000, test::virtualClock(), [this](machine::Dos& dos) {
           machine::DriveConfig drive;
           drive.hostDirectory = dir;
           dos.addDrive(drive);
         }) {}
-  ~TextFile() override { fs::remove_all(dir); }
 
   uint16_t open(const std::string& contents) {
     std::ofstream(dir / "LINES.TXT", std::ios::binary) << contents;
@@ -88,8 +87,8 @@ class TextFile : public ::testing::Test {
     return {std::string(buffer, size_t(std::max<int16_t>(n, 0))), n};
   }
 
-  fs::path dir;
-  bool made;
+  test::TempDir temp;
+  const fs::path& dir = temp.path();
   test::TestProgram<platform::Process> t;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/keyboard_layout.h"
 #include "machine/machine.h"
 #include "tests/support/test_machine.h"

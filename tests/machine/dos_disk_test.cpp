@@ -50,7 +50,7 @@ TEST(DosDisk, FreeClustersFollowTheOverrideAndSaturateAtSixtyFiveThousand) {
 TEST(DosDisk, FreeClustersComeFromTheHostsFreeSpaceInThirtyTwoKibClusters) {
   DosMachine pc;
   struct statvfs vfs {};
-  ASSERT_EQ(::statvfs(pc.cDir.path.c_str(), &vfs), 0);
+  ASSERT_EQ(::statvfs(pc.cDir.path().c_str(), &vfs), 0);
   const uint64_t clusters = uint64_t(vfs.f_bavail) * vfs.f_frsize / 32768;
   const uint16_t expected = uint16_t(std::min<uint64_t>(clusters, 65535));
   const Regs r = freeSpace(pc, 0);  // the default drive
@@ -87,7 +87,7 @@ TEST(DosDisk, SectorZeroHoldsABootSectorMatchingTheFreeSpaceReport) {
 TEST(DosDisk, AbsoluteReadFailsForDrivesThatAreNotThereOrNotReadableBySector) {
   DosMachine pc;
   TempDir net;
-  pc.addDrive('E', net.path, false, /*sectorReadable=*/false);
+  pc.addDrive('E', net.path(), false, /*sectorReadable=*/false);
   EXPECT_TRUE(absoluteRead(pc, 3, 0, 1).carry()) << "D: does not exist";
   const Regs e = absoluteRead(pc, 4, 0, 1);
   EXPECT_TRUE(e.carry());

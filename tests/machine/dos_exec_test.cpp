@@ -82,7 +82,7 @@ struct ExecTest : ::testing::Test {
     add("HUGE", 0xA000, [record](ProgramLaunch& l) { record(l); });
     for (const char* name : {"TAIL", "RETURNS", "RESIDENT", "OPENS", "PARENT", "HUGE"}) {
       const auto image = machine::programImageFile(name);
-      writeHostFile(pc.cDir.path / (std::string(name) + ".EXE"),
+      writeHostFile(pc.cDir.path() / (std::string(name) + ".EXE"),
                     std::string(image.begin(), image.end()));
     }
   }
@@ -196,10 +196,10 @@ TEST_F(ExecTest, AProgramHoldingAllMemoryCannotRunAnother) {
 
 TEST_F(ExecTest, ImageFilesThatNameNoBuiltInProgramAreRefused) {
   const auto unknown = machine::programImageFile("NOSUCH");
-  writeHostFile(pc.cDir.path / "UNKNOWN.EXE", std::string(unknown.begin(), unknown.end()));
-  writeHostFile(pc.cDir.path / "DAMAGED.EXE", "MZ\x90\x00 not an image of this machine");
-  writeHostFile(pc.cDir.path / "EMPTY.EXE", "");
-  fs::create_directory(pc.cDir.path / "DIR.EXE");
+  writeHostFile(pc.cDir.path() / "UNKNOWN.EXE", std::string(unknown.begin(), unknown.end()));
+  writeHostFile(pc.cDir.path() / "DAMAGED.EXE", "MZ\x90\x00 not an image of this machine");
+  writeHostFile(pc.cDir.path() / "EMPTY.EXE", "");
+  fs::create_directory(pc.cDir.path() / "DIR.EXE");
   struct Case {
     const char* path;
     uint16_t error;

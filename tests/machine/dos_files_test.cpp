@@ -28,13 +28,13 @@ TEST(DosFiles, CreateWriteSeekReadAndCloseGoToAnUpperCaseHostFile) {
   EXPECT_EQ(pc.seek(h, 1, 1).ax, 6) << "from the current position";
   EXPECT_FALSE(pc.close(h).carry());
   EXPECT_EQ(DosMachine::err(pc.close(h)), 6) << "a closed handle is invalid";
-  EXPECT_EQ(readHostFile(pc.cDir.path / "NEW.TXT"), "hello world");
-  EXPECT_FALSE(fs::exists(pc.cDir.path / "new.txt"));
+  EXPECT_EQ(readHostFile(pc.cDir.path() / "NEW.TXT"), "hello world");
+  EXPECT_FALSE(fs::exists(pc.cDir.path() / "new.txt"));
 }
 
 TEST(DosFiles, LookupIgnoresCaseAndCreateTruncatesTheFileThatIsThere) {
   DosMachine pc;
-  writeHostFile(pc.cDir.path / "readme.txt", "old text");
+  writeHostFile(pc.cDir.path() / "readme.txt", "old text");
   const Regs opened = pc.open("ReadMe.TxT", 0);
   ASSERT_FALSE(opened.carry());
   EXPECT_EQ(pc.readAll(opened.ax, 100), "old text");
@@ -43,8 +43,8 @@ TEST(DosFiles, LookupIgnoresCaseAndCreateTruncatesTheFileThatIsThere) {
   ASSERT_FALSE(created.carry());
   pc.write(created.ax, "new");
   pc.close(created.ax);
-  EXPECT_EQ(readHostFile(pc.cDir.path / "readme.txt"), "new");
-  EXPECT_FALSE(fs::exists(pc.cDir.path / "README.TXT")) << "no second file beside it";
+  EXPECT_EQ(readHostFile(pc.cDir.path() / "readme.txt"), "new");
+  EXPECT_FALSE(fs::exists(pc.cDir.path() / "README.TXT")) << "no second file beside it";
 }
 
 TEST(DosFiles, OverlongNamesAreCutToEightDotThreeAsDosCutsThem) {
@@ -52,14 +52,14 @@ TEST(DosFiles, OverlongNamesAreCutToEightDotThreeAsDosCutsThem) {
   const Regs created = pc.create("VERYLONGFILENAME.TEXT");
   ASSERT_FALSE(created.carry());
   pc.close(created.ax);
-  EXPECT_TRUE(fs::exists(pc.cDir.path / "VERYLONG.TEX"));
+  EXPECT_TRUE(fs::exists(pc.cDir.path() / "VERYLONG.TEX"));
   EXPECT_FALSE(pc.open("verylongXYZ.tex", 0).carry()) << "the same cut name";
 }
 
 TEST(DosFiles, SeekUsesThirtyTwoBitPositions) {
   DosMachine pc;
-  writeHostFile(pc.cDir.path / "BIG.DAT", "");
-  fs::resize_file(pc.cDir.path / "BIG.DAT", 70000);
+  writeHostFile(pc.cDir.path() / "BIG.DAT", "");
+  fs::resize_file(pc.cDir.path() / "BIG.DAT", 70000);
   const uint16_t h = pc.open("BIG.DAT", 2).ax;
   const Regs end = pc.seek(h, 2, 0);
   EXPECT_EQ(end.dx, 1);
@@ -76,13 +76,13 @@ TEST(DosFiles, SeekUsesThirtyTwoBitPositions) {
   pc.seek(h, 0, 100);
   EXPECT_EQ(pc.write(h, "").ax, 0);
   pc.close(h);
-  EXPECT_EQ(fs::file_size(pc.cDir.path / "BIG.DAT"), 100u);
+  EXPECT_EQ(fs::file_size(pc.cDir.path() / "BIG.DAT"), 100u);
 }
 
 TEST(DosFiles, ErrorCodesAreThoseOfDos) {
   DosMachine pc;
-  writeHostFile(pc.cDir.path / "FILE.TXT", "x");
-  fs::create_directory(pc.cDir.path / "SUB");
+  writeHostFile(pc.cDir.path() / "FILE.TXT", "x");
+  fs::create_directory(pc.cDir.path() / "SUB");
   const uint16_t readOnlyHandle = pc.open("FILE.TXT", 0).ax;
   const uint16_t writeOnlyHandle = pc.open("FILE.TXT", 1).ax;
   struct Case {
@@ -118,7 +118,7 @@ TEST(DosFiles, ErrorCodesAreThoseOfDos) {
 
 TEST(DosFiles, DeviceInformationTellsTheConsoleNulAndFilesApart) {
   DosMachine pc;
-  writeHostFile(pc.cDir.path / "OLD.TXT", "old");
+  writeHostFile(pc.cDir.path() / "OLD.TXT", "old");
   const uint16_t nul = pc.open("NUL", 1).ax;
   const uint16_t file = pc.open("OLD.TXT", 2).ax;
   auto info = [&](uint16_t handle, uint8_t al = 0) {
@@ -141,7 +141,7 @@ TEST(DosFiles, DeviceInformationTellsTheConsoleNulAndFilesApart) {
 
 TEST(DosFiles, TwentyHandlesAProgramAndThenTooManyOpenFiles) {
   DosMachine pc;
-  writeHostFile(pc.cDir.path / "FILE.TXT", "x");
+  writeHostFile(pc.cDir.path() / "FILE.TXT", "x");
   for (int i = 5; i < 20; ++i) {
     const Regs r = pc.open("FILE.TXT", 0);
     ASSERT_FALSE(r.carry());
@@ -149,7 +149,7 @@ TEST(DosFiles, TwentyHandlesAProgramAndThenTooManyOpenFiles) {
   }
   EXPECT_EQ(DosMachine::err(pc.open("FILE.TXT", 0)), 4);
   EXPECT_EQ(DosMachine::err(pc.create("OTHER.TXT")), 4);
-  EXPECT_FALSE(fs::exists(pc.cDir.path / "OTHER.TXT")) << "nothing is created without a handle";
+  EXPECT_FALSE(fs::exists(pc.cDir.path() / "OTHER.TXT")) << "nothing is created without a handle";
   pc.close(7);
   EXPECT_EQ(pc.open("FILE.TXT", 0).ax, 7);
 }
@@ -157,7 +157,7 @@ TEST(DosFiles, TwentyHandlesAProgramAndThenTooManyOpenFiles) {
 TEST(DosFiles, ReadOnlyAttributeIsKeptAsMissingWriteBitsAndEnforcedByDos) {
   // Tests run as root, where permission bits stop nothing: DOS itself must refuse.
   DosMachine pc;
-  const fs::path file = pc.cDir.path / "LOCKED.TXT";
+  const fs::path file = pc.cDir.path() / "LOCKED.TXT";
   writeHostFile(file, "keep");
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(pc.pathCall(0x43, "LOCKED.TXT", 0).cx, 0x21) << "read-only and archive";
@@ -187,7 +187,7 @@ TEST(DosFiles, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
   ASSERT_FALSE(created.carry());
   EXPECT_EQ(pc.write(created.ax, "data").ax, 4);
   pc.close(created.ax);
-  EXPECT_EQ(readHostFile(pc.cDir.path / "RO.TXT"), "data");
+  EXPECT_EQ(readHostFile(pc.cDir.path() / "RO.TXT"), "data");
   EXPECT_EQ(DosMachine::err(pc.open("RO.TXT", 2)), 5);
 }
 
@@ -195,9 +195,9 @@ TEST(DosFiles, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
 TEST(DosFiles, ReadOnlyDriveRefusesEveryChangeAndKeepsItsFiles) {
   DosMachine pc;
   TempDir d;
-  writeHostFile(d.path / "FILE.TXT", "disk");
-  fs::create_directory(d.path / "SUB");
-  pc.addDrive('D', d.path, /*readOnly=*/true);
+  writeHostFile(d.path() / "FILE.TXT", "disk");
+  fs::create_directory(d.path() / "SUB");
+  pc.addDrive('D', d.path(), /*readOnly=*/true);
   EXPECT_EQ(DosMachine::err(pc.create("D:\\NEW.TXT")), 5);
   EXPECT_EQ(DosMachine::err(pc.create("D:\\FILE.TXT")), 5);
   for (uint8_t mode : {1, 2}) {
@@ -218,33 +218,33 @@ TEST(DosFiles, ReadOnlyDriveRefusesEveryChangeAndKeepsItsFiles) {
   const Regs reading = pc.open("D:\\FILE.TXT", 0);
   ASSERT_FALSE(reading.carry());
   EXPECT_EQ(pc.readAll(reading.ax, 10), "disk");
-  EXPECT_EQ(readHostFile(d.path / "FILE.TXT"), "disk");
-  EXPECT_FALSE(fs::exists(d.path / "NEW.TXT"));
-  EXPECT_FALSE(fs::exists(d.path / "NEWDIR"));
-  EXPECT_TRUE(fs::exists(d.path / "SUB"));
+  EXPECT_EQ(readHostFile(d.path() / "FILE.TXT"), "disk");
+  EXPECT_FALSE(fs::exists(d.path() / "NEW.TXT"));
+  EXPECT_FALSE(fs::exists(d.path() / "NEWDIR"));
+  EXPECT_TRUE(fs::exists(d.path() / "SUB"));
 }
 
 TEST(DosFiles, DeleteAndRenameWithinADrive) {
   DosMachine pc;
-  writeHostFile(pc.cDir.path / "A.TXT", "a");
-  writeHostFile(pc.cDir.path / "B.TXT", "b");
-  fs::create_directory(pc.cDir.path / "SUB");
+  writeHostFile(pc.cDir.path() / "A.TXT", "a");
+  writeHostFile(pc.cDir.path() / "B.TXT", "b");
+  fs::create_directory(pc.cDir.path() / "SUB");
   TempDir d;
-  pc.addDrive('D', d.path);
+  pc.addDrive('D', d.path());
   EXPECT_EQ(DosMachine::err(pc.rename("A.TXT", "B.TXT")), 5) << "the new name is taken";
   EXPECT_EQ(DosMachine::err(pc.rename("A.TXT", "D:\\A.TXT")), 0x11) << "not the same drive";
   EXPECT_EQ(DosMachine::err(pc.rename("MISSING.TXT", "C.TXT")), 2);
   EXPECT_FALSE(pc.rename("a.txt", "SUB\\MOVED.TXT").carry());
-  EXPECT_EQ(readHostFile(pc.cDir.path / "SUB" / "MOVED.TXT"), "a");
+  EXPECT_EQ(readHostFile(pc.cDir.path() / "SUB" / "MOVED.TXT"), "a");
   EXPECT_FALSE(pc.pathCall(0x3B, "SUB").carry());
   EXPECT_EQ(DosMachine::err(pc.rename("\\SUB", "\\NEWSUB")), 5)
       << "not while it is the current directory";
   pc.pathCall(0x3B, "\\");
   EXPECT_EQ(DosMachine::err(pc.rename("SUB", "D:\\NEWSUB")), 0x11);
   EXPECT_FALSE(pc.rename("SUB", "NEWSUB").carry()) << "a directory may get a new name";
-  EXPECT_TRUE(fs::is_directory(pc.cDir.path / "NEWSUB"));
+  EXPECT_TRUE(fs::is_directory(pc.cDir.path() / "NEWSUB"));
   EXPECT_FALSE(pc.pathCall(0x41, "B.TXT").carry());
-  EXPECT_FALSE(fs::exists(pc.cDir.path / "B.TXT"));
+  EXPECT_FALSE(fs::exists(pc.cDir.path() / "B.TXT"));
 }
 
 TEST(DosFiles, DevicesAreNotHostFiles) {
@@ -258,7 +258,7 @@ TEST(DosFiles, DevicesAreNotHostFiles) {
   ASSERT_FALSE(con.carry());
   pc.write(con.ax, "on screen");
   EXPECT_EQ(pc.bytesAt({0xB800, 0}, 18), std::string("o\an\a \as\ac\ar\ae\ae\an\a", 18));
-  EXPECT_TRUE(fs::is_empty(pc.cDir.path));
+  EXPECT_TRUE(fs::is_empty(pc.cDir.path()));
 }
 
 }  // namespace
@@ -287,7 +287,7 @@ TEST(DosFiles, AWritePastTheHostsFileSizeLimitReturnsAShortCount) {
   EXPECT_FALSE(second.carry());
   EXPECT_EQ(second.ax, 0);
   d.close(created.ax);
-  EXPECT_EQ(fs::file_size(d.cDir.path / "BIG.DAT"), 1000u);
+  EXPECT_EQ(fs::file_size(d.cDir.path() / "BIG.DAT"), 1000u);
 }
 
 // A directory that may be searched but not read (mode 311): DIR shows nothing in it, but a
@@ -296,10 +296,10 @@ TEST(DosFiles, AWritePastTheHostsFileSizeLimitReturnsAShortCount) {
 void reachByNameInAnUnreadableDirectory() {
   if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
   DosMachine d;
-  const fs::path secret = d.cDir.path / "SECRET";
+  const fs::path secret = d.cDir.path() / "SECRET";
   writeHostFile(secret / "FILE.TXT", "by name");
   writeHostFile(secret / "lower.txt", "lower");
-  writeHostFile(d.cDir.path / "OUTSIDE.TXT", "outside");
+  writeHostFile(d.cDir.path() / "OUTSIDE.TXT", "outside");
   fs::create_symlink("/etc/passwd", secret / "PASSWD");
   fs::permissions(secret, fs::perms(0311));
   auto fail = [](const char* what) {

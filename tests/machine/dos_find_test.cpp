@@ -21,14 +21,14 @@ std::vector<std::string> findAll(DosMachine& pc, const std::string& pattern, uin
 
 struct FindTest : ::testing::Test {
   FindTest() {
-    writeHostFile(pc.cDir.path / "GO.BAT", "VORNA 2      \r\n");
-    writeHostFile(pc.cDir.path / "VORNA.EXE", "x");
-    writeHostFile(pc.cDir.path / "readme.txt", "hello");
-    writeHostFile(pc.cDir.path / "Long File Name.txt", "invisible");
-    writeHostFile(pc.cDir.path / "toolongname.txt", "invisible");
-    writeHostFile(pc.cDir.path / ".hidden", "invisible");
-    fs::create_directory(pc.cDir.path / "SUB");
-    writeHostFile(pc.cDir.path / "SUB" / "INNER.TXT", "i");
+    writeHostFile(pc.cDir.path() / "GO.BAT", "VORNA 2      \r\n");
+    writeHostFile(pc.cDir.path() / "VORNA.EXE", "x");
+    writeHostFile(pc.cDir.path() / "readme.txt", "hello");
+    writeHostFile(pc.cDir.path() / "Long File Name.txt", "invisible");
+    writeHostFile(pc.cDir.path() / "toolongname.txt", "invisible");
+    writeHostFile(pc.cDir.path() / ".hidden", "invisible");
+    fs::create_directory(pc.cDir.path() / "SUB");
+    writeHostFile(pc.cDir.path() / "SUB" / "INNER.TXT", "i");
   }
   DosMachine pc;
 };
@@ -83,7 +83,7 @@ TEST_F(FindTest, ResultSitsInTheDtaAsMsDosLaysItOut) {
 }
 
 TEST_F(FindTest, OnlyOneOfTwoHostNamesThatMeanTheSameDosName) {
-  writeHostFile(pc.cDir.path / "README.TXT", "upper");
+  writeHostFile(pc.cDir.path() / "README.TXT", "upper");
   EXPECT_EQ(findAll(pc, "READ*.*", 0), (std::vector<std::string>{"README.TXT"}));
   const Regs r = pc.open("readme.txt", 0);
   EXPECT_EQ(pc.readAll(r.ax, 10), "upper") << "the spelling DOS shows wins";
@@ -101,10 +101,10 @@ std::pair<uint16_t, uint16_t> foundStamp(DosMachine& pc, const std::string& name
 
 TEST(FileStampTest, FilesDosWritesCarryTheMachinesDateAndTimeAndReadFilesKeepTheirOwn) {
   DosMachine pc;
-  writeHostFile(pc.cDir.path / "OLD.TXT", "old");
-  writeHostFile(pc.cDir.path / "KEPT.TXT", "kept");
-  writeHostFile(pc.cDir.path / "GROWN.TXT", "grown");
-  const auto hostTime = fs::last_write_time(pc.cDir.path / "KEPT.TXT");
+  writeHostFile(pc.cDir.path() / "OLD.TXT", "old");
+  writeHostFile(pc.cDir.path() / "KEPT.TXT", "kept");
+  writeHostFile(pc.cDir.path() / "GROWN.TXT", "grown");
+  const auto hostTime = fs::last_write_time(pc.cDir.path() / "KEPT.TXT");
   Regs set;
   set.setAh(0x2B);  // 25 December 1997, 14:30:10
   set.cx = 1997;
@@ -140,7 +140,7 @@ TEST(FileStampTest, FilesDosWritesCarryTheMachinesDateAndTimeAndReadFilesKeepThe
     EXPECT_GE(time & 31, 4) << name << ": 14:30:08 or later (ticks round down)";
   }
   EXPECT_NE(foundStamp(pc, "KEPT.TXT").first, machineDate) << "only read: the host's date";
-  EXPECT_EQ(fs::last_write_time(pc.cDir.path / "KEPT.TXT"), hostTime);
+  EXPECT_EQ(fs::last_write_time(pc.cDir.path() / "KEPT.TXT"), hostTime);
 }
 
 }  // namespace

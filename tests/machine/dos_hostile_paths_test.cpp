@@ -26,13 +26,13 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 struct HostilePaths : ::testing::Test {
   HostilePaths() {
     // The drive is <top>/c; beside it lies OUTSIDE with a file that must stay as it is.
-    writeHostFile(top.path / "OUTSIDE" / "VICTIM.TXT", "precious");
+    writeHostFile(top.path() / "OUTSIDE" / "VICTIM.TXT", "precious");
     fs::create_directories(cDir());
-    fs::create_directory_symlink(top.path / "OUTSIDE", cDir() / "OUT");
-    fs::create_symlink(top.path / "OUTSIDE" / "VICTIM.TXT", cDir() / "LINK.TXT");
+    fs::create_directory_symlink(top.path() / "OUTSIDE", cDir() / "OUT");
+    fs::create_symlink(top.path() / "OUTSIDE" / "VICTIM.TXT", cDir() / "LINK.TXT");
     fs::create_symlink("../OUTSIDE/VICTIM.TXT", cDir() / "REL.TXT");
     fs::create_symlink("/etc/passwd", cDir() / "PASSWD");
-    fs::create_symlink(top.path / "OUTSIDE" / "NEW.TXT", cDir() / "DANGLE.TXT");
+    fs::create_symlink(top.path() / "OUTSIDE" / "NEW.TXT", cDir() / "DANGLE.TXT");
     writeHostFile(cDir() / "SRC.TXT", "source");
     machine::DriveConfig c;
     c.letter = 'C';
@@ -41,27 +41,17 @@ struct HostilePaths : ::testing::Test {
     system.powerOn();
     m.cpu().ss = 0x8000;
     m.cpu().sp = 0xFFFE;
-    Regs dta;
-    dta.setAh(0x1A);
-    dta.ds = kDta.segment;
-    dta.dx = kDta.offset;
-    m.interrupt(0x21, dta);
+    test::dos::setDta(m, kDta);
   }
-  fs::path cDir() const { return top.path / "c"; }
+  fs::path cDir() const { return top.path() / "c"; }
 
   Regs call(uint8_t ah, uint8_t al, const std::string& path, uint16_t cx = 0,
             const std::string& second = "") {
-    m.memory().copyIn(kName, path.c_str(), std::min<size_t>(path.size() + 1, 0x100));
-    m.memory().copyIn(kSecondName, second.c_str(), second.size() + 1);
     Regs r;
     r.setAh(ah);
     r.setAl(al);
     r.cx = cx;
-    r.ds = kName.segment;
-    r.dx = kName.offset;
-    r.es = kSecondName.segment;
-    r.di = kSecondName.offset;
-    return m.interrupt(0x21, r);
+    return test::dos::pathCall(m, r, path, second);
   }
 
   TempDir top;
@@ -73,8 +63,9 @@ TEST_F(HostilePaths, NoServiceReachesOutsideTheDrivesDirectory) {
   const std::string passwd = readHostFile("/etc/passwd");
   struct stat passwdBefore {};
   ::stat("/etc/passwd", &passwdBefore);
-  const auto outsideBefore = snapshot(top.path / "OUTSIDE");
-  const auto topBefore = std::distance(fs::directory_iterator(top.path), fs::directory_iterator{});
+  const auto outsideBefore = snapshot(top.path() / "OUTSIDE");
+  const auto topBefore =
+      std::distance(fs::directory_iterator(top.path()), fs::directory_iterator{});
   const std::string paths[] = {
       "..\\OUTSIDE\\VICTIM.TXT",
       "..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd",
@@ -129,8 +120,9 @@ TEST_F(HostilePaths, NoServiceReachesOutsideTheDrivesDirectory) {
     call(0x56, 0, path, 0, "C:\\SRC.TXT");  // and back, if it went
     call(0x4E, 0, path, 0x10);              // find first
     call(0x4B, 0, path);                    // run it
-    EXPECT_EQ(snapshot(top.path / "OUTSIDE"), outsideBefore);
-    EXPECT_EQ(std::distance(fs::directory_iterator(top.path), fs::directory_iterator{}), topBefore)
+    EXPECT_EQ(snapshot(top.path() / "OUTSIDE"), outsideBefore);
+    EXPECT_EQ(std::distance(fs::directory_iterator(top.path()), fs::directory_iterator{}),
+              topBefore)
         << "nothing new beside the drive";
   }
   EXPECT_EQ(readHostFile("/etc/passwd"), passwd);
@@ -163,7 +155,7 @@ TEST_F(HostilePaths, LinksLeadingOutAreInvisibleAndLinksInsideAreFollowed) {
   EXPECT_EQ(call(0x3D, 0, "LINK.TXT").ax, 2);
   EXPECT_EQ(call(0x3B, 0, "OUT").ax, 3);
   EXPECT_EQ(call(0x3C, 0, "DANGLE.TXT").ax, 5) << "the name is taken by a link DOS cannot use";
-  EXPECT_FALSE(fs::exists(top.path / "OUTSIDE" / "NEW.TXT"));
+  EXPECT_FALSE(fs::exists(top.path() / "OUTSIDE" / "NEW.TXT"));
 }
 
 TEST_F(HostilePaths, DotDotStopsAtTheRoot) {

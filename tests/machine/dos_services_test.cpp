@@ -63,13 +63,13 @@ TEST(DosServices, ServicesRunWithInterruptsEnabledSoTicksComeDuringThem) {
 
 TEST(DosServices, EveryFileOperationCallsTheDiskInterruptFirst) {
   DosMachine pc;
-  fs::create_directory(pc.cDir.path / "SUB");
+  fs::create_directory(pc.cDir.path() / "SUB");
   std::vector<uint8_t> calls;
   bool fileExistedAtCall = false;
   const FarPtr previous = pc.m.vector(0x13);
   pc.m.setVector(0x13, pc.m.placeCode({0x5000, 0}, [&](machine::Machine& m) {
     calls.push_back(m.regs().ah());
-    fileExistedAtCall = fs::exists(pc.cDir.path / "NEW.TXT");
+    fileExistedAtCall = fs::exists(pc.cDir.path() / "NEW.TXT");
     m.farJump(previous);
   }));
   struct Case {

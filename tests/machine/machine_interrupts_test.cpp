@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/keyboard_layout.h"
 #include "machine/machine.h"
 #include "tests/support/test_machine.h"
@@ -292,8 +292,8 @@ TEST_F(KeyboardTest, AFullBufferDropsFurtherKeys) {
 }
 
 TEST_F(KeyboardTest, AKeyReadWaitsThroughTheHostUntilAKeyComes) {
-  test::KeyFeeder feeder;
-  feeder.add(0x1C);
+  test::Typist feeder;
+  feeder.key(0x1C);
   pc.m.setHost(&feeder);
   EXPECT_EQ(keyService(0x00).ax, 0x1C0D);
   EXPECT_EQ(feeder.left(), 0u);

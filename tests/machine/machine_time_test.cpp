@@ -1,11 +1,10 @@
 // Machine time: the real clock never runs ahead of the host's, and long idle waits jump ahead.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <ctime>
 
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/machine.h"
 
 namespace {
@@ -13,9 +12,12 @@ namespace {
 using machine::Machine;
 
 // A guest that computes without waiting: its work costs machine time faster than the host
-// does it, so the host must hold it back. Only "never ahead" is asserted tightly; how far
-// behind a slow host falls is left loose.
+// does it, so the host must hold it back. After every piece of work machine time lies at most
+// 3 ticks ahead of where the host's clock (times the speed) has come, as the clock itself
+// reads the host; and the work's time is all there at the end.
 TEST(RealClock, ABusyGuestIsPacedToTheHostTimesTheSpeed) {
+  constexpr int kPieces = 1000;              // 0.2 s of drawing on the reference PC
+  constexpr uint64_t kPieceNanos = 200'000;  // 0.2 ms each
   for (const double speed : {1.0, 8.0}) {
     machine::MachineConfig config;
     config.clock = machine::ClockKind::kReal;
@@ -23,20 +25,17 @@ TEST(RealClock, ABusyGuestIsPacedToTheHostTimesTheSpeed) {
     Machine m(config);
     m.powerOn();
     m.clock().syncToHost();
-    const auto hostStart = std::chrono::steady_clock::now();
     const uint64_t start = m.now();
-    double hostSeconds = 0, mostAhead = -1e9;
-    while (hostSeconds < 0.5) {
-      m.spend(200'000);  // 0.2 ms of drawing on the reference PC
+    uint64_t mostAhead = 0;
+    for (int i = 0; i < kPieces; ++i) {
+      m.spend(kPieceNanos);
       m.servicePoint();
-      hostSeconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
-      const double machineSeconds = machine::secondsFromCounts(m.now() - start);
-      mostAhead = std::max(mostAhead, machineSeconds - hostSeconds * speed);
+      const uint64_t host = m.clock().hostCounts();
+      if (m.now() > host) mostAhead = std::max(mostAhead, m.now() - host);
     }
-    const double machineSeconds = machine::secondsFromCounts(m.now() - start);
-    EXPECT_LT(mostAhead, 3.0 / 18.2) << "speed " << speed << ": ahead by more than 3 ticks";
-    EXPECT_GT(machineSeconds, 0.25 * speed * hostSeconds) << "speed " << speed;
+    EXPECT_LE(mostAhead, 3 * machine::kTickCounts) << "speed " << speed;
+    EXPECT_GE(m.now() - start, machine::countsFromMicros(kPieces * kPieceNanos / 1000))
+        << "speed " << speed;
   }
 }
 
@@ -48,10 +47,9 @@ TEST(RealClock, AFastStartJumpsThroughWaitsUntilItFollowsTheHost) {
   config.fastStart = true;
   Machine m(config);
   m.powerOn();
-  const auto hostStart = std::chrono::steady_clock::now();
   m.waitUntil(m.now() + machine::countsFromSeconds(60));
-  EXPECT_LT(std::chrono::steady_clock::now() - hostStart, std::chrono::seconds(5));
   EXPECT_TRUE(m.clock().isVirtual());
+  EXPECT_GT(m.now(), m.clock().hostCounts() + machine::countsFromSeconds(50)) << "ran ahead";
   // The boot's time of day is the host's, not the virtual clock's 09:00: every run would
   // draw the same random numbers.
   const std::time_t now = std::time(nullptr);
@@ -66,10 +64,9 @@ TEST(RealClock, AFastStartJumpsThroughWaitsUntilItFollowsTheHost) {
   EXPECT_LT(std::min(apart, day - apart), 40.0);
   m.followHostClock();
   EXPECT_FALSE(m.clock().isVirtual());
-  const uint64_t followed = m.now();
-  const auto waitStart = std::chrono::steady_clock::now();
-  m.waitUntil(followed + machine::countsFromMillis(100));
-  EXPECT_GE(std::chrono::steady_clock::now() - waitStart, std::chrono::milliseconds(90));
+  // Following the host, a wait ends where the host's clock has come: never ahead of it.
+  m.waitUntil(m.now() + machine::countsFromMillis(100));
+  EXPECT_LE(m.now(), m.clock().hostCounts() + machine::countsFromMillis(1));
 }
 
 // A wait that ends within the pace slack jumps: machine time may run that far ahead of the

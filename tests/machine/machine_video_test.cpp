@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/machine.h"
 #include "tests/support/test_machine.h"
 

@@ -106,12 +106,12 @@ class LinkSwapper {
 class PathConfinementFuzz : public ::testing::Test {
  protected:
   PathConfinementFuzz() {
-    writeHostFile(top.path / "OUTSIDE" / "CANARY.TXT", "canary");
-    writeHostFile(top.path / "OUTSIDE" / "DIR" / "CANARY2.TXT", "canary two");
-    fs::create_directories(top.path / "staging");
+    writeHostFile(top.path() / "OUTSIDE" / "CANARY.TXT", "canary");
+    writeHostFile(top.path() / "OUTSIDE" / "DIR" / "CANARY2.TXT", "canary two");
+    fs::create_directories(top.path() / "staging");
     writeHostFile(drive() / "FILE.TXT", "inside");
     writeHostFile(drive() / "A" / "B" / "DEEP.TXT", "deep");
-    fs::create_directory_symlink(top.path / "OUTSIDE", drive() / "OUT");
+    fs::create_directory_symlink(top.path() / "OUTSIDE", drive() / "OUT");
     fs::create_symlink("../OUTSIDE/CANARY.TXT", drive() / "REL.TXT");
     machine::DriveConfig c;
     c.letter = 'C';
@@ -121,7 +121,7 @@ class PathConfinementFuzz : public ::testing::Test {
     m.cpu().ss = 0x8000;
     m.cpu().sp = 0xFFFE;
   }
-  fs::path drive() const { return top.path / "c"; }
+  fs::path drive() const { return top.path() / "c"; }
 
   std::string hostilePath() {
     // Half the time a path that would reach a canary if a swapped name were followed.
@@ -155,19 +155,12 @@ class PathConfinementFuzz : public ::testing::Test {
 
   Regs call(uint8_t ah, uint8_t al, const std::string& path, uint16_t cx = 0,
             const std::string& second = "") {
-    m.memory().copyIn(kName, path.c_str(), path.size() + 1);
-    m.memory().copyIn(kSecondName, second.c_str(), second.size() + 1);
     Regs r;
     r.setAh(ah);
     r.setAl(al);
     r.cx = cx;
     r.bx = uint16_t(random() % 8);
-    r.ds = kScratch;
-    r.dx = kName.offset;
-    r.si = kName.offset;
-    r.es = kScratch;
-    r.di = kSecondName.offset;
-    r = m.interrupt(0x21, r);
+    r = test::dos::pathCall(m, r, path, second);
     if (!r.carry()) ++succeeded;
     return r;
   }
@@ -243,18 +236,18 @@ class PathConfinementFuzz : public ::testing::Test {
 TEST_F(PathConfinementFuzz, RacingLinksNeverLetAPathOutOfTheDrive) {
   const uint64_t operations = fromEnvironment("VPC_FUZZ_ITERATIONS", 4000);
   constexpr uint64_t kBatch = 100;
-  const auto outsideBefore = snapshot(top.path / "OUTSIDE");
+  const auto outsideBefore = snapshot(top.path() / "OUTSIDE");
   uint64_t escapes = 0, done = 0;
   uint64_t swaps = 0;
   {
-    LinkSwapper swapper(top.path, uint32_t(random()));
+    LinkSwapper swapper(top.path(), uint32_t(random()));
     while (done < operations) {
       for (uint64_t i = 0; i < kBatch && done < operations; ++i, ++done) oneOperation();
       // The canaries, and nothing new beside the drive.
       const bool same =
-          snapshot(top.path / "OUTSIDE") == outsideBefore &&
-          std::distance(fs::directory_iterator(top.path), fs::directory_iterator{}) == 3 &&
-          std::distance(fs::directory_iterator(top.path / "staging"), fs::directory_iterator{}) ==
+          snapshot(top.path() / "OUTSIDE") == outsideBefore &&
+          std::distance(fs::directory_iterator(top.path()), fs::directory_iterator{}) == 3 &&
+          std::distance(fs::directory_iterator(top.path() / "staging"), fs::directory_iterator{}) ==
               18;
       if (!same) {
         ++escapes;

@@ -71,10 +71,10 @@ struct Outcomes {
 class RegisterFuzz : public ::testing::Test {
  protected:
   RegisterFuzz() {
-    writeHostFile(top.path / "OUTSIDE" / "CANARY.TXT", "keep me");
+    writeHostFile(top.path() / "OUTSIDE" / "CANARY.TXT", "keep me");
     writeHostFile(drive() / "FILE.TXT", "some text\r\n");
     writeHostFile(drive() / "SUB" / "INNER.TXT", "inner");
-    fs::create_directory_symlink(top.path / "OUTSIDE", drive() / "OUT");
+    fs::create_directory_symlink(top.path() / "OUTSIDE", drive() / "OUT");
     fs::create_symlink("../OUTSIDE", drive() / "DOWN");
     machine::DriveConfig c;
     c.letter = 'C';
@@ -83,7 +83,7 @@ class RegisterFuzz : public ::testing::Test {
     m.setHost(&keys);
     boot();
   }
-  fs::path drive() const { return top.path / "c"; }
+  fs::path drive() const { return top.path() / "c"; }
 
   void boot() {
     system.powerOn();
@@ -198,10 +198,10 @@ class RegisterFuzz : public ::testing::Test {
   }
 
   void checkOutside() {
-    ASSERT_EQ(readHostFile(top.path / "OUTSIDE" / "CANARY.TXT"), "keep me");
-    ASSERT_EQ(std::distance(fs::directory_iterator(top.path / "OUTSIDE"), fs::directory_iterator{}),
-              1);
-    ASSERT_EQ(std::distance(fs::directory_iterator(top.path), fs::directory_iterator{}), 2);
+    ASSERT_EQ(readHostFile(top.path() / "OUTSIDE" / "CANARY.TXT"), "keep me");
+    ASSERT_EQ(
+        std::distance(fs::directory_iterator(top.path() / "OUTSIDE"), fs::directory_iterator{}), 1);
+    ASSERT_EQ(std::distance(fs::directory_iterator(top.path()), fs::directory_iterator{}), 2);
   }
 
   TempDir top;

@@ -17,11 +17,11 @@ struct ShellBatch : ::testing::Test {
                            l.machine.interrupt(0x21, r);
                          }});
     const auto image = machine::programImageFile("CODE");
-    writeHostFile(pc.cDir.path / "CODE.EXE", std::string(image.begin(), image.end()));
+    writeHostFile(pc.cDir.path() / "CODE.EXE", std::string(image.begin(), image.end()));
   }
   // Runs AUTOEXEC.BAT holding `lines`; the screen after it.
   std::string runAutoexec(const std::string& lines) {
-    writeHostFile(pc.cDir.path / "AUTOEXEC.BAT", "@ECHO OFF\r\n" + lines);
+    writeHostFile(pc.cDir.path() / "AUTOEXEC.BAT", "@ECHO OFF\r\n" + lines);
     pc.run();
     return pc.screen();
   }
@@ -29,10 +29,10 @@ struct ShellBatch : ::testing::Test {
 };
 
 TEST_F(ShellBatch, ArgumentsShiftLabelsAndConditions) {
-  writeHostFile(pc.cDir.path / "ARGS.BAT",
+  writeHostFile(pc.cDir.path() / "ARGS.BAT",
                 "ECHO [%0] [%1] [%2] [%3]\r\nSHIFT\r\nECHO [%0] [%1]\r\n");
-  writeHostFile(pc.cDir.path / "FILE.TXT", "x");
-  fs::create_directory(pc.cDir.path / "SUB");
+  writeHostFile(pc.cDir.path() / "FILE.TXT", "x");
+  fs::create_directory(pc.cDir.path() / "SUB");
   const std::string shown = runAutoexec(
       "CALL ARGS one,two;three\r\n"
       "GOTO skip\r\nECHO skipped\r\n:SKIP extra words\r\n"
@@ -60,8 +60,8 @@ TEST_F(ShellBatch, MistakesGiveDosMessages) {
 
 TEST_F(ShellBatch, CtrlCStopsABatchLoopAfterAskingAndNoKeepsItGoing) {
   // A.BAT hands over to B.BAT, which hands back: a loop no typed key is ever read in.
-  writeHostFile(pc.cDir.path / "A.BAT", "@ECHO OFF\r\nB\r\n");
-  writeHostFile(pc.cDir.path / "B.BAT", "@ECHO OFF\r\nA\r\n");
+  writeHostFile(pc.cDir.path() / "A.BAT", "@ECHO OFF\r\nB\r\n");
+  writeHostFile(pc.cDir.path() / "B.BAT", "@ECHO OFF\r\nA\r\n");
   pc.typist.enter("A");
   pc.typist.ctrlCWhileBusy(200'000);
   pc.typist.key(0x31, 'n');  // go on
@@ -86,7 +86,7 @@ TEST_F(ShellBatch, CtrlCInAProgramRunByABatchEndsItAndAsks) {
                          l.machine.interrupt(0x21, r);
                        }});
   const auto image = machine::programImageFile("WAITS");
-  writeHostFile(pc.cDir.path / "WAITS.EXE", std::string(image.begin(), image.end()));
+  writeHostFile(pc.cDir.path() / "WAITS.EXE", std::string(image.begin(), image.end()));
   pc.typist.ctrlC();
   pc.typist.key(0x15, 'y');
   const std::string shown = runAutoexec("WAITS\r\nECHO not reached\r\n");
@@ -94,10 +94,10 @@ TEST_F(ShellBatch, CtrlCInAProgramRunByABatchEndsItAndAsks) {
 }
 
 TEST_F(ShellBatch, ARealisticAutoexecBootsToItsPrompt) {
-  fs::create_directories(pc.cDir.path / "DOS");
-  fs::create_directories(pc.cDir.path / "TOOLS");
+  fs::create_directories(pc.cDir.path() / "DOS");
+  fs::create_directories(pc.cDir.path() / "TOOLS");
   const auto image = machine::programImageFile("CODE");
-  writeHostFile(pc.cDir.path / "TOOLS" / "SHOWCODE.EXE", std::string(image.begin(), image.end()));
+  writeHostFile(pc.cDir.path() / "TOOLS" / "SHOWCODE.EXE", std::string(image.begin(), image.end()));
   const std::string shown = runAutoexec(
       "PROMPT $P$G\r\nPATH C:\\DOS;C:\\TOOLS\r\nSET TEMP=C:\\DOS\r\n"
       "IF NOT EXIST C:\\TOOLS\\SHOWCODE.EXE GOTO end\r\nSHOWCODE 7\r\n"
@@ -126,8 +126,8 @@ TEST(ShellBreak, CtrlBreakThroughInt1BhStopsTheProgramAtItsNextDosCall) {
                          ++printed;
                        }});
   const auto image = machine::programImageFile("BREAKS");
-  writeHostFile(pc.cDir.path / "BREAKS.EXE", std::string(image.begin(), image.end()));
-  writeHostFile(pc.cDir.path / "AUTOEXEC.BAT", "@ECHO OFF\r\nBREAKS\r\nECHO not reached\r\n");
+  writeHostFile(pc.cDir.path() / "BREAKS.EXE", std::string(image.begin(), image.end()));
+  writeHostFile(pc.cDir.path() / "AUTOEXEC.BAT", "@ECHO OFF\r\nBREAKS\r\nECHO not reached\r\n");
   pc.typist.key(0x31, 'n');
   pc.run();
   EXPECT_EQ(printed, 0) << "the program ended inside the call";
@@ -149,7 +149,7 @@ TEST(ShellBreak, AProgramStoppedByCtrlCLeavesNoVectorIntoItsFreedMemory) {
                          m.setVector(0x1C, before);  // the unhooking it never gets to
                        }});
   const auto image = machine::programImageFile("HOOKS");
-  writeHostFile(pc.cDir.path / "HOOKS.EXE", std::string(image.begin(), image.end()));
+  writeHostFile(pc.cDir.path() / "HOOKS.EXE", std::string(image.begin(), image.end()));
   pc.typist.enter("HOOKS");
   pc.typist.ctrlC();
   pc.typist.enter("PAUSE");  // time passes and ticks run INT 1Ch
@@ -166,7 +166,7 @@ TEST(ShellBreak, AProgramStoppedByCtrlCLeavesNoVectorIntoItsFreedMemory) {
 TEST(ShellBreak, CtrlCStopsALongCommandAtThePrompt) {
   ShellMachine pc;
   for (int i = 0; i < 300; ++i)
-    writeHostFile(pc.cDir.path / ("F" + std::to_string(i) + ".TXT"), "");
+    writeHostFile(pc.cDir.path() / ("F" + std::to_string(i) + ".TXT"), "");
   pc.typist.enter("DIR");
   pc.typist.ctrlCWhileBusy(2'000);
   pc.typist.enter("ECHO after");
@@ -179,8 +179,8 @@ TEST(ShellBreak, CtrlCStopsALongCommandAtThePrompt) {
 TEST(ShellBadInput, OddLinesGetMessagesNeverACrashAndStayOnTheirDrive) {
   ShellMachine pc;
   TempDir outside;
-  writeHostFile(outside.path / "SECRET.TXT", "secret");
-  const fs::path drive = pc.cDir.path;
+  writeHostFile(outside.path() / "SECRET.TXT", "secret");
+  const fs::path drive = pc.cDir.path();
   const char* lines[] = {"IF",
                          "FOR",
                          "FOR %V IN",
@@ -209,7 +209,7 @@ TEST(ShellBadInput, OddLinesGetMessagesNeverACrashAndStayOnTheirDrive) {
   pc.typist.enter("ECHO still here");
   pc.run();
   EXPECT_TRUE(pc.screen().ends_with("still here\n\nC:\\>")) << pc.screen();
-  EXPECT_EQ(readHostFile(outside.path / "SECRET.TXT"), "secret");
+  EXPECT_EQ(readHostFile(outside.path() / "SECRET.TXT"), "secret");
   EXPECT_FALSE(fs::exists(drive.parent_path() / "ESCAPE.TXT"));
   EXPECT_FALSE(pc.screen().find("root:") != std::string::npos) << "no host file was read";
 }

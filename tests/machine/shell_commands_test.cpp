@@ -11,7 +11,7 @@ TEST(ShellPrompt, ShowsDriveAndDirectoryAndWaitsInTheBiosForKeys) {
   pc.typist.enter("CD vorna");
   pc.run();
   EXPECT_EQ(pc.screen(), "C:\\>MD VORNA\n\nC:\\>CD vorna\n\nC:\\VORNA>");
-  EXPECT_TRUE(fs::is_directory(pc.cDir.path / "VORNA"));
+  EXPECT_TRUE(fs::is_directory(pc.cDir.path() / "VORNA"));
 }
 
 TEST(ShellPrompt, BackspaceTakesACharacterAndEscapeTheWholeLine) {
@@ -77,9 +77,9 @@ TEST(ShellCommands, BuiltInsPrintWhatDosPrints) {
     SCOPED_TRACE(c.line);
     ShellMachine pc;
     TempDir a;
-    pc.addDrive('A', a.path);
-    writeHostFile(pc.cDir.path / "NOTE.TXT", "line one\r\nline two\r\n\x1Ahidden");
-    fs::create_directory(pc.cDir.path / "SUB");
+    pc.addDrive('A', a.path());
+    writeHostFile(pc.cDir.path() / "NOTE.TXT", "line one\r\nline two\r\n\x1Ahidden");
+    fs::create_directory(pc.cDir.path() / "SUB");
     pc.typist.enter(c.line);
     pc.run();
     EXPECT_EQ(pc.screen(), std::string("C:\\>") + c.line + "\n" + c.output + "\nC:\\>");
@@ -89,8 +89,8 @@ TEST(ShellCommands, BuiltInsPrintWhatDosPrints) {
 TEST(ShellCommands, DriveChangeCdDotDotAndEchoOff) {
   ShellMachine pc;
   TempDir a;
-  pc.addDrive('A', a.path);
-  fs::create_directories(pc.cDir.path / "ONE" / "TWO");
+  pc.addDrive('A', a.path());
+  fs::create_directories(pc.cDir.path() / "ONE" / "TWO");
   pc.typist.enter("cd one\\two\\");
   pc.typist.enter("CD..");
   pc.typist.enter("a:");
@@ -109,13 +109,13 @@ TEST(ShellCommands, DirListsNamesSizesDirectoriesAndFreeBytes) {
   machine::DriveConfig config;
   ShellMachine pc;
   config.letter = 'C';
-  config.hostDirectory = pc.cDir.path;
+  config.hostDirectory = pc.cDir.path();
   config.freeClustersOverride = 10;
   pc.system.dos.addDrive(config);
-  writeHostFile(pc.cDir.path / "GO.BAT", "VORNA 2      \r\n");
-  writeHostFile(pc.cDir.path / "README", std::string(1234, 'r'));
-  fs::create_directory(pc.cDir.path / "VORNA");
-  writeHostFile(pc.cDir.path / "VORNA" / "VORNA.EXE", "x");
+  writeHostFile(pc.cDir.path() / "GO.BAT", "VORNA 2      \r\n");
+  writeHostFile(pc.cDir.path() / "README", std::string(1234, 'r'));
+  fs::create_directory(pc.cDir.path() / "VORNA");
+  writeHostFile(pc.cDir.path() / "VORNA" / "VORNA.EXE", "x");
   pc.typist.enter("DIR");
   pc.typist.enter("DIR VORNA");
   pc.typist.enter("DIR *.XYZ");

@@ -45,7 +45,7 @@ struct ShellEnvironment : ::testing::Test {
   void add(const char* name, std::function<void(ProgramLaunch&)> main) {
     pc.m.programs().add({name, 0x200, std::move(main)});
     const auto image = machine::programImageFile(name);
-    writeHostFile(pc.cDir.path / (std::string(name) + ".EXE"),
+    writeHostFile(pc.cDir.path() / (std::string(name) + ".EXE"),
                   std::string(image.begin(), image.end()));
   }
   ShellMachine pc;
@@ -64,9 +64,9 @@ TEST_F(ShellEnvironment, EveryProgramGetsTheShellsVariablesAndItsOwnPath) {
 }
 
 TEST_F(ShellEnvironment, PathFindsProgramsAndSetPathPromptShowAndChangeIt) {
-  fs::create_directories(pc.cDir.path / "TOOLS");
-  fs::create_directories(pc.cDir.path / "WORK");
-  fs::rename(pc.cDir.path / "SAY.EXE", pc.cDir.path / "TOOLS" / "SAY.EXE");
+  fs::create_directories(pc.cDir.path() / "TOOLS");
+  fs::create_directories(pc.cDir.path() / "WORK");
+  fs::rename(pc.cDir.path() / "SAY.EXE", pc.cDir.path() / "TOOLS" / "SAY.EXE");
   pc.typist.enter("CD WORK");
   pc.typist.enter("SAY");
   pc.typist.enter("PATH c:\\none;C:\\TOOLS");
@@ -96,11 +96,11 @@ TEST_F(ShellEnvironment, RedirectionTakesTheShellsAndProgramsOutput) {
   pc.typist.enter("ECHO x > Q:\\NO.TXT");
   pc.typist.enter("ECHO x >");
   pc.run();
-  EXPECT_EQ(readHostFile(pc.cDir.path / "OUT.TXT"), "first\r\nsecond \r\nsaid through DOS\r\n!");
+  EXPECT_EQ(readHostFile(pc.cDir.path() / "OUT.TXT"), "first\r\nsecond \r\nsaid through DOS\r\n!");
   EXPECT_TRUE(
-      contains(readHostFile(pc.cDir.path / "LIST.TXT"),
+      contains(readHostFile(pc.cDir.path() / "LIST.TXT"),
                "ENV.EXE         LIST.TXT        OUT.TXT         SAY.EXE         TSR.EXE\r\n"))
-      << readHostFile(pc.cDir.path / "LIST.TXT");
+      << readHostFile(pc.cDir.path() / "LIST.TXT");
   const std::string shown = pc.screen();
   EXPECT_TRUE(contains(shown,
                        "C:\\>SAY > NUL\n\nC:\\>DIR /W > LIST.TXT\n\nC:\\>MORE < OUT.TXT\n"

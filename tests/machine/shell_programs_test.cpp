@@ -28,7 +28,7 @@ struct ShellPrograms : ::testing::Test {
   }
   void install(const std::string& file, const char* program) {
     const auto image = machine::programImageFile(program);
-    writeHostFile(pc.cDir.path / file, std::string(image.begin(), image.end()));
+    writeHostFile(pc.cDir.path() / file, std::string(image.begin(), image.end()));
   }
 
   ShellMachine pc;
@@ -36,7 +36,7 @@ struct ShellPrograms : ::testing::Test {
 };
 
 TEST_F(ShellPrograms, AutoexecRunsAtBootLineByLine) {
-  writeHostFile(pc.cDir.path / "AUTOEXEC.BAT",
+  writeHostFile(pc.cDir.path() / "AUTOEXEC.BAT",
                 "@ECHO OFF\r\nECHO Welcome\r\n\r\n:label\r\nREM nothing\r\nTAIL 2\r\n");
   pc.run();
   EXPECT_EQ(pc.screen(), "Welcome\n\nC:\\>");
@@ -44,23 +44,23 @@ TEST_F(ShellPrograms, AutoexecRunsAtBootLineByLine) {
 }
 
 TEST_F(ShellPrograms, EchoedBatchLinesShowPromptAndCommand) {
-  writeHostFile(pc.cDir.path / "AUTOEXEC.BAT", "echo one\r\n@echo two\r\nver\r\n");
+  writeHostFile(pc.cDir.path() / "AUTOEXEC.BAT", "echo one\r\n@echo two\r\nver\r\n");
   pc.run();
   EXPECT_EQ(pc.screen(),
             "\nC:\\>echo one\none\ntwo\n\nC:\\>ver\n\nvornapc DOS Version 5.00\n\nC:\\>");
 }
 
 TEST_F(ShellPrograms, TheBootCommandRunsInsteadOfAutoexec) {
-  writeHostFile(pc.cDir.path / "AUTOEXEC.BAT", "ECHO autoexec\r\n");
+  writeHostFile(pc.cDir.path() / "AUTOEXEC.BAT", "ECHO autoexec\r\n");
   pc.system.dos.setBootCommand("ECHO booted");
   pc.run();
   EXPECT_EQ(pc.screen(), "booted\n\nC:\\>");
 }
 
 TEST_F(ShellPrograms, CommandTailIsEverythingAfterTheNameExactly) {
-  fs::create_directory(pc.cDir.path / "SUB");
+  fs::create_directory(pc.cDir.path() / "SUB");
   install("SUB/TAIL.EXE", "TAIL");
-  writeHostFile(pc.cDir.path / "TAIL.BAT", "ECHO the batch file\r\n");
+  writeHostFile(pc.cDir.path() / "TAIL.BAT", "ECHO the batch file\r\n");
   pc.typist.enter("TAIL 2");
   pc.typist.enter("tail.exe  2 x  ");
   pc.typist.enter("  C:\\SUB\\TAIL/switch");
@@ -75,37 +75,44 @@ TEST_F(ShellPrograms, CommandTailIsEverythingAfterTheNameExactly) {
 }
 
 TEST_F(ShellPrograms, CallReturnsAndAPlainBatchNameHandsOver) {
-  writeHostFile(pc.cDir.path / "AUTOEXEC.BAT",
+  writeHostFile(pc.cDir.path() / "AUTOEXEC.BAT",
                 "@ECHO OFF\r\nCALL SECOND\r\nECHO back\r\nTHIRD\r\nECHO never\r\n");
-  writeHostFile(pc.cDir.path / "SECOND.BAT", "ECHO in second\r\n");
-  writeHostFile(pc.cDir.path / "THIRD.BAT", "ECHO in third\r\n");
+  writeHostFile(pc.cDir.path() / "SECOND.BAT", "ECHO in second\r\n");
+  writeHostFile(pc.cDir.path() / "THIRD.BAT", "ECHO in third\r\n");
   pc.run();
   EXPECT_EQ(pc.screen(), "in second\nback\nin third\n\nC:\\>");
 }
 
 TEST_F(ShellPrograms, ABatchFileThatChangesWhileItRunsGoesOnWithTheNewText) {
   pc.m.programs().add({"REWRITE", 0x40, [this](ProgramLaunch&) {
-                         writeHostFile(pc.cDir.path / "AUTOEXEC.BAT",
+                         writeHostFile(pc.cDir.path() / "AUTOEXEC.BAT",
                                        "@ECHO OFF\r\nREWRITE\r\nECHO new line\r\n");
                        }});
   install("REWRITE.EXE", "REWRITE");
-  writeHostFile(pc.cDir.path / "AUTOEXEC.BAT", "@ECHO OFF\r\nREWRITE\r\nECHO old line\r\n");
+  writeHostFile(pc.cDir.path() / "AUTOEXEC.BAT", "@ECHO OFF\r\nREWRITE\r\nECHO old line\r\n");
   pc.run();
   EXPECT_EQ(pc.screen(), "new line\n\nC:\\>");
 }
 
 TEST_F(ShellPrograms, ImageFilesThatAreNoProgramGiveAClearMessage) {
   const auto unknown = machine::programImageFile("NOSUCH");
-  writeHostFile(pc.cDir.path / "UNKNOWN.EXE", std::string(unknown.begin(), unknown.end()));
-  writeHostFile(pc.cDir.path / "DAMAGED.EXE", "garbage");
+  writeHostFile(pc.cDir.path() / "UNKNOWN.EXE", std::string(unknown.begin(), unknown.end()));
+  writeHostFile(pc.cDir.path() / "DAMAGED.EXE", "garbage");
+  // A DOS program of someone else's: an MZ header (one page, two header paragraphs) and code.
+  std::string foreign("MZ\x00\x01\x01\x00\x00\x00\x02\x00", 10);
+  foreign.resize(256, '\x90');
+  writeHostFile(pc.cDir.path() / "FOREIGN.EXE", foreign);
   pc.typist.enter("UNKNOWN");
   pc.typist.enter("DAMAGED");
+  pc.typist.enter("FOREIGN");
   pc.typist.enter("ECHO still here");
   pc.run();
   const std::string shown = pc.screen();
   EXPECT_NE(shown.find("Cannot run UNKNOWN.EXE: not a program image of this PC"), std::string::npos)
       << shown;
   EXPECT_NE(shown.find("Cannot run DAMAGED.EXE: not a program image of this PC"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Cannot run FOREIGN.EXE: not a program image of this PC"), std::string::npos)
       << shown;
   EXPECT_NE(shown.find("still here"), std::string::npos);
 }

@@ -4,12 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "machine/dos/dos.h"
 #include "platform/services.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -18,15 +19,7 @@ namespace fs = std::filesystem;
 using machine::FarPtr;
 using platform::Process;
 
-struct TempDir {
-  TempDir() {
-    std::random_device rd;
-    path = fs::temp_directory_path() / ("vpc-platform-" + std::to_string(rd()));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
+using test::TempDir;
 
 // A program on a machine whose drive C: is a temporary directory.
 struct ProgramOnDisk {
@@ -34,7 +27,7 @@ struct ProgramOnDisk {
       : t(0x1000, test::virtualClock(), [this](machine::Dos& dos) {
           machine::DriveConfig c;
           c.letter = 'C';
-          c.hostDirectory = dir.path;
+          c.hostDirectory = dir.path();
           dos.addDrive(c);
         }) {}
   Process& p() { return t.p(); }
@@ -129,7 +122,7 @@ TEST(KeyState, ReadKeyAndPollKeyStoreScanCodeAndCharacter) {
   platform::pollKey(p);
   EXPECT_EQ(p.lastScanCode, 0x15);
   EXPECT_EQ(p.lastKeyChar, 'y');
-  t.keys.add(0x01);
+  t.keys.key(0x01);
   platform::readKey(p);
   EXPECT_EQ(p.lastScanCode, 0x01);
   EXPECT_EQ(p.lastKeyChar, 0x1B);
@@ -163,7 +156,7 @@ TEST(ErrorScreens, OutOfMemoryShowsItsLineWaitsForAKeyAndEnds) {
   Process& p = t.p();
   p.savedKeyboardVector = t.m.vector(0x09);
   t.m.setVector(0x09, t.m.placeCode({0x5000, 0}, [](machine::Machine&) {}));
-  t.keys.add(0x39);
+  t.keys.key(0x39);
   const ScreenAtKeyRead screen(t.m);
   EXPECT_EQ(exitCodeOf([&] { platform::outOfMemory(p); }), 0);
   EXPECT_EQ(screen.row(0), "Not enough memory.");
@@ -180,7 +173,7 @@ class FileErrorTest : public ::testing::Test {
 };
 
 TEST_F(FileErrorTest, AnyKeyButYEndsTheProgram) {
-  disk.t.keys.add(0x31);
+  disk.t.keys.key(0x31);
   const ScreenAtKeyRead screen(disk.t.m);
   EXPECT_EQ(exitCodeOf([&] { platform::openFile(disk.p(), "MISSING.TXT"); }), 0);
   EXPECT_EQ(screen.row(0), "File i/o ERROR !");
@@ -193,9 +186,9 @@ TEST_F(FileErrorTest, AnyKeyButYEndsTheProgram) {
 
 TEST_F(FileErrorTest, YGoesOnWithReadsAndWritesSkippedUntilTheNextOpen) {
   Process& p = disk.p();
-  std::ofstream(disk.dir.path / "GO.BAT") << "VORNA 2      \r\n";
+  std::ofstream(disk.dir.path() / "GO.BAT") << "VORNA 2      \r\n";
   const uint16_t opened = platform::openFile(p, "GO.BAT");
-  disk.t.keys.add(0x15);
+  disk.t.keys.key(0x15);
   const uint16_t bad = platform::openFile(p, "MISSING.TXT");
   (void)bad;
   // File" + the ten bytes at the request's name + ": 16 characters.
@@ -210,7 +203,7 @@ TEST_F(FileErrorTest, YGoesOnWithReadsAndWritesSkippedUntilTheNextOpen) {
   platform::readFile(p, opened, buffer);
   EXPECT_EQ(buffer[0], 9) << "nothing read while the flag is set";
   platform::closeFile(p, opened);
-  std::ifstream onDisk(disk.dir.path / "GO.BAT", std::ios::binary);
+  std::ifstream onDisk(disk.dir.path() / "GO.BAT", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(onDisk), {}), "VORNA 2      \r\n")
       << "nothing written while the flag is set";
 
@@ -228,7 +221,7 @@ TEST_F(FileErrorTest, WritesReachTheFileAndSeekFromEndGivesTheSize) {
   EXPECT_EQ(platform::writeFile(p, h, text), 3);
   EXPECT_EQ(platform::seekFile(p, h, 0, platform::SeekFrom::kEnd), 3u);
   platform::closeFile(p, h);
-  EXPECT_EQ(fs::file_size(disk.dir.path / "NEW.TXT"), 3u);
+  EXPECT_EQ(fs::file_size(disk.dir.path() / "NEW.TXT"), 3u);
   EXPECT_EQ(platform::findFirst(p, "NEW.TXT"), 0);
   EXPECT_NE(platform::findFirst(p, "NONE.TXT"), 0);
 }

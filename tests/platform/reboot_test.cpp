@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "machine/dos/dos.h"
@@ -11,6 +10,7 @@
 #include "machine/programs.h"
 #include "platform/services.h"
 #include "platform/vornapc/program_info.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -18,9 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Reboot, ClearsMemoryAndVectorsAndBootsAgain) {
-  std::random_device rd;
-  const fs::path c = fs::temp_directory_path() / ("vpc-reboot-" + std::to_string(rd()));
-  fs::create_directories(c);
+  const test::TempDir dir;
+  const fs::path& c = dir.path();
   std::ofstream(c / "AUTOEXEC.BAT") << "REBOOTER\r\n";
   const std::vector<uint8_t> image = machine::programImageFile("REBOOTER");
   std::ofstream(c / "REBOOTER.EXE", std::ios::binary)
@@ -46,9 +45,9 @@ TEST(Reboot, ClearsMemoryAndVectorsAndBootsAgain) {
                       markerAfterReboot = platform::getVector(p, 0x64);
                       byteAfterReboot = p.pc.read8({0x5000, 0});
                     }});
-  test::KeyFeeder noKeys;  // the second prompt ends the test
+  test::Typist noKeys;  // the second prompt ends the test
   m.setHost(&noKeys);
-  EXPECT_THROW(system.run(), test::KeyFeeder::NoMoreKeys);
+  EXPECT_THROW(system.run(), test::Typist::NoMoreKeys);
   fs::remove_all(c);
 
   EXPECT_EQ(runs, 2) << "AUTOEXEC.BAT ran again after the reboot";

@@ -4,12 +4,13 @@
 
 #include <csignal>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "machine/dos/dos.h"
 #include "platform/services.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -17,9 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ShortWrite, BringsUpTheFileErrorScreenAndYSkipsTheRest) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("vpc-short-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   {
     test::TestProgram<platform::Process> t(0x1000, test::virtualClock(), [&](machine::Dos& dos) {
       machine::DriveConfig c;
@@ -36,7 +36,7 @@ TEST(ShortWrite, BringsUpTheFileErrorScreenAndYSkipsTheRest) {
     rlimit cap = saved;
     cap.rlim_cur = 60;  // the disk is full after 60 bytes
     setrlimit(RLIMIT_FSIZE, &cap);
-    t.keys.add(platform::kScanY, 'y');
+    t.keys.key(platform::kScanY, 'y');
     const uint16_t put = platform::writeFile(p, h, bytes);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);

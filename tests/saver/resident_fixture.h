@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 #include "machine/machine.h"
 #include "platform/process.h"
 #include "saver/vorna.h"

@@ -11,7 +11,7 @@
 #include "machine/pc/pc.h"
 #include "platform/vornapc/program_info.h"
 #include "saver/vorna.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "machine/dos/dos.h"
 #include "platform/services.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST(WriteGoBat, AllFifteenBytesWhenThereIsRoom) {
 
 TEST(WriteGoBat, AFullDiskBringsUpTheFileErrorScreenAndYGoesOn) {
   SetupOnSmallDisk s(10);
-  s.t.keys.add(platform::kScanY, 'y');
+  s.t.keys.key(platform::kScanY, 'y');
   setup::writeGoBat(s.t.p());
   EXPECT_EQ(s.textRow(0), "File i/o ERROR !");
   EXPECT_EQ(s.textRow(1).substr(0, 11), "File\"go.bat");
@@ -74,7 +74,7 @@ TEST(WriteGoBat, AFullDiskBringsUpTheFileErrorScreenAndYGoesOn) {
 
 TEST(WriteGoBat, AFullDiskAndAnotherKeyEndsTheProgram) {
   SetupOnSmallDisk s(0);
-  s.t.keys.add(0x31, 'n');
+  s.t.keys.key(0x31, 'n');
   bool ended = false;
   try {
     setup::writeGoBat(s.t.p());

@@ -11,14 +11,14 @@
 namespace {
 
 // Keys on demand, and the first text line as it was at each key wait.
-class WatchingFeeder : public test::KeyFeeder {
+class WatchingFeeder : public test::Typist {
  public:
   void onKeyWait(machine::Machine& m) override {
     std::string row;
     for (uint16_t c = 0; c < 18; ++c)
       row.push_back(char(m.memory().read8({0xB800, uint16_t(c * 2)})));
     rows.push_back(row);
-    KeyFeeder::onKeyWait(m);
+    Typist::onKeyWait(m);
   }
   std::vector<std::string> rows;
 };
@@ -35,7 +35,7 @@ Outcome runWithRoom(uint16_t paragraphsBelowVideo) {
   t.m.setHost(&keys);
   // Typed ahead, the key ends the banner at its first poll; the banner never waits for one.
   t.m.keyboard().pressAndRelease(platform::kScanSpace);
-  keys.add(platform::kScanEsc, 0x1B);  // the main menu, or the out-of-memory key
+  keys.key(platform::kScanEsc, 0x1B);  // the main menu, or the out-of-memory key
   setup::SetupProgram& p = t.p();
   p.savedKeyboardVector = t.m.vector(0x09);
   p.savedTickVector = t.m.vector(0x1C);

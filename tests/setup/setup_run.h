@@ -17,7 +17,7 @@
 #include "kit/text.h"
 #include "machine/programs.h"
 #include "setup/slots.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_program.h"
 
 namespace test {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@
 #include "machine/dos/dos.h"
 #include "machine/programs.h"
 #include "platform/services.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -30,22 +32,11 @@ const std::string kParams = "5      ";
 // The setup form from the root of C: with the delay 5.
 const std::string kRootLine = "C:\\VORNA " + kParams + kCrLf;
 
-struct TempDir {
-  // On a tmpfs where there is one: ten thousand rewrites are mostly directory work.
-  explicit TempDir(const char* what) {
-    std::error_code ignored;
-    const fs::path base =
-        fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    path = base / ("vpc-setup-" + std::string(what) + "-" + std::to_string(std::random_device{}()));
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
+// On a tmpfs where there is one: ten thousand rewrites are mostly directory work.
+fs::path fastTempBase() {
+  std::error_code ignored;
+  return fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
 
 std::optional<std::string> slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -59,27 +50,27 @@ class StartLineTest : public ::testing::Test {
   explicit StartLineTest(bool readOnlyC = false)
       : t(0x1000, test::virtualClock(), [this, readOnlyC](machine::Dos& dos) {
           machine::DriveConfig c;
-          c.hostDirectory = c_.path;
+          c.hostDirectory = c_.path();
           c.readOnly = readOnlyC;
           dos.addDrive(c);
           machine::DriveConfig d;
           d.letter = 'D';
-          d.hostDirectory = d_.path;
+          d.hostDirectory = d_.path();
           dos.addDrive(d);
         }) {
     t.p().savedKeyboardVector = t.m.vector(0x09);
   }
 
   void putOld(const std::string& contents, const char* name = "AUTOEXEC.BAT") {
-    std::ofstream(c_.path / name, std::ios::binary) << contents;
+    std::ofstream(c_.path() / name, std::ios::binary) << contents;
   }
-  std::optional<std::string> bat() { return slurp(c_.path / "AUTOEXEC.BAT"); }
-  std::optional<std::string> old() { return slurp(c_.path / "AUTOEXEC.OLD"); }
+  std::optional<std::string> bat() { return slurp(c_.path() / "AUTOEXEC.BAT"); }
+  std::optional<std::string> old() { return slurp(c_.path() / "AUTOEXEC.OLD"); }
   void insert(const std::string& text = kParams, StartLineForm form = StartLineForm::kSetup) {
     setup::insertStartLine(t.p(), text.c_str(), form);
   }
   void answerFileErrors(int times) {
-    for (int i = 0; i < times; ++i) t.keys.add(platform::kScanY, 'y');
+    for (int i = 0; i < times; ++i) t.keys.key(platform::kScanY, 'y');
   }
   std::string textRow(int row) {
     std::string s;
@@ -90,8 +81,8 @@ class StartLineTest : public ::testing::Test {
     return s;
   }
 
-  TempDir c_{"c"};
-  TempDir d_{"d"};
+  test::TempDir c_{fastTempBase()};
+  test::TempDir d_{fastTempBase()};
   test::TestProgram<platform::Process> t;
 };
 
@@ -137,7 +128,7 @@ TEST_F(StartLineTest, OldFilesBecomeTheStartLineAndTheirUnmarkedLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     putOld(c.before);
-    fs::remove(c_.path / "AUTOEXEC.OLD");
+    fs::remove(c_.path() / "AUTOEXEC.OLD");
     insert();
     EXPECT_EQ(bat(), kRootLine + c.expected);
     EXPECT_EQ(old(), c.oldFile);
@@ -180,7 +171,7 @@ TEST_F(StartLineTest, WithoutAutoexecNothingIsCreatedOrRenamed) {
 
 TEST_F(StartLineTest, TheSetupFormNamesItsCurrentDirectory) {
   putOld("PATH C:\\DOS\r\n");
-  fs::create_directories(c_.path / "TOOLS" / "VORNA");
+  fs::create_directories(c_.path() / "TOOLS" / "VORNA");
   ASSERT_EQ(platform::changeDirectory(t.p(), "C:\\TOOLS\\VORNA"), 0);
   insert();
   EXPECT_EQ(bat(), "C:\\TOOLS\\VORNA\\VORNA " + kParams + kCrLf + "PATH C:\\DOS\r\n");
@@ -196,7 +187,7 @@ TEST_F(StartLineTest, TheInstallerFormWritesTheGivenLineOnDriveC) {
   platform::selectDrive(t.p(), 3);
   insert("D:\\VORNA\\VORNA 2", StartLineForm::kInstaller);
   EXPECT_EQ(bat(), "D:\\VORNA\\VORNA 2\r\n@ECHO OFF\r\n");
-  EXPECT_FALSE(fs::exists(d_.path / "AUTOEXEC.BAT"));
+  EXPECT_FALSE(fs::exists(d_.path() / "AUTOEXEC.BAT"));
 }
 
 // Random old files against a model of the rule: a line ends after LF (or at the end of the
@@ -258,12 +249,75 @@ TEST_F(StartLineTest, RandomFilesFollowTheWholeLineRule) {
   }
 }
 
+// --- Cut short: the power goes after any one of the insertion's DOS calls, and the next run
+// is the user trying again.
+
+// The files in C:'s root, by name.
+std::map<std::string, std::string> filesOf(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    files[entry.path().filename().string()] = slurp(entry.path()).value_or("");
+  }
+  return files;
+}
+
+// One insertion on a machine just switched on with C: in `dir`, switched off as its DOS call
+// number `cutAt` (from 1) begins; 0 runs it whole. The number of DOS calls it made.
+int insertOnce(const fs::path& dir, int cutAt) {
+  test::TestProgram<platform::Process> t(0x1000, test::virtualClock(), [&](machine::Dos& dos) {
+    machine::DriveConfig c;
+    c.hostDirectory = dir;
+    dos.addDrive(c);
+  });
+  int calls = 0;
+  const machine::FarPtr dos = t.m.vector(0x21);
+  t.m.setVector(0x21, t.m.placeCode({0x5000, 0x21}, [&](machine::Machine& m) {
+    if (++calls == cutAt) throw machine::PowerOff{};
+    m.farJump(dos);
+  }));
+  setup::insertStartLine(t.p(), "C:\\VORNA\\VORNA 2", StartLineForm::kInstaller);
+  return calls;
+}
+
+TEST(StartLineCutShort, AfterEveryDosCallTheFileSurvivesAndTheNextRunFinishesIt) {
+  const std::vector<std::string> users = {
+      "@ECHO OFF\r\nPATH C:\\DOS;C:\\VORNA\r\nPROMPT $P$G\r\n" + std::string(1500, 'x') + "\r\nEND",
+      "", "X", "C:\\VORNA\\VORNA 2\r\n"};
+  for (const std::string& user : users) {
+    SCOPED_TRACE("user file of " + std::to_string(user.size()) + " bytes");
+    std::string repaired = user;
+    if (user.size() >= 2 && user[user.size() - 2] != '\r') repaired += kCrLf;
+    const auto whole = [&](const std::optional<std::string>& f) {
+      return f == user || f == repaired;
+    };
+    // What one run leaves, uninterrupted, over an older .OLD.
+    test::TempDir reference{fastTempBase()};
+    std::ofstream(reference.path() / "AUTOEXEC.BAT", std::ios::binary) << user;
+    std::ofstream(reference.path() / "AUTOEXEC.OLD", std::ios::binary) << "older\r\n";
+    const int calls = insertOnce(reference.path(), 0);
+    const auto expected = filesOf(reference.path());
+    ASSERT_EQ(expected.size(), 2u) << "AUTOEXEC.BAT and AUTOEXEC.OLD, nothing else";
+    for (int cut = 1; cut <= calls; ++cut) {
+      SCOPED_TRACE("cut at DOS call " + std::to_string(cut) + " of " + std::to_string(calls));
+      test::TempDir c{fastTempBase()};
+      std::ofstream(c.path() / "AUTOEXEC.BAT", std::ios::binary) << user;
+      std::ofstream(c.path() / "AUTOEXEC.OLD", std::ios::binary) << "older\r\n";
+      EXPECT_THROW(insertOnce(c.path(), cut), machine::PowerOff);
+      EXPECT_TRUE(whole(slurp(c.path() / "AUTOEXEC.BAT")) ||
+                  whole(slurp(c.path() / "AUTOEXEC.OLD")))
+          << "the user's whole file is AUTOEXEC.BAT or AUTOEXEC.OLD";
+      insertOnce(c.path(), 0);
+      EXPECT_EQ(filesOf(c.path()), expected);
+    }
+  }
+}
+
 // --- Failures: every one goes through the file error screen, and the previous file survives.
 
 TEST_F(StartLineTest, AReadOnlyAutoexecIsKeptAsTheOldFile) {
   const std::string before = "PROMPT $P$G\r\nSET A=1\r\n";
   putOld(before);
-  fs::permissions(c_.path / "AUTOEXEC.BAT",
+  fs::permissions(c_.path() / "AUTOEXEC.BAT",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // The .OLD opens for reading and writing and fails; then its repair seek and size seek.
   answerFileErrors(3);
@@ -314,7 +368,7 @@ TEST_F(StartLineTest, AFailedRenameLeavesTheStartFileUntouched) {
   const std::string before = "PROMPT $P$G\r\nSET A=1\r\n";
   putOld(before);
   putOld("older\r\n", "AUTOEXEC.OLD");
-  fs::permissions(c_.path / "AUTOEXEC.OLD",
+  fs::permissions(c_.path() / "AUTOEXEC.OLD",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // The read-only .OLD cannot be deleted, so the rename fails as well; nothing is created.
   answerFileErrors(2);
@@ -344,7 +398,7 @@ TEST_F(ReadOnlyDriveTest, YGoesOnAndLeavesBothFilesAsTheyWere) {
 TEST_F(ReadOnlyDriveTest, AnyOtherKeyEndsTheProgramAtTheFirstFailure) {
   putOld("PROMPT $P$G\r\n");
   putOld("older\r\n", "AUTOEXEC.OLD");
-  t.keys.add(0x31, 'n');
+  t.keys.key(0x31, 'n');
   EXPECT_THROW(insert(), machine::ProgramExit);
   EXPECT_EQ(bat(), "PROMPT $P$G\r\n");
   EXPECT_EQ(old(), "older\r\n");

@@ -32,6 +32,8 @@ struct DosboxRun {
   // a file, never for time); a number of cycles a millisecond makes time-bound runs alike.
   std::string cycles = "max";
   int timeoutSeconds = 60;  // the watchdog
+  // After the commands, exit (DOSBox ends); or stay at the prompt for keys from the X server.
+  bool exitAtEnd = true;
 };
 
 struct DosboxResult {
@@ -81,7 +83,7 @@ class Dosbox {
     if (run.floppy) out << "imgmount a \"" << run.floppy->string() << "\" -t floppy\n";
     out << "c:\n";
     for (const std::string& line : run.commands) out << line << "\n";
-    out << "exit\n";
+    if (run.exitAtEnd) out << "exit\n";
     out.close();
     std::filesystem::create_directories(scratch / "home");
     std::vector<std::string> env = {"HOME=" + (scratch / "home").string(), "SDL_AUDIODRIVER=dummy"};

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/command/cli.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace test {
 

@@ -7,6 +7,7 @@
 #include "machine/pc/pc.h"
 #include "platform/vornapc/program_info.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/typist.h"
 
 namespace test {
 
@@ -34,7 +35,7 @@ struct TestProgram {
 
   machine::Pc pc;
   machine::Machine& m;
-  KeyFeeder keys;
+  Typist keys;
   platform::Launch launch;
   std::unique_ptr<State> state;
 };

@@ -278,10 +278,18 @@ var VPC = (function () {
 
   // --- Drive C: in IndexedDB. Whatever changes the files under cRoot marks them unsaved; a
   // save follows at the page's next turn, one at a time.
-  function markUnsaved() {
+  // IndexedDB's copy is brought up to date by comparing modification times, and DOS stamps
+  // what it writes in whole seconds: a file saved just after its create and written on within
+  // the same second would keep its first contents. So every path written since the last save
+  // is stored whatever its time says.
+  vpc.written = new Set();
+  function markUnsaved(path) {
+    vpc.written.add(path);
     vpc.saved = false;
     if (!vpc.saveTimer) vpc.saveTimer = setTimeout(saveC, 0);
   }
+  // Paths (and what lies under them) stored by the save under way.
+  let storing = null;
   function saveC() {
     vpc.saveTimer = null;
     if (vpc.saved) return;
@@ -291,12 +299,16 @@ var VPC = (function () {
     }
     vpc.syncing = true;
     vpc.saved = true;
+    storing = Array.from(vpc.written);
+    vpc.written = new Set();
     FS.syncfs(false, function (error) {
       vpc.syncing = false;
       if (error) {
+        for (const path of storing) vpc.written.add(path);
         vpc.saved = false;
         status("drive C: could not be saved in this browser: " + error);
       }
+      storing = null;
       if (vpc.saveAgain) {
         vpc.saveAgain = false;
         saveC();
@@ -309,20 +321,39 @@ var VPC = (function () {
     if (typeof what === "string") return what;
     if (typeof what === "number") {
       const stream = FS.getStream(what);
-      return stream ? stream.path : "";
+      return stream ? pathOf(stream) : "";
     }
+    // A stream's node knows where the file is now, also after a rename.
+    if (what && what.node && what.node.mount) return FS.getPath(what.node);
     if (what && typeof what.path === "string") return what.path;
     if (what && what.mount) return FS.getPath(what);
     return "";
   }
+  function absolute(path) {
+    return path === "" || path.startsWith("/") ? path : FS.cwd() + "/" + path;
+  }
   vpc.watchC = function () {
+    // What the save stores: entries whose time IndexedDB already has count as new when their
+    // path was written since.
+    const reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = function (src, dst, callback) {
+      if (storing && dst.type === "remote") {
+        for (const path of Object.keys(dst.entries)) {
+          if (src.entries[path] && storing.some((p) => path === p || path.startsWith(p + "/"))) {
+            delete dst.entries[path];
+          }
+        }
+      }
+      return reconcile(src, dst, callback);
+    };
     for (const name of ["write", "mknod", "rename", "rmdir", "unlink", "truncate", "ftruncate",
                         "chmod", "fchmod", "utime", "symlink"]) {
       const original = FS[name];
-      FS[name] = function (first) {
-        const path = pathOf(first);
+      FS[name] = function (first, second) {
+        // A rename changes its second path, a symlink makes its second.
+        const path = absolute(pathOf(name === "rename" || name === "symlink" ? second : first));
         const result = original.apply(FS, arguments);
-        if (path.startsWith(cRoot + "/")) markUnsaved();
+        if (path.startsWith(cRoot + "/")) markUnsaved(path);
         return result;
       };
     }

@@ -82,7 +82,8 @@ function headlessSnap(scriptLines) {
 }
 
 // --- Keys as a US keyboard types them.
-const shifted = { ":": "Semicolon", "_": "Minus", "+": "Equal", "?": "Slash", "*": "Digit8" };
+const shifted = { ":": "Semicolon", "_": "Minus", "+": "Equal", "?": "Slash", "*": "Digit8",
+                  ">": "Period" };
 const plainKeys = { "\\": "Backslash", " ": "Space", ".": "Period", "-": "Minus", ";": "Semicolon",
                     "/": "Slash", "=": "Equal" };
 async function typeText(page, text) {
@@ -195,19 +196,20 @@ async function openPage(browser, query) {
   return page;
 }
 
+// Share of one core the page's renderer spent over `ms`: a figure, never a check.
+async function busy(page, ms) {
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  const task = async () =>
+    (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+  const b0 = await task(), t0 = performance.now();
+  await sleep(ms);
+  const b1 = await task(), t1 = performance.now();
+  return (100 * (b1 - b0) * 1000 / (t1 - t0)).toFixed(2) + " % of one core";
+}
+
 // Figures for the notes, printed and never checked: times depend on the machine.
 async function measureFigures(browser) {
-  // Share of one core the page's renderer spent over `ms`.
-  async function busy(page, ms) {
-    const session = await page.createCDPSession();
-    await session.send("Performance.enable");
-    const task = async () =>
-      (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
-    const b0 = await task(), t0 = performance.now();
-    await sleep(ms);
-    const b1 = await task(), t1 = performance.now();
-    return (100 * (b1 - b0) * 1000 / (t1 - t0)).toFixed(2) + " % of one core";
-  }
   const real = await openPage(browser, "");
   need(await waitForPrompt(real), "the page boots to C:\\> under the real clock");
   const [ready, prompt] = await real.evaluate(() => [VPC.runningAt, VPC.firstPromptAt]);
@@ -380,8 +382,8 @@ try {
   check(boot.includes("C:\\VORNA\\VORNA 2") && boot.includes("ScreenSaver loaded."),
         "after a reload the installed saver loads from C:");
 
-  await page.click("#reset");
-  await page.waitForNavigation({ timeout: kStepTimeout });
+  // Listening before the click: the reload may come before the click's promise resolves.
+  await Promise.all([page.waitForNavigation({ timeout: kStepTimeout }), page.click("#reset")]);
   need(await waitForPrompt(page), "the page boots again after Reset C:");
   const fresh = await screenText(page);
   await command(page, "DIR");
@@ -389,6 +391,104 @@ try {
   check(fresh.includes("Welcome to a small PC") && !(await screenText(page)).includes("KEEPME"),
         "Reset C: gives a new drive C:");
   await page.close();
+
+  // Under the page's default real clock, what DOS writes onto C: comes back byte for byte
+  // after a reload: files made by ECHO, by COPY (0, 1, 4,096 and 300,000 bytes) and by
+  // INSTALL, whose saver then loads at the next boot.
+  const real = await openPage(browser, "");
+  need(await waitForPrompt(real), "the page boots to C:\\> under the real clock");
+  const sources = {};
+  for (const [name, size] of [["Z0.BIN", 0], ["O1.BIN", 1], ["K4.BIN", 4096], ["B300.BIN", 300000]]) {
+    const bytes = Buffer.alloc(size);
+    for (let i = 0, x = size + 1; i < size; ++i) {
+      x = (x * 1103515245 + 12345) >>> 0;
+      bytes[i] = x >>> 24;
+    }
+    sources[name] = bytes.toString("base64");
+  }
+  await real.evaluate(function (sources) {
+    FS.mkdir("/idb/c/SRC");
+    for (const [name, b64] of Object.entries(sources)) {
+      FS.writeFile("/idb/c/SRC/" + name, Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+    }
+  }, sources);
+  for (const line of ["ECHO hello > C:\\E.TXT", "MD C:\\DST", "COPY C:\\SRC\\*.* C:\\DST",
+                      "COPY A:\\GO.BAT C:\\G.BAT", "MD C:\\T", "COPY A:\\*.* C:\\T"]) {
+    await command(real, line);
+    need(await waitForPrompt(real), line + " ends at the prompt");
+  }
+  // Pause holds the machine (and costs the tab next to nothing) until the next key.
+  await real.keyboard.press("Pause");
+  await sleep(500);
+  console.log(`figure: tab paused with the Pause key: ${await busy(real, 3000)}`);
+  await real.keyboard.press("Enter");  // ends the pause and is not kept
+  await command(real, "ECHO RESUMED");
+  need(await waitForPrompt(real), "ECHO RESUMED ends at the prompt");
+  const resumed = await screenText(real);
+  const ended = /C:\\>ECHO RESUMED *\nRESUMED/.test(resumed) && !/C:\\> *\nC:\\>ECHO/.test(resumed);
+  check(ended, "a key ends a pause under the real clock and is not kept" + (ended ? "" : "\n" + resumed));
+  await command(real, "A:\\INSTALL");
+  need(await waitFor(real, () => VPC.mode === 0x13), "INSTALL shows its banner under the real clock");
+  // Enter ends the banner, takes drive C:, says yes to the start line and to the reboot.
+  const installedAt = Date.now() + kStepTimeout;
+  let installedReal = false;
+  while (!installedReal && Date.now() < installedAt) {
+    await real.keyboard.press("Enter");
+    await sleep(700);
+    installedReal = (await screenText(real)).includes("ScreenSaver loaded.");
+  }
+  check(installedReal, "INSTALL under the real clock reboots with the saver");
+  need(await waitForPrompt(real), "the prompt after INSTALL's reboot");
+  // Every file on C: and on A:, as the page's file system holds it.
+  const filesUnder = (root) => real.evaluate(function (root) {
+    const out = {};
+    (function walk(dir) {
+      for (const name of FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const p = dir + "/" + name;
+        if (FS.isDir(FS.stat(p).mode)) {
+          walk(p);
+        } else {
+          let s = "";
+          for (const b of FS.readFile(p)) s += String.fromCharCode(b);
+          out[p.slice(root.length + 1)] = btoa(s);
+        }
+      }
+    })(root);
+    return out;
+  }, root);
+  const written = await filesUnder("/idb/c");
+  check(await waitFor(real, () => VPC.saved && !VPC.syncing), "drive C: is saved under the real clock");
+  await real.reload();
+  need(await waitForPrompt(real), "the page boots again after a reload under the real clock");
+  const boot2 = await screenText(real);
+  check(boot2.includes("C:\\VORNA\\VORNA 2") && boot2.includes("ScreenSaver loaded."),
+        "after a reload under the real clock the installed saver loads from C:");
+  const kept2 = await filesUnder("/idb/c");
+  const a = await filesUnder("/a");
+  const want = {
+    "E.TXT": Buffer.from("hello \r\n").toString("base64"),
+    "G.BAT": a["GO.BAT"],
+  };
+  for (const [name, b64] of Object.entries(sources)) want["DST/" + name] = b64;
+  for (const [name, b64] of Object.entries(a)) want["T/" + name] = b64;
+  for (const name of ["VORNA.EXE", "SETVORNA.EXE", "GO.BAT", "README.TXT"]) want["VORNA/" + name] = a[name];
+  const lost = [];
+  for (const [name, b64] of Object.entries(want)) {
+    if (written[name] !== b64) lost.push(name + " (already before the reload)");
+    else if (kept2[name] !== b64) {
+      lost.push(`${name} (${Buffer.from(kept2[name] || "", "base64").length} of ` +
+                `${Buffer.from(b64, "base64").length} bytes)`);
+    }
+  }
+  check(lost.length === 0 && Object.keys(want).length >= 14,
+        `every byte DOS wrote onto C: is there after a reload under the real clock` +
+        (lost.length ? `; lost: ${lost.join(", ")}` : ""));
+  check(JSON.stringify(Object.keys(kept2).sort()) === JSON.stringify(Object.keys(written).sort()),
+        "the reload brings back the same files");
+  await Promise.all([real.waitForNavigation({ timeout: kStepTimeout }), real.click("#reset")]);
+  need(await waitForPrompt(real), "the page boots again after Reset C:");
+  await real.close();
 
   // The page's own look: 4:3 as the window scales it, whole multiples and one smooth step.
   const sharp = await openPage(browser, "?clock=virtual");

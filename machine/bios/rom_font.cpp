@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 
 namespace machine {
 extern const uint8_t kRomFont8x8[2048];

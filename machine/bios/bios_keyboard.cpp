@@ -1,9 +1,10 @@
 // The keyboard interrupt (scan codes into the 16-key buffer, translated with the shift and lock
 // state as a PC BIOS does) and the keyboard services.
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
+#include "machine/bios/parts.h"
 #include "machine/keyboard.h"
 #include "machine/keyboard_layout.h"
-#include "machine/machine.h"
+#include "machine/power.h"
 
 namespace machine {
 
@@ -39,7 +40,7 @@ void setBits(Memory& mem, FarPtr at, uint8_t bits, bool on) {
 
 // Ctrl+Break: the buffer is emptied, the break flag set, INT 1Bh told, and a 0000h word stored
 // so that a program waiting for a key wakes.
-void ctrlBreak(Machine& m) {
+void ctrlBreak(bios::Board& m) {
   Memory& mem = m.memory();
   mem.write16(bda::kKeyBufferHead, mem.read16(bda::kKeyBufferTail));
   setBits(mem, bda::kBreakFlag, 0x80, true);
@@ -48,7 +49,7 @@ void ctrlBreak(Machine& m) {
 }
 
 // Ctrl+Alt+Del: a warm boot through the processor's reset address.
-[[noreturn]] void ctrlAltDel(Machine& m) {
+[[noreturn]] void ctrlAltDel(bios::Board& m) {
   m.memory().write16(bda::kWarmBootFlag, 0x1234);
   m.farJump(bios::kResetAddress);
   throw Reboot{};  // the reset code never returns
@@ -56,27 +57,19 @@ void ctrlBreak(Machine& m) {
 
 // Pause: output stops until the next key, which is not kept. Interrupts are on meanwhile so
 // that the timer runs and the next key's interrupt (nested in this one) can end the pause.
-void pause(Machine& m) {
+void pause(bios::Board& m) {
   Memory& mem = m.memory();
   setBits(mem, bda::kKeysHeld, kPauseActive, true);
   m.out(0x20, 0x20);
   m.sti();
-  while (mem.read8(bda::kKeysHeld) & kPauseActive) {
-    if (m.keyboard().hasPending()) {
-      m.servicePoint();
-    } else if (m.host() != nullptr) {
-      m.host()->onKeyWait(m);
-    } else if (m.clock().isVirtual()) {
-      throw MachineFault{"the machine is paused and no key can come to end the pause"};
-    } else {
-      m.waitUntil(m.nextTickAt());
-    }
-  }
+  // The host waits as for a key at the prompt: a paused machine costs it nothing.
+  m.waitForInput([&mem] { return (mem.read8(bda::kKeysHeld) & kPauseActive) == 0; },
+                 "the machine is paused and no key can come to end the pause");
   m.cli();
 }
 
 // Shift, Ctrl and Alt. Returns whether the code was one of them.
-bool shiftKey(Machine& m, uint8_t make, bool released, bool extended) {
+bool shiftKey(bios::Board& m, uint8_t make, bool released, bool extended) {
   Memory& mem = m.memory();
   switch (make) {
     case scan::kRightShift:
@@ -155,7 +148,7 @@ uint16_t keyWord(Memory& mem, uint8_t make, bool extended) {
 }
 
 // Returns whether the interrupt controller was already told the interrupt is over.
-bool translate(Machine& m, uint8_t code) {
+bool translate(bios::Board& m, uint8_t code) {
   Memory& mem = m.memory();
   const uint8_t status = mem.read8(bda::kKeyboardStatus);
   if (code == scan::kExtended) {
@@ -209,7 +202,7 @@ bool translate(Machine& m, uint8_t code) {
   return false;
 }
 
-void keyboardInterrupt(Machine& m) {
+void keyboardInterrupt(bios::Board& m) {
   const uint8_t code = m.in(0x60);
   if (!translate(m, code)) m.out(0x20, 0x20);
 }
@@ -230,7 +223,7 @@ void dropEnhancedAtHead(Memory& mem) {
   }
 }
 
-void keyboardServices(Machine& m) {
+void keyboardServices(bios::Board& m) {
   Regs& r = m.regs();
   Memory& mem = m.memory();
   switch (r.ah()) {
@@ -272,7 +265,7 @@ void keyboardServices(Machine& m) {
 }
 }  // namespace
 
-void biosKeyStatus(Machine& m) {
+void biosKeyStatus(bios::Board& m) {
   Regs& r = m.regs();
   Memory& mem = m.memory();
   if (r.ah() == 0x01) dropEnhancedAtHead(mem);
@@ -282,7 +275,7 @@ void biosKeyStatus(Machine& m) {
   r.setZero(empty);
 }
 
-void installBiosKeyboard(Machine& m) {
+void installBiosKeyboard(bios::Board& m) {
   m.setVector(0x09, m.placeCode(bios::kKeyboardHandler, keyboardInterrupt));
   m.setVector(0x16, m.placeCode(bios::kKeyboardService, keyboardServices));
 }

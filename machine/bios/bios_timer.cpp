@@ -1,11 +1,11 @@
 // Timer tick, time of day and the microsecond wait.
-#include "machine/bios.h"
-#include "machine/machine.h"
+#include "machine/bios/bios.h"
+#include "machine/bios/parts.h"
 
 namespace machine {
 
 namespace {
-void timerInterrupt(Machine& m) {
+void timerInterrupt(bios::Board& m) {
   // Three words of its own on the stack when it issues INT 1Ch, as the PC BIOS has.
   m.push16(m.regs().ax);
   m.push16(m.regs().dx);
@@ -24,7 +24,7 @@ void timerInterrupt(Machine& m) {
   m.regs().ax = m.pop16();
 }
 
-void timeOfDay(Machine& m) {
+void timeOfDay(bios::Board& m) {
   Regs& r = m.regs();
   Memory& mem = m.memory();
   switch (r.ah()) {
@@ -51,7 +51,7 @@ void timeOfDay(Machine& m) {
   }
 }
 
-void systemServices(Machine& m) {
+void systemServices(bios::Board& m) {
   Regs& r = m.regs();
   if (r.ah() == 0x86) {
     const uint32_t micros = (uint32_t{r.cx} << 16) | r.dx;
@@ -66,7 +66,7 @@ void systemServices(Machine& m) {
 }
 }  // namespace
 
-void installBiosTimer(Machine& m) {
+void installBiosTimer(bios::Board& m) {
   m.setVector(0x08, m.placeCode(bios::kTimerHandler, timerInterrupt));
   m.setVector(0x1A, m.placeCode(bios::kTimeOfDay, timeOfDay));
   m.setVector(0x15, m.placeCode(bios::kSystemHandler, systemServices));

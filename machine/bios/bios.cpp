@@ -1,20 +1,17 @@
-#include "machine/bios.h"
+#include "machine/bios/bios.h"
 
 #include <ctime>
 
-#include "machine/machine.h"
+#include "machine/bios/parts.h"
+#include "machine/power.h"
 
 namespace machine {
-
-void installBiosTimer(Machine& m);
-void installBiosKeyboard(Machine& m);
-void installBiosVideo(Machine& m);
 
 namespace {
 // The virtual clock boots at 09:00 every time, so runs repeat exactly; the real clock boots at
 // the host's local time, as a PC reads its clock chip. Either way the tick count is not 0, which
 // the programs' random numbers draw on from the first call.
-uint32_t bootTimeOfDay(Machine& m) {
+uint32_t bootTimeOfDay(bios::Board& m) {
   if (m.config().bootTickCount) return *m.config().bootTickCount % bda::kTicksPerDay;
   constexpr uint64_t kNineOClock = 9 * 3600;
   uint64_t seconds = kNineOClock;
@@ -27,7 +24,7 @@ uint32_t bootTimeOfDay(Machine& m) {
   return uint32_t(seconds * kPitHz / kTickCounts) % bda::kTicksPerDay;
 }
 
-void initDataArea(Machine& m) {
+void initDataArea(bios::Board& m) {
   Memory& mem = m.memory();
   mem.write16(bda::kMemorySizeKb, m.config().memoryKb);
   mem.write16(bda::kKeyBufferHead, bda::kKeyBufferStart);
@@ -38,28 +35,28 @@ void initDataArea(Machine& m) {
   mem.write32(bda::kTickCount, bootTimeOfDay(m));
 }
 
-void installMisc(Machine& m) {
-  m.placeCode(bios::kDummyReturn, [](Machine&) {});
+void installMisc(bios::Board& m) {
+  m.placeCode(bios::kDummyReturn, [](bios::Board&) {});
   for (int n = 0; n < 256; ++n) m.setVector(uint8_t(n), bios::kDummyReturn);
 
-  m.setVector(0x11, m.placeCode(bios::kEquipmentHandler, [](Machine& mm) {
+  m.setVector(0x11, m.placeCode(bios::kEquipmentHandler, [](bios::Board& mm) {
     mm.regs().ax = 0x0021;  // colour 80 x 25, no floppy count, no FPU
   }));
-  m.setVector(0x12, m.placeCode(bios::kMemorySizeHandler, [](Machine& mm) {
+  m.setVector(0x12, m.placeCode(bios::kMemorySizeHandler, [](bios::Board& mm) {
     mm.regs().ax = mm.memory().read16(bda::kMemorySizeKb);
   }));
   // Disk services: a virtual disk is always ready; DOS reaches its files through the host.
-  m.setVector(0x13, m.placeCode(bios::kDiskHandler, [](Machine& mm) {
+  m.setVector(0x13, m.placeCode(bios::kDiskHandler, [](bios::Board& mm) {
     mm.regs().setAh(0);
     mm.regs().setCarry(false);
   }));
-  m.setVector(0x19, m.placeCode(bios::kBootstrap, [](Machine&) { throw Reboot{}; }));
+  m.setVector(0x19, m.placeCode(bios::kBootstrap, [](bios::Board&) { throw Reboot{}; }));
   // The processor's reset address: a jump here restarts the machine (no warm-boot flag).
-  m.placeCode(bios::kResetAddress, [](Machine&) { throw Reboot{}; });
+  m.placeCode(bios::kResetAddress, [](bios::Board&) { throw Reboot{}; });
 }
 }  // namespace
 
-void installBios(Machine& m) {
+void installBios(bios::Board& m) {
   initDataArea(m);
   installMisc(m);
   installBiosTimer(m);

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/bios.h"
-#include "machine/machine.h"
+#include "machine/bios/bios.h"
+#include "machine/bios/parts.h"
 
 namespace machine {
 
@@ -123,7 +123,7 @@ void setCursor(Memory& mem, uint8_t page, uint8_t row, uint8_t col) {
   mem.write16(bda::cursorPosition(page), uint16_t((row << 8) | col));
 }
 
-void writeString(Machine& m) {
+void writeString(bios::Board& m) {
   Regs& r = m.regs();
   Memory& mem = m.memory();
   const uint8_t page = r.bh();
@@ -161,7 +161,7 @@ void writeString(Machine& m) {
   if (!moveCursor) mem.write16(bda::cursorPosition(page), saved);
 }
 
-void dacServices(Machine& m) {
+void dacServices(bios::Board& m) {
   Regs& r = m.regs();
   Memory& mem = m.memory();
   Vga& vga = m.vga();
@@ -190,7 +190,7 @@ void dacServices(Machine& m) {
   }
 }
 
-void videoServices(Machine& m) {
+void videoServices(bios::Board& m) {
   Regs& r = m.regs();
   Memory& mem = m.memory();
   switch (r.ah()) {
@@ -261,7 +261,7 @@ void videoServices(Machine& m) {
 }
 }  // namespace
 
-void teletype(Machine& m, uint8_t character, uint8_t page, uint8_t colour) {
+void teletype(bios::Board& m, uint8_t character, uint8_t page, uint8_t colour) {
   Memory& mem = m.memory();
   const uint16_t pos = mem.read16(bda::cursorPosition(page));
   uint8_t row = uint8_t(pos >> 8), col = uint8_t(pos);
@@ -300,7 +300,7 @@ void teletype(Machine& m, uint8_t character, uint8_t page, uint8_t colour) {
   setCursor(mem, page, row, col);
 }
 
-void setVideoMode(Machine& m, uint8_t modeByte) {
+void setVideoMode(bios::Board& m, uint8_t modeByte) {
   Memory& mem = m.memory();
   const uint8_t mode = modeByte & 0x7F;
   const bool keepMemory = modeByte & 0x80;
@@ -331,7 +331,7 @@ void setVideoMode(Machine& m, uint8_t modeByte) {
   loadTextPalette(m);
 }
 
-void loadTextPalette(Machine& m) {
+void loadTextPalette(bios::Board& m) {
   // The 64 EGA colours (rgbRGB bits) that the attribute controller's 16 registers pick from.
   Vga::Dac dac{};
   for (int i = 0; i < 64; ++i) {
@@ -342,7 +342,7 @@ void loadTextPalette(Machine& m) {
   m.vga().loadDac(dac);
 }
 
-void loadGraphicsPalette(Machine& m) {
+void loadGraphicsPalette(bios::Board& m) {
   Vga::Dac dac{};
   auto set = [&](int i, int r, int g, int b) {
     dac[i * 3] = uint8_t(r);
@@ -378,7 +378,7 @@ void loadGraphicsPalette(Machine& m) {
   m.vga().loadDac(dac);
 }
 
-void installBiosVideo(Machine& m) {
+void installBiosVideo(bios::Board& m) {
   m.setVector(0x10, m.placeCode(bios::kVideoHandler, videoServices));
 }
 

@@ -1,0 +1,91 @@
+// A resident show at DOSBox's prompt with real keys (through the X server, so INT 09h and the
+// keyboard handler run): ACTTEST (dos/rig/acttest.cpp, the saver's DOS handler pieces) comes
+// over a half-typed command line after its idle ticks; a key ends it, that key does not reach
+// the line, the screen comes back byte for byte, and Enter runs the command. DUMPKEY (no keys
+// of its own) dumps the screen at the shell's and the show's waits for a key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tests/host/x_test_server.h"
+#include "tests/support/dosbox.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kDumpBytes = 68780;
+constexpr size_t kText = 12 + 64000 + 768;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string row(const std::string& dump, int r) {
+  return dump.substr(kText + size_t(r) * 160, 160);
+}
+
+std::string characters(const std::string& dump, int r) {
+  std::string s;
+  for (int c = 0; c < 80; ++c) s += dump[kText + size_t(r) * 160 + size_t(c) * 2];
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+TEST(PromptInDosbox, TheShowComesOverAHalfTypedLineAndAKeyGivesItBackUnchanged) {
+  test::TempDir dir;
+  const fs::path c = dir / "c", scratch = dir / "scratch";
+  fs::create_directories(c);
+  fs::create_directories(scratch);
+  for (const char* name : {"ACTTEST.EXE", "DUMPKEY.EXE", "PITFAST.EXE"}) {
+    fs::copy_file(test::dosExecutable(name), c / name);
+  }
+  test_x::Xvfb x("800x600x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  Display* display = nullptr;
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; },
+      std::chrono::seconds(10)));
+  // Waits for a key: 1 the prompt, 2 to 8 after each of "echo hi", 9 the show's, 10 the
+  // prompt after the command. 300 ticks eight times as fast: about two seconds.
+  test::DosboxRun run{c, {}, {"PITFAST 8", "ACTTEST 300", "DUMPKEY /N 8 9 10"}};
+  run.exitAtEnd = false;
+  run.timeoutSeconds = 40;
+  test::Dosbox dosbox(run, scratch, x.display());
+  ASSERT_TRUE(dosbox.started());
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return fs::exists(c / "DUMPKEY.EXE") && dosbox.running(); }, std::chrono::seconds(5)));
+  test::XKeys keys(x.display(), dosbox.pid(), scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.display();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first key would be lost
+  EXPECT_TRUE(keys.type({"e", "c", "h", "o", "space", "h", "i"}));
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP8.DMP", kDumpBytes)) << "the line was typed";
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP9.DMP", kDumpBytes)) << "the show came";
+  EXPECT_TRUE(keys.type({"x", "Return"}, 200));
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP10.DMP", kDumpBytes)) << "the next prompt";
+  EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
+  const test::DosboxResult result = dosbox.finish();
+  EXPECT_FALSE(result.timedOut) << result.log;
+  XCloseDisplay(display);
+
+  const std::string line = read(c / "DUMP8.DMP"), show = read(c / "DUMP9.DMP"),
+                    after = read(c / "DUMP10.DMP");
+  EXPECT_EQ(line.substr(8, 4), std::string("\x03\x00\x18\x0B", 4)) << "mode 3, cursor 24,11";
+  EXPECT_EQ(characters(line, 24), "C:\\>echo hi");
+  EXPECT_EQ(show[8], '\x13') << "the show in mode 13h";
+  // Back at the prompt: "echo hi" ran and printed "hi" (then the shell's blank line), the x
+  // went to the show; everything above is the screen of before, byte for byte, three lines up.
+  EXPECT_EQ(after.substr(8, 4), std::string("\x03\x00\x18\x04", 4));
+  EXPECT_EQ(characters(after, 21), "C:\\>echo hi");
+  EXPECT_EQ(characters(after, 22), "hi");
+  EXPECT_EQ(characters(after, 23), "");
+  EXPECT_EQ(characters(after, 24), "C:\\>");
+  for (int r = 0; r < 21; ++r) EXPECT_EQ(row(after, r), row(line, r + 3)) << "row " << r;
+}
+
+}  // namespace
