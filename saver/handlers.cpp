@@ -98,6 +98,10 @@ void countTick(Machine& m, uint16_t cs, uint16_t ds) {
   std::memcpy(mem.at(FarPtr{ds, ds::kSavedReturnFrame}), mem.at(frame), kFrameBytes);
   mem.write16(frame, cs::kActivationRoutine);
   mem.write16(frame.plus(2), cs);  // the flags word stays
+  // Busy from here on, not only from the activation routine's start: an interrupt taken
+  // between the timer's IRET and the routine's first instruction would otherwise meet a
+  // tick handler that arms again, over the frame kept for the program.
+  mem.write16({ds, ds::kSaverBusy}, 1);
 }
 
 // INT 1Ch, with interrupts disabled throughout.

@@ -77,6 +77,9 @@ extern "C" int acttestTickBody(dos::HookFrame& f) {
   acttestSavedFrame[2] = words.flags;
   dos::poke16(f.ss, *at, offsetOf(acttestActivation));
   dos::poke16(f.ss, uint16_t(*at + 2), dos::codeSegment());
+  // Busy from the bend on: the timer's IRET lets a pending interrupt in before the routine's
+  // CLI, and a tick there must not arm again over the kept frame.
+  resident.busy = 1;
   return 1;  // the tick goes on to the handler before, as the saver's does
 }
 

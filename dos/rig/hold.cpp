@@ -4,6 +4,7 @@
 // function 00h) on every tick, as a program working with the disk does (DOSBox's DOS reads
 // mounted drives without INT 13h, so a file read would not show).
 #include "dos/rig/args.h"
+#include "dos/rig/report.h"
 
 extern "C" int dosMain(uint16_t psp) {
   const rig::Words w = rig::splitTail(dos::commandTail(psp));
@@ -44,12 +45,9 @@ extern "C" int dosMain(uint16_t psp) {
     r.ax = 0x0003;
     dos::interrupt<0x10>(r);
   }
-  char text[] = "activations 00000\r\n";
-  for (int i = 16, n = activations; i >= 12; --i, n /= 10) text[i] = char('0' + n % 10);
-  const int file = dos::createFile("HOLD.TXT");
-  if (file < 0) return 1;
-  dos::writeFile(file, dos::dataSegment(), uint16_t(reinterpret_cast<uintptr_t>(text)),
-                 sizeof text - 1);
-  dos::closeFile(file);
-  return 0;
+  rig::Report report;
+  report.add("activations ");
+  report.addNumber(activations);
+  report.add("\r\n");
+  return report.writeTo("HOLD.TXT") ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 // (S 1 when text and cursor came back as they were) and, for the first mismatch, the register
 // and the value found.
 #include "dos/rig/args.h"
+#include "dos/rig/report.h"
 
 namespace {
 
@@ -123,31 +124,6 @@ asm(".pushsection .text.regloopSpin, \"ax\", @progbits\n"
     "  retl\n"
     ".popsection\n");
 
-namespace {
-
-struct Report {
-  char text[160] = {};
-  uint16_t length = 0;
-  void add(const char* s) {
-    while (*s && length < sizeof text - 1) text[length++] = *s++;
-  }
-  void addNumber(uint32_t n) {
-    char digits[11];
-    int k = 0;
-    do {
-      digits[k++] = char('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    while (k > 0) text[length++] = digits[--k];
-  }
-  void addHex(uint32_t n) {
-    for (int shift = 28; shift >= 0; shift -= 4)
-      text[length++] = "0123456789ABCDEF"[(n >> shift) & 15];
-  }
-};
-
-}  // namespace
-
 extern "C" int dosMain(uint16_t psp) {
   const rig::Words w = rig::splitTail(dos::commandTail(psp));
   if (w.count != 1 || !rig::parseDecimal(w.word[0], run.wanted) || run.wanted == 0) {
@@ -178,7 +154,7 @@ extern "C" int dosMain(uint16_t psp) {
   cursor.ax = 0x0300;
   dos::interrupt<0x10>(cursor);
   screenKept = screenKept && cursor.dx == 0x0703;
-  Report r;
+  rig::Report r;
   r.add("activations ");
   r.addNumber(uint32_t(run.activations - before));
   r.add(" interrupts ");
@@ -191,12 +167,8 @@ extern "C" int dosMain(uint16_t psp) {
     r.add(" first ");
     r.add(run.firstWhat);
     r.add(" ");
-    r.addHex(run.firstValue);
+    r.addHex(run.firstValue, 8);
   }
   r.add("\r\n");
-  const int file = dos::createFile("REGLOOP.TXT");
-  if (file < 0) return 1;
-  dos::writeFile(file, dos::dataSegment(), uint16_t(reinterpret_cast<uintptr_t>(r.text)), r.length);
-  dos::closeFile(file);
-  return 0;
+  return r.writeTo("REGLOOP.TXT") ? 0 : 1;
 }

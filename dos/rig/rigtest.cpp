@@ -4,7 +4,8 @@
 // of day twice, the keys it read), draws a
 // pattern in mode 13h and waits for a key, writes a text screen and waits again; the dumps
 // DUMPKEY takes at those waits show both screens.
-// RIGTEST PIT instead writes the largest count timer channel 0 shows over two ticks.
+// RIGTEST PIT instead writes the largest count timer channel 0 shows over two ticks; RIGTEST
+// POLL how many looks for a key it took until one came, and the keys then in the buffer.
 #include <array>
 #include <new>
 #include <string>
@@ -141,12 +142,40 @@ void timerReport() {
   writeReport(report);
 }
 
+// Looks for a key (INT 16h function 01h) until one is there, then reads it and every key
+// after it in the buffer: how many looks it took, and the keys.
+void pollReport() {
+  Report report;
+  uint32_t looks = 0;
+  for (;;) {
+    ++looks;
+    dos::Regs r;
+    r.ax = 0x0100;
+    dos::interrupt<0x16>(r);
+    if ((r.flags & 0x40) == 0) break;  // ZF clear: a key waits
+  }
+  report.add("looks ");
+  report.addNumber(looks);
+  report.add(" keys");
+  while (dos::peek16(0x40, 0x1A) != dos::peek16(0x40, 0x1C)) {
+    report.add(" ");
+    report.addHex(readKey());
+  }
+  report.add("\r\n");
+  writeReport(report);
+}
+
 }  // namespace
 
 extern "C" int dosMain(uint16_t psp) {
   const dos::CommandTail tail = dos::commandTail(psp);
   if (tail.length >= 4 && tail.text[1] == 'P' && tail.text[2] == 'I' && tail.text[3] == 'T') {
     timerReport();
+    return 0;
+  }
+  if (tail.length >= 5 && tail.text[1] == 'P' && tail.text[2] == 'O' && tail.text[3] == 'L' &&
+      tail.text[4] == 'L') {
+    pollReport();
     return 0;
   }
   Report report;

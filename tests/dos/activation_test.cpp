@@ -1,8 +1,9 @@
 // The saver's DOS handler pieces in DOSBox, in ACTTEST (dos/rig/acttest.cpp): the keyboard and
 // disk handlers, the tick handler with the timer frame finder, the activation routine's entry
 // and exit on a resident stack. Twenty activations over a program that checks every register
-// after each interrupt (REGLOOP) leave it all as it was, its text screen and cursor too; mode
-// 13h and disk calls keep the activation away, text mode does not (HOLD).
+// after each interrupt (REGLOOP) leave it all as it was, its text screen and cursor too, also
+// under a chained INT 08h hook loaded before (CHAIN08); mode 13h and disk calls keep the
+// activation away, text mode does not (HOLD).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,11 +47,21 @@ TEST(ActivationInDosbox,
   ASSERT_EQ(registers.rfind("activations ", 0), 0u) << registers;
   EXPECT_GE(std::stoul(registers.substr(12)), 20u) << registers;
   EXPECT_NE(registers.find(" mismatches 0 screen 1\r\n"), std::string::npos) << registers;
-  EXPECT_EQ(read(c / "GRAPH.TXT"), "activations 00000\r\n") << "never over mode 13h";
-  EXPECT_EQ(read(c / "DISK.TXT"), "activations 00000\r\n") << "a disk call on every tick";
+  EXPECT_EQ(read(c / "GRAPH.TXT"), "activations 0\r\n") << "never over mode 13h";
+  EXPECT_EQ(read(c / "DISK.TXT"), "activations 0\r\n") << "a disk call on every tick";
   const std::string text = read(c / "HOLD.TXT");
   ASSERT_EQ(text.rfind("activations ", 0), 0u) << text;
   EXPECT_GE(std::stoul(text.substr(12)), 5u) << "in text mode they come, again and again";
+
+  // Again under a timer hook that calls the BIOS (the frame then lies 18 bytes up).
+  fs::remove(c / "REGLOOP.TXT");
+  const test::DosboxResult chained = test::runDosbox(
+      {c, {}, {"PITFAST 8", "CHAIN08", "ACTTEST 3", "DUMPKEY /P", "REGLOOP 20"}}, scratch);
+  ASSERT_FALSE(chained.timedOut) << chained.log;
+  const std::string underHook = read(c / "REGLOOP.TXT");
+  ASSERT_EQ(underHook.rfind("activations ", 0), 0u) << underHook;
+  EXPECT_GE(std::stoul(underHook.substr(12)), 20u) << underHook;
+  EXPECT_NE(underHook.find(" mismatches 0 screen 1\r\n"), std::string::npos) << underHook;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The DOS toolchain and the test rig in DOSBox: RIGTEST (dos/rig/rigtest.cpp), built with
 // the runtime, reports what its start-up did and draws two screens; TICKPIN, KEYS and DUMPKEY
 // pin the time of day, type ahead and dump the screens at the waits for a key; PITFAST speeds
-// the timer; RESETJMP shows what DOSBox makes of a reboot; the watchdog ends a run that hangs; keys
+// the timer; POLLKEY gives keys to a program that polls; RESETJMP shows what DOSBox makes of
+// a reboot; the watchdog ends a run that hangs; keys
 // typed through the X server reach the program through the keyboard interrupt.
 #include <gtest/gtest.h>
 
@@ -98,6 +99,15 @@ TEST(RigInDosbox, PitfastMakesTheTimerTickFasterAndOnePutsItBack) {
   ASSERT_EQ(normal.rfind("largest count ", 0), 0u) << normal;
   EXPECT_LT(std::stoul(fast.substr(14)), 4096u);
   EXPECT_GT(std::stoul(normal.substr(14)), 4096u);
+}
+
+// POLLKEY's keys come at the program's Nth look for one, all at once, in their order.
+TEST(RigInDosbox, PollkeyPutsItsKeysAtTheNthLook) {
+  Rig rig;
+  fs::copy_file(test::dosExecutable("POLLKEY.EXE"), rig.c / "POLLKEY.EXE");
+  expectRan(
+      test::runDosbox({rig.c, {}, {"POLLKEY 5 3920 1C0D 011B", "RIGTEST POLL"}}, rig.scratch));
+  EXPECT_EQ(rig.read("RIGTEST.TXT"), "looks 5 keys 3920 1C0D 011B\r\n");
 }
 
 TEST(RigInDosbox, TheWatchdogEndsARunThatWaitsForever) {
