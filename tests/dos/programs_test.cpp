@@ -13,7 +13,7 @@
 
 #include "host/command/cli.h"
 #include "saver/messages.h"
-#include "tests/host/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
 
