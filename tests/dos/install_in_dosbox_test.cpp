@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/temp_dir.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -36,11 +36,12 @@ void runInVornapc(const test::TempDir& dir) {
   const fs::path c = dir / "vc";
   fs::create_directories(c);
   writeFile(c / "AUTOEXEC.BAT", kAutoexec);
-  std::string script = "idle\ntype \"A:\"\nkey Enter\nidle\ntype \"INSTALL\"\nkey Enter\n"
-                       "wait 60s\nkey Space\n";
+  std::string script =
+      "idle\ntype \"A:\"\nkey Enter\nidle\ntype \"INSTALL\"\nkey Enter\n"
+      "wait 60s\nkey Space\n";
   for (int i = 1; i <= kQuestions; ++i)
-    script += "idle\ndump " + (dir / ("vpc" + std::to_string(i) + ".dmp")).string() +
-              "\nkey Enter\n";
+    script +=
+        "idle\ndump " + (dir / ("vpc" + std::to_string(i) + ".dmp")).string() + "\nkey Enter\n";
   writeFile(dir / "install.vpcs", script + "wait 2s\n");
   const test::CommandResult run = test::runCommand(
       {VPC_BINARY_DIR "/host/vornapc", "--frontend", "headless", "--clock", "virtual", "--drive",
@@ -59,9 +60,10 @@ TEST(InstallInDosbox, FromTheFloppyOntoCAsInVornapcAndTheRebootEndsDosbox) {
     fs::copy_file(test::dosExecutable(helper), c / helper);
   // The banner looks for a key only once its picture is complete, and drops what its first
   // eight looks find: the key comes at the ninth.
-  test::DosboxRun run{c, image,
-                      {"TICKPIN 1000", "POLLKEY 9 3920", "DUMPKEY /K:1C0D 1 2 3 4", "A:",
-                       "INSTALL", "C:", "ECHO not rebooted > C:\\AFTER.TXT"}};
+  test::DosboxRun run{c,
+                      image,
+                      {"TICKPIN 1000", "POLLKEY 9 3920", "DUMPKEY /K:1C0D 1 2 3 4", "A:", "INSTALL",
+                       "C:", "ECHO not rebooted > C:\\AFTER.TXT"}};
   run.timeoutSeconds = 60;
   const test::DosboxResult result = test::runDosbox(run, scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
@@ -71,9 +73,9 @@ TEST(InstallInDosbox, FromTheFloppyOntoCAsInVornapcAndTheRebootEndsDosbox) {
   // The four files, as the floppy holds them.
   for (const char* name : {"VORNA.EXE", "SETVORNA.EXE", "GO.BAT", "README.TXT"}) {
     const fs::path fromImage = scratch / name;
-    ASSERT_EQ(test::runCommand({"mcopy", "-i", image.string(), std::string("::") + name,
-                                fromImage.string()},
-                               {}, scratch)
+    ASSERT_EQ(test::runCommand(
+                  {"mcopy", "-i", image.string(), std::string("::") + name, fromImage.string()}, {},
+                  scratch)
                   .status,
               0);
     EXPECT_TRUE(readFile(c / "VORNA" / name) == readFile(fromImage)) << name;
@@ -93,6 +95,25 @@ TEST(InstallInDosbox, FromTheFloppyOntoCAsInVornapcAndTheRebootEndsDosbox) {
     EXPECT_EQ(differing, 0) << "pixels differ";
     EXPECT_TRUE(dos.compare(kDac, 768, vpc, kDac, 768) == 0) << "the palettes differ";
   }
+}
+
+// A round trip: what INSTALL put onto a host directory in vornapc runs in DOSBox from there.
+// The saver without a delay: the tubes, ended by a key typed ahead, then its help text.
+TEST(InstallInDosbox, WhatVornapcInstalledRunsInDosbox) {
+  test::TempDir dir;
+  runInVornapc(dir);
+  const fs::path c = dir / "vc", scratch = dir / "scratch";
+  fs::create_directories(scratch);
+  ASSERT_TRUE(fs::exists(c / "VORNA" / "VORNA.EXE"));
+  EXPECT_TRUE(readFile(c / "VORNA" / "VORNA.EXE") == readFile(test::dosExecutable("VORNA.EXE")))
+      << "vornapc's C:\\VORNA holds the DOS executable";
+  fs::copy_file(test::dosExecutable("KEYS.EXE"), c / "KEYS.EXE");
+  test::DosboxRun run{c, {}, {"KEYS x", "C:\\VORNA\\VORNA > C:\\HELP.TXT"}};
+  run.timeoutSeconds = 60;
+  const test::DosboxResult result = test::runDosbox(run, scratch);
+  ASSERT_FALSE(result.timedOut) << result.log;
+  EXPECT_NE(readFile(c / "HELP.TXT").find("VORNA ScreenSaver Version 1.0"), std::string::npos)
+      << readFile(c / "HELP.TXT");
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/temp_dir.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ std::string vornapcMainMenu(const test::TempDir& dir) {
   installInto(c);
   writeFile(dir / "menu.vpcs",
             "idle\ntype \"CD VORNA\"\nkey Enter\nidle\ntype \"SETVORNA\"\nkey Enter\n"
-            "key Space\nidle\ndump " + (dir / "menu.dmp").string() + "\n");
+            "key Space\nidle\ndump " +
+                (dir / "menu.dmp").string() + "\n");
   const test::CommandResult run = test::runCommand(
       {VPC_BINARY_DIR "/host/vornapc", "--frontend", "headless", "--clock", "virtual", "--drive",
        "C=" + c.string(), "--pin-ticks", "1000", "--script", (dir / "menu.vpcs").string()},
