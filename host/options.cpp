@@ -183,6 +183,16 @@ void setRecord(Options& o, const std::string& v) {
   o.record = std::filesystem::path(v);
 }
 
+void setRecordLimit(Options& o, const std::string& v) {
+  uint32_t mb = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), mb);
+  if (ec != std::errc{} || end != v.data() + v.size() || mb > 1048576) {
+    throw error("--record-limit " + v + ": give the most the recording may take in MB, " +
+                "0 to 1048576 (0: no limit)");
+  }
+  o.recordLimitMb = mb;
+}
+
 void setRun(Options& o, const std::string& v) {
   if (v.empty()) throw error("--run needs a command (--run REM boots without AUTOEXEC.BAT)");
   o.run = v;
@@ -214,7 +224,7 @@ void setTerminalPictures(Options& o, const std::string& v) {
   }
 }
 
-constexpr std::array<OptionEntry, 17> kOptions = {{
+constexpr std::array<OptionEntry, 18> kOptions = {{
     {"--frontend", "", "window|terminal|headless",
      "where the screen is shown; headless shows nothing (for scripts and tests)",
      "--frontend terminal", setFrontend},
@@ -254,8 +264,15 @@ constexpr std::array<OptionEntry, 17> kOptions = {{
      "programs' random numbers repeat from run to run (the tick count itself runs on);\n"
      "the same as TICKPIN N in DOSBox, for runs compared with it",
      "--pin-ticks 600000 --run \"A:\\DEMO\"", setPinTicks},
-    {"--record", "", "FILE.gif", "record the screen as an animated GIF",
+    {"--record", "", "FILE.gif",
+     "record the screen as an animated GIF. Only what changes takes room: a still picture\n"
+     "next to nothing however long it shows, the tubes about 3 MB a minute of machine\n"
+     "time (200 MB an hour; under the virtual clock a long wait records all of it)",
      "--record tubes.gif --run \"A:\\DEMO\"", setRecord},
+    {"--record-limit", "", "MB",
+     "the recording ends, its file complete, before it grows past MB megabytes\n"
+     "(default 1024; 0: no limit); the run goes on",
+     "--record tubes.gif --record-limit 50", setRecordLimit},
     {"--pixels", "", "sharp|integer|square",
      "window: how the picture is scaled. sharp (the default): to the 4:3 shape of a\n"
      "VGA monitor by whole multiples, then one smooth step to the exact size; integer:\n"

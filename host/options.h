@@ -41,7 +41,8 @@ struct Options {
   uint16_t memoryKb = 640;
   std::optional<uint32_t> pinTicks;  // time of day always reads this many ticks
   std::optional<std::filesystem::path> record;
-  bool aspect = false;  // the terminal's picture in the 4:3 shape
+  uint32_t recordLimitMb = 1024;  // the recording ends before its file passes this; 0: never
+  bool aspect = false;            // the terminal's picture in the 4:3 shape
   PixelLook pixels = PixelLook::kSharp;
   bool fullscreen = false;
   TerminalPictures terminalPictures = TerminalPictures::kAuto;

@@ -109,8 +109,8 @@ FrontendChoice makeFrontend(const Options& options, std::ostream& notes) {
   }
   if (options.record) {
     try {
-      choice.frontend =
-          std::make_unique<gif::RecordingFrontend>(std::move(choice.frontend), *options.record);
+      choice.frontend = std::make_unique<gif::RecordingFrontend>(
+          std::move(choice.frontend), *options.record, uint64_t(options.recordLimitMb) << 20);
     } catch (const std::runtime_error& e) {
       throw OptionError{e.what()};
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -29,6 +30,23 @@ ColorMapObject* colourMap(const machine::Vga::Dac& dac) {
   return GifMakeMapObject(256, colours);
 }
 
+// Whether two pictures of one size look the same: the same pixels, and the same colours for
+// every index they use (DAC entries no pixel shows may differ).
+bool looksTheSame(const uint8_t* a, const machine::Vga::Dac& aDac, const uint8_t* b,
+                  const machine::Vga::Dac& bDac, size_t n) {
+  if (!std::equal(a, a + n, b)) return false;
+  if (aDac == bDac) return true;
+  std::array<bool, 256> used{};
+  for (size_t i = 0; i < n; ++i) used[a[i]] = true;
+  for (size_t c = 0; c < 256; ++c) {
+    if (used[c] &&
+        !std::equal(aDac.begin() + c * 3, aDac.begin() + c * 3 + 3, bDac.begin() + c * 3)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The rectangle where two frames of one size differ; empty when they are equal.
 render::PixelRect difference(const render::IndexedFrame& a, const render::IndexedFrame& b) {
   render::PixelRect r;
@@ -46,7 +64,8 @@ render::PixelRect difference(const render::IndexedFrame& a, const render::Indexe
 }
 }  // namespace
 
-GifRecorder::GifRecorder(const std::filesystem::path& file) : file_(file) {
+GifRecorder::GifRecorder(const std::filesystem::path& file, uint64_t limitBytes)
+    : file_(file), limitBytes_(limitBytes) {
   // Recorded beside the file and renamed over it when finished, so that a run which cannot
   // finish (a full disk, a kill) leaves the old file and never half a GIF. Written here rather
   // than by giflib, which would make the file readable by its owner alone and lose the
@@ -69,6 +88,7 @@ GifRecorder::GifRecorder(const std::filesystem::path& file) : file_(file) {
 int GifRecorder::output(GifFileType* gif, const unsigned char* bytes, int length) {
   GifRecorder& self = *static_cast<GifRecorder*>(gif->UserData);
   if (self.writeError_ != 0) return 0;
+  self.bytesOut_ += uint64_t(length);
   self.buffer_.insert(self.buffer_.end(), bytes, bytes + length);
   if (self.buffer_.size() >= kFlushBytes && !self.flush()) return 0;
   return length;
@@ -129,9 +149,18 @@ void GifRecorder::capture(const machine::Machine& m, uint64_t at) {
   }
   const machine::Vga::Dac& dac = m.vga().dac();
   const uint8_t* screen = m.memory().at(machine::addr::kScreen);
-  if (hasPending_ && dac == pending_.dac &&
-      std::equal(pending_.frame.pixels.begin(), pending_.frame.pixels.end(), screen)) {
+  if (hasPending_ && looksTheSame(pending_.frame.pixels.data(), pending_.dac, screen, dac,
+                                  pending_.frame.pixels.size())) {
     return;  // the same picture goes on showing
+  }
+  // The frames not yet written (the one held back and the one showing) then fit: LZW codes
+  // of at most 12 bits a pixel with their clear codes stay below 2 bytes a pixel, a frame's
+  // colours and headers below 2 KB.
+  constexpr uint64_t kMostFrameBytes = 64000 * 2 + 2048;
+  if (limitBytes_ != 0 && bytesOut_ + 2 * kMostFrameBytes > limitBytes_) {
+    limitReached_ = true;
+    finish(at);
+    return;
   }
   const uint64_t nowCs = recordedCs(at);
   if (hasPending_ && nowCs >= pending_.startCs + kShortestFrameCs) {
@@ -186,7 +215,7 @@ void GifRecorder::writePending(uint64_t endCs) {
     writeScreen(pending_.dac);
     writeBlanks();
   }
-  writeFrame(pending_.frame, pending_.dac, delayCs);
+  emitFrame(pending_.frame, pending_.dac, delayCs);
 }
 
 bool GifRecorder::isBlank(const render::IndexedFrame& frame) {
@@ -199,9 +228,34 @@ void GifRecorder::writeBlanks() {
   for (const Blank& b : blanks_) {
     // Only colour 0 shows: the file's colours do when theirs is the same.
     const bool sameBlack = std::equal(b.dac.begin(), b.dac.begin() + 3, globalDac_.begin());
-    writeFrame(black, sameBlack ? globalDac_ : b.dac, b.delayCs);
+    emitFrame(black, sameBlack ? globalDac_ : b.dac, b.delayCs);
   }
   blanks_.clear();
+}
+
+void GifRecorder::emitFrame(const render::IndexedFrame& frame, const machine::Vga::Dac& dac,
+                            uint64_t delayCs) {
+  if (hasHeld_ && looksTheSame(held_.frame.pixels.data(), held_.dac, frame.pixels.data(), dac,
+                               frame.pixels.size())) {
+    held_.delayCs += delayCs;
+    return;
+  }
+  if (hasHeld_) writeHeld();
+  held_.frame = frame;
+  held_.dac = dac;
+  held_.delayCs = delayCs;
+  hasHeld_ = true;
+}
+
+void GifRecorder::writeHeld() {
+  // A GIF delay holds at most 65,535 centiseconds; a longer one goes on in 1-pixel frames.
+  uint64_t delay = held_.delayCs;
+  do {
+    const uint64_t piece = std::min<uint64_t>(delay, 65535);
+    writeFrame(held_.frame, held_.dac, piece);
+    delay -= piece;
+  } while (delay > 0);
+  hasHeld_ = false;
 }
 
 void GifRecorder::writeFrame(const render::IndexedFrame& frame, const machine::Vga::Dac& dac,
@@ -214,7 +268,7 @@ void GifRecorder::writeFrame(const render::IndexedFrame& frame, const machine::V
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
-  control.DelayTime = int(std::min<uint64_t>(delayCs, 65535));
+  control.DelayTime = int(delayCs);
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
@@ -251,6 +305,7 @@ void GifRecorder::finish(uint64_t at) {
     writeScreen(blanks_.empty() ? machine::Vga::Dac{} : blanks_.back().dac);
     writeBlanks();
   }
+  if (hasHeld_) writeHeld();
   int error = 0;
   GifFileType* gif = gif_;
   gif_ = nullptr;

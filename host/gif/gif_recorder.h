@@ -1,7 +1,10 @@
 #pragma once
 // An animated GIF of the mode-13h frames: the DAC as each frame's palette, each frame shown
-// for as long as the machine showed it. Only frames that differ from the last are written,
-// and of those only the rectangle that changed.
+// for as long as the machine showed it. Only frames that look different from the last are
+// written, and of those only the rectangle that changed: a picture that repeats the last one
+// (the same pixels in the same colours) lengthens its time instead. So a recording grows with
+// what changes on the screen: the tubes take about 3 MB a minute, a still picture almost
+// nothing however long it shows.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -22,7 +25,9 @@ constexpr uint32_t kShortestFrameCs = 2;
 class GifRecorder {
  public:
   // Starts the recording beside the file; throws std::runtime_error naming it when that fails.
-  explicit GifRecorder(const std::filesystem::path& file);
+  // With `limitBytes`, the recording ends (finished, the file in place) before it grows past
+  // that many bytes; limitReached() then says so.
+  explicit GifRecorder(const std::filesystem::path& file, uint64_t limitBytes = 0);
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -34,6 +39,9 @@ class GifRecorder {
   // write here or in capture() throws HostOutputError; the old file then stays.
   void finish(uint64_t at);
   uint32_t framesWritten() const { return framesWritten_; }
+  bool limitReached() const { return limitReached_; }
+  // Recorded centiseconds the file holds.
+  uint64_t recordedCentiseconds() const { return writtenCs_; }
 
  private:
   struct Pending {
@@ -44,6 +52,8 @@ class GifRecorder {
   uint64_t recordedCs(uint64_t at) const;
   void endPiece(uint64_t at);
   void writePending(uint64_t endCs);
+  void emitFrame(const render::IndexedFrame& frame, const machine::Vga::Dac& dac, uint64_t delayCs);
+  void writeHeld();
   void writeFrame(const render::IndexedFrame& frame, const machine::Vga::Dac& dac,
                   uint64_t delayCs);
   void writeBlanks();
@@ -69,6 +79,18 @@ class GifRecorder {
     uint64_t delayCs = 0;
   };
   std::vector<Blank> blanks_;  // black frames not yet written (see writePending)
+  // The last frame, held back until the next one that looks different: a repeat adds its
+  // time to it.
+  struct Held {
+    render::IndexedFrame frame;
+    machine::Vga::Dac dac{};
+    uint64_t delayCs = 0;
+  };
+  Held held_;
+  bool hasHeld_ = false;
+  uint64_t limitBytes_ = 0;
+  uint64_t bytesOut_ = 0;  // given to the file by giflib so far
+  bool limitReached_ = false;
   bool hasPending_ = false;
   // Recorded time runs only while graphics frames are captured.
   bool inPiece_ = false;

@@ -11,7 +11,9 @@ namespace host::gif {
 class RecordingFrontend : public Frontend {
  public:
   // Throws std::runtime_error when the file cannot be created.
-  RecordingFrontend(std::unique_ptr<Frontend> inner, const std::filesystem::path& file);
+  // `limitBytes` as GifRecorder's (0: none).
+  RecordingFrontend(std::unique_ptr<Frontend> inner, const std::filesystem::path& file,
+                    uint64_t limitBytes = 0);
   // Finishes the file, the last frame shown until the last frame time seen.
   ~RecordingFrontend() override;
 
@@ -27,8 +29,11 @@ class RecordingFrontend : public Frontend {
  private:
   std::unique_ptr<Frontend> inner_;
   GifRecorder recorder_;
+  std::filesystem::path file_;
+  uint64_t limitBytes_ = 0;
   uint64_t lastFrameAt_ = 0;
   bool failed_ = false;
+  bool saidLimit_ = false;
   bool finished_ = false;
 };
 

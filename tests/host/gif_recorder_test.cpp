@@ -165,6 +165,63 @@ TEST_F(GifRecorderTest, BlackFramesBeforeTheFirstPictureTakeItsColours) {
   EXPECT_NEAR(gif.totalCs(), 200, 2);
 }
 
+// A picture that comes back (after a flicker too short to show, after a text-mode gap) or
+// whose unused colours change looks the same: it lengthens the frame shown. A time longer than
+// a GIF delay holds goes on in a second frame of one pixel.
+TEST_F(GifRecorderTest, RepeatsLengthenTheFrameShownInsteadOfAddingFrames) {
+  {
+    GifRecorder recorder(file);
+    uint64_t t = 0;
+    screen()[100] = 7;
+    for (; t < seconds(1); t += kFrame) recorder.capture(m, t);
+    screen()[100] = 8;  // for less than a viewer shows
+    recorder.capture(m, t);
+    t += kFrame / 4;
+    screen()[100] = 7;
+    for (; t < seconds(2); t += kFrame) recorder.capture(m, t);
+    m.memory().write8(machine::bda::kVideoMode, 0x03);
+    for (; t < seconds(3); t += kFrame) recorder.capture(m, t);
+    m.memory().write8(machine::bda::kVideoMode, 0x13);
+    for (; t < seconds(4); t += kFrame) recorder.capture(m, t);
+    m.vga().setDacEntry(200, 1, 2, 3);  // no pixel shows colour 200
+    recorder.capture(m, t);
+    recorder.finish(t + seconds(999));
+    EXPECT_EQ(recorder.framesWritten(), 2u);
+  }
+  const test_gif::ReadGif gif = test_gif::readGif(file.string());
+  ASSERT_TRUE(gif.ok);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.frames[0].delayCs, 65535);
+  EXPECT_EQ(gif.frames[1].width, 1);
+  EXPECT_NEAR(gif.totalCs(), 100200, 2) << "3 s shown in mode 13h and the 999 s to the end";
+}
+
+// Frames of noise, each changed whole: the recording stops before its file passes the limit,
+// complete and readable.
+TEST_F(GifRecorderTest, ALimitEndsTheRecordingBeforeTheFilePassesIt) {
+  constexpr uint64_t kLimit = 1 << 20;
+  uint32_t x = 1;
+  bool reached = false;
+  {
+    GifRecorder recorder(file, kLimit);
+    uint64_t t = 0;
+    for (int frame = 0; frame < 200; ++frame, t += 5 * kFrame) {
+      for (int i = 0; i < 64000; ++i) {
+        x = x * 1103515245 + 12345;
+        screen()[i] = uint8_t(x >> 24);
+      }
+      recorder.capture(m, t);
+    }
+    reached = recorder.limitReached();
+    recorder.finish(t);
+  }
+  EXPECT_TRUE(reached);
+  EXPECT_LE(fs::file_size(file), kLimit);
+  const test_gif::ReadGif gif = test_gif::readGif(file.string());
+  ASSERT_TRUE(gif.ok);
+  EXPECT_GE(gif.frames.size(), 5u) << "it stops near the limit, not long before";
+}
+
 TEST(GifRecorder, AFileThatCannotBeMadeIsReportedByName) {
   try {
     GifRecorder recorder("/nonexistent-dir/x.gif");

@@ -92,4 +92,30 @@ TEST(GifRecording, ShowsTheDissolveOfASceneClearPassByPass) {
   EXPECT_GE(halfDissolved, 5) << "of " << gif.frames.size() << " frames";
 }
 
+// A long wait with the tubes showing under the virtual clock: the recording stops at its limit,
+// whole, says so, and the run goes on to its end.
+TEST(GifRecording, ALongRunStopsItsRecordingAtTheLimit) {
+  test::TempDir c, work;
+  const std::string gifFile = (work / "tubes.gif").string();
+  work.write("s.vpc", "wait 120s\ntext " + (work / "t.txt").string() + "\nquit\n");
+  std::ostringstream out, err;
+  ::testing::internal::CaptureStderr();  // where the recording speaks
+  const int status =
+      host::vornapcMain({"--frontend", "headless", "--clock", "virtual", "--script",
+                         (work / "s.vpc").string(), "--drive", "C=" + c.path().string(), "--run",
+                         "A:\\VORNA 0", "--record", gifFile, "--record-limit", "1"},
+                        out, err);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_NE(said.find("vornapc: --record: " + gifFile + " stops at its limit of 1 MB, after "),
+            std::string::npos)
+      << said;
+  EXPECT_LE(std::filesystem::file_size(gifFile), 1u << 20);
+  const test_gif::ReadGif gif = test_gif::readGif(gifFile);
+  ASSERT_TRUE(gif.ok);
+  EXPECT_GT(gif.totalCs(), 500) << "it records until near the limit";
+  EXPECT_LT(gif.totalCs(), 12000);
+  EXPECT_TRUE(std::filesystem::exists(work / "t.txt")) << "the script ran to its end";
+}
+
 }  // namespace

@@ -88,8 +88,10 @@ TEST(MachineTimeRun, ABatchLoopLetsIdleTimeOutAfterTenVirtualMinutes) {
 TEST(MachineTimeRun, UnderTheRealClockAScriptsKeyEndsAPause) {
   test::TempDir dir;
   std::filesystem::create_directories(dir / "c");
-  dir.write("s.vpc", "idle\nkey Pause\nwait 1s\nkey Enter\ntype \"ECHO RESUMED\"\nkey Enter\n"
-                     "idle\ntext " + (dir / "t.txt").string() + "\nquit\n");
+  dir.write("s.vpc",
+            "idle\nkey Pause\nwait 1s\nkey Enter\ntype \"ECHO RESUMED\"\nkey Enter\n"
+            "idle\ntext " +
+                (dir / "t.txt").string() + "\nquit\n");
   test_frontend::ChildProcess run(
       {test_frontend::vornapcPath().string(), "--frontend", "headless", "--clock", "real",
        "--drive", "C=" + (dir / "c").string(), "--script", (dir / "s.vpc").string()},
@@ -98,7 +100,8 @@ TEST(MachineTimeRun, UnderTheRealClockAScriptsKeyEndsAPause) {
   EXPECT_EQ(run.waitFor(std::chrono::seconds(30)), std::optional<int>(0)) << dir.read("log.txt");
   const std::string text = dir.read("t.txt");
   EXPECT_NE(text.find("C:\\>ECHO RESUMED\nRESUMED"), std::string::npos) << text;
-  EXPECT_EQ(text.find("C:\\>\nC:\\>"), std::string::npos) << "the Enter that ended the pause is not kept";
+  EXPECT_EQ(text.find("C:\\>\nC:\\>"), std::string::npos)
+      << "the Enter that ended the pause is not kept";
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ TEST(Options, RefusesWhatCannotRun) {
       {{"--memory", "32"}, "64 to 640"},
       {{"--memory", "641"}, "64 to 640"},
       {{"--memory", "5x"}, "64 to 640"},
+      {{"--record-limit", "-1"}, "0 to 1048576 (0: no limit)"},
+      {{"--record-limit", "2000000"}, "0 to 1048576 (0: no limit)"},
       {{"--drive", "C"}, "LETTER=DIRECTORY"},
       {{"--drive", "1=/tmp"}, "LETTER=DIRECTORY"},
       {{"--drive", "C=/no/such/dir/here"}, "is not a directory"},

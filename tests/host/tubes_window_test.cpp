@@ -284,8 +284,7 @@ TEST_F(TubesWindow, AnXServerThatDiesLeavesNothingBehind) {
   display = nullptr;
   xvfb.killNow();
   EXPECT_EQ(tubes->waitFor(10s), std::optional<int>(1)) << work.read("log.txt");
-  EXPECT_NE(work.read("log.txt").find("the connection to the X server was lost"),
-            std::string::npos)
+  EXPECT_NE(work.read("log.txt").find("the connection to the X server was lost"), std::string::npos)
       << work.read("log.txt");
   for (const auto& e : std::filesystem::directory_iterator(work.path())) {
     EXPECT_EQ(e.path().filename(), "log.txt");
