@@ -1,5 +1,6 @@
 #pragma once
-// PNG files of RGB pictures (libpng).
+// PNG files of RGB pictures: through libpng natively (host/png/), through the browser in the
+// page (web/png_page.cpp).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,9 +15,9 @@ struct RgbImage {
   std::vector<uint8_t> rgb;  // row by row, 3 bytes a pixel
 };
 
-// Throws std::runtime_error when libpng refuses.
+// Throws std::runtime_error when the encoder refuses.
 std::vector<uint8_t> encodePng(const RgbImage& image);
-// Nothing when the bytes are not a PNG libpng can read.
+// Nothing when the bytes are not a PNG it can read.
 std::optional<RgbImage> decodePng(std::span<const uint8_t> file);
 // Throws std::runtime_error naming the file when it cannot be written.
 void writePng(const std::filesystem::path& file, const RgbImage& image);

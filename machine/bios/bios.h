@@ -25,7 +25,7 @@ constexpr FarPtr kDummyReturn{0xF000, 0xFF53};        // IRET: INT 1Ch and unuse
 constexpr FarPtr kResetAddress{0xFFFF, 0x0000};
 
 // While INT 09h and INT 16h hold the BIOS's own handlers, a key status can be read without
-// the call through the vector (keyStatus).
+// the call through the vector (biosKeyStatus).
 constexpr bool servesKeysAlone(FarPtr int09, FarPtr int16) {
   return int09 == kKeyboardHandler && int16 == kKeyboardService;
 }
