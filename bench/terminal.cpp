@@ -3,13 +3,14 @@
 // with every frame made into terminal bytes, and the CPU of the second is printed over the
 // first's (x_headless). Under the virtual clock the headless run never sleeps, so its CPU is
 // the machine's drawing alone; x_real puts the front-end's CPU a second of animation on top of
-// a headless run under the real clock (measured here for a few seconds), which is what a user
-// sees in top. The half blocks (the top and bottom pixel of each cell, no symbol search) are
-// measured beside them as the floor of a symbols picture.
+// the tubes run on the real clock with empty frames (measured here for a few seconds), which
+// is what a user sees in top. The half blocks (the top and bottom pixel of each cell, no symbol
+// search) are measured beside them as the floor of a symbols picture.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "host/session.h"
 #include "host/terminal/terminal_painter.h"
 #include "host/terminal/terminal_screen.h"
+#include "host/tubes/fast_start.h"
 #include "host/tubes/tubes_machine.h"
 
 namespace {
@@ -64,21 +66,25 @@ double runTubes(char speed, const std::function<void(machine::Machine&)>& show) 
   return cpuSeconds() - start;
 }
 
-// CPU seconds a second of the tubes as a headless vornapc shows them: the real clock, no frames.
+// CPU seconds a second of the tubes on the real clock with frames that show nothing: the
+// floor a front-end stands on (machine time follows the host's from the first picture on).
 double realHeadlessPerSecond(char speed) {
   constexpr int kRealSeconds = 5;
   tubes::TubesSetup setup;
   setup.parameters[0] = speed;
   setup.seed = 1234;
   tubes::TubesMachine tubes(setup);
-  HeadlessFrontend frontend;
+  tubes::HostClockFromFirstPicture frontend(std::make_unique<HeadlessFrontend>());
   std::ostringstream diagnostics;
-  Session session(frontend, false,
+  Session session(frontend, true,
                   parseScript("wait " + std::to_string(kRealSeconds) + "s\nquit\n", "bench"),
                   diagnostics);
   const double start = cpuSeconds();
+  const auto wallStart = std::chrono::steady_clock::now();
   session.run(tubes.pc());
-  return (cpuSeconds() - start) / kRealSeconds;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return (cpuSeconds() - start) / wall;
 }
 
 struct Headless {
@@ -109,15 +115,15 @@ void report(benchmark::State& state, char speed, double seconds, size_t bytes, s
   state.counters["bytes_per_frame"] = double(bytes) / double(std::max<size_t>(frames, 1));
 }
 
-// The front-end's own work: display changes, cells (libchafa's or fitted symbols), bytes.
-// Arguments: columns, rows, speed.
+// The front-end's own work: display changes, cells, bytes. Arguments: columns, rows, speed,
+// and 1 for the 4:3 shape (vornatubes, vornapc --aspect) or 0 for square pixels (vornapc).
 void BM_TerminalTubes(benchmark::State& state) {
   const char speed = char('0' + state.range(2));
   double seconds = 0;
   size_t bytes = 0, frames = 0;
   for (auto _ : state) {
     terminal::TerminalCaps caps;  // 24-bit colour, sextants
-    terminal::TerminalScreen screen(caps, true);
+    terminal::TerminalScreen screen(caps, state.range(3) != 0);
     screen.setSize({int(state.range(0)), int(state.range(1))}, terminal::TerminalSize{10, 20});
     std::string out;
     int64_t now = 0;
@@ -131,11 +137,9 @@ void BM_TerminalTubes(benchmark::State& state) {
   report(state, speed, seconds, bytes, frames);
 }
 BENCHMARK(BM_TerminalTubes)
-    ->Args({80, 24, 6})
-    ->Args({160, 50, 6})
-    ->Args({240, 70, 6})
-    ->Args({80, 24, 9})
-    ->Args({160, 50, 9})
+    ->ArgsProduct({{80}, {24}, {6, 9}, {0, 1}})
+    ->ArgsProduct({{160}, {50}, {6, 9}, {0, 1}})
+    ->ArgsProduct({{240}, {70}, {6, 9}, {0, 1}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();

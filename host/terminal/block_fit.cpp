@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 
 namespace host::terminal {
 namespace {
@@ -74,7 +75,7 @@ int distance(uint32_t a, uint32_t b) {
 SymbolSet alignedSymbols(int width, int height, bool sextants) {
   SymbolSet set;
   const int count = width * height;
-  if (width <= 0 || height <= 0 || count > 64) return set;
+  if (width <= 0 || height <= 0 || count > 12) return set;
   std::vector<GridSymbol> all(kHalves.begin(), kHalves.end());
   if (sextants) {
     // The Linux console's font has halves only; fonts with sextants have quadrants too.
@@ -108,40 +109,88 @@ SymbolSet alignedSymbols(int width, int height, bool sextants) {
   return set;
 }
 
-FittedCell fitCell(const uint8_t* pixels, const SymbolSet& set, const render::RgbPalette& colours) {
-  const int count = int(set.partOf.size());
-  // The cell's own colours, and how many pixels of each part have each.
-  std::array<uint8_t, 64> seen{};
-  std::array<uint8_t, 64> kindOf{};
+std::vector<Cover> coverOf(int width, int height, int gridWide, int gridHigh,
+                           const SymbolSet& set) {
+  // In units of 1 / (width * gridWide) of the cell across and 1 / (height * gridHigh) down,
+  // pixel x spans [x * gridWide, (x + 1) * gridWide) and place c spans [c * width, ...).
+  auto overlap = [](int a0, int a1, int b0, int b1) {
+    return std::max(0, std::min(a1, b1) - std::max(a0, b0));
+  };
+  std::vector<Cover> cover;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::array<int, 64> share{};
+      for (int r = 0; r < gridHigh; ++r) {
+        const int down = overlap(y * gridHigh, (y + 1) * gridHigh, r * height, (r + 1) * height);
+        if (down == 0) continue;
+        for (int c = 0; c < gridWide; ++c) {
+          const int across = overlap(x * gridWide, (x + 1) * gridWide, c * width, (c + 1) * width);
+          share[set.partOf[size_t(r * gridWide + c)]] += down * across;
+        }
+      }
+      for (int p = 0; p < set.parts; ++p) {
+        if (share[size_t(p)] > 0) {
+          cover.push_back({uint16_t(y * width + x), uint8_t(p), uint16_t(share[size_t(p)])});
+        }
+      }
+    }
+  }
+  return cover;
+}
+
+FittedCell fitCell(const uint8_t* pixels, const std::vector<Cover>& cover, const SymbolSet& set,
+                   const render::RgbPalette& colours) {
+  // The cell's own colours (more than 16 in one cell are taken for the 16th: rare, and only
+  // a little less exact), and how much of each part has each.
+  constexpr int kMaxKinds = 16;
+  std::array<uint8_t, kMaxKinds> seen{};
+  std::array<uint8_t, 256> kindOf;
+  for (const Cover& c : cover) kindOf[pixels[c.pixel]] = 0xFF;
+  constexpr int kMaxParts = 12;                                 // the 2 x 6 places at most
+  std::array<std::array<int, kMaxKinds>, kMaxParts> perPart{};  // [part][kind]: area
   int kinds = 0;
-  for (int i = 0; i < count; ++i) {
-    int k = 0;
-    while (k < kinds && colours[seen[size_t(k)]] != colours[pixels[i]]) ++k;
-    if (k == kinds) seen[size_t(kinds++)] = pixels[i];
-    kindOf[size_t(i)] = uint8_t(k);
+  for (const Cover& c : cover) {
+    const uint8_t index = pixels[c.pixel];
+    if (kindOf[index] == 0xFF) {
+      int k = 0;
+      while (k < kinds && colours[seen[size_t(k)]] != colours[index]) ++k;
+      if (k == kinds) {
+        if (kinds < kMaxKinds) {
+          seen[size_t(kinds++)] = index;
+        } else {
+          k = kMaxKinds - 1;
+        }
+      }
+      kindOf[index] = uint8_t(k);
+    }
+    perPart[c.part][kindOf[index]] += c.weight;
   }
   FittedCell best{U' ', 0, seen[0]};
   if (kinds == 1) return best;
-  constexpr int kMaxKinds = 16;  // more in one cell are merged into the last (rare)
-  kinds = std::min(kinds, kMaxKinds);
-  std::array<std::array<int, kMaxKinds>, 64> perPart{};  // [part][kind]: pixels
-  for (int i = 0; i < count; ++i) {
-    ++perPart[set.partOf[size_t(i)]][std::min<size_t>(kindOf[size_t(i)], kMaxKinds - 1)];
-  }
-  // What each part costs in each colour, and the whole cell.
-  std::array<std::array<int, 64>, kMaxKinds> partCost{};  // [kind][part]
-  std::array<int, kMaxKinds> total{};
-  int bestError = INT_MAX;
-  for (int k = 0; k < kinds; ++k) {
-    std::array<int, kMaxKinds> d{};
-    for (int j = 0; j < kinds; ++j)
-      d[size_t(j)] = distance(colours[seen[size_t(k)]], colours[seen[size_t(j)]]);
-    for (int p = 0; p < set.parts; ++p) {
-      int sum = 0;
-      for (int j = 0; j < kinds; ++j) sum += perPart[size_t(p)][size_t(j)] * d[size_t(j)];
-      partCost[size_t(k)][size_t(p)] = sum;
-      total[size_t(k)] += sum;
+  // What each part costs in each colour: the distances of its pixels to it. Colours the cell
+  // does not have cost more a pixel than any distance, so that they are never chosen; all
+  // sixteen are summed alike, which the compiler does side by side.
+  constexpr int kAbsent = 600'000;                        // more than the largest distance, 585,225
+  std::array<std::array<int, kMaxKinds>, kMaxKinds> d{};  // [pixel's kind][colour]
+  for (int j = 0; j < kinds; ++j) {
+    for (int k = 0; k < kMaxKinds; ++k) {
+      d[size_t(j)][size_t(k)] =
+          k < kinds ? distance(colours[seen[size_t(j)]], colours[seen[size_t(k)]]) : kAbsent;
     }
+  }
+  std::array<std::array<int64_t, kMaxKinds>, kMaxParts> partCost{};  // [part][colour]
+  std::array<int64_t, kMaxKinds> total{};
+  for (int p = 0; p < set.parts; ++p) {
+    for (int j = 0; j < kinds; ++j) {
+      const int64_t n = perPart[size_t(p)][size_t(j)];
+      if (n == 0) continue;
+      for (int k = 0; k < kMaxKinds; ++k)
+        partCost[size_t(p)][size_t(k)] += n * d[size_t(j)][size_t(k)];
+    }
+    for (int k = 0; k < kMaxKinds; ++k) total[size_t(k)] += partCost[size_t(p)][size_t(k)];
+  }
+  int64_t bestError = INT64_MAX;
+  for (int k = 0; k < kinds; ++k) {
     if (total[size_t(k)] < bestError) {
       bestError = total[size_t(k)];
       best.background = seen[size_t(k)];
@@ -149,25 +198,26 @@ FittedCell fitCell(const uint8_t* pixels, const SymbolSet& set, const render::Rg
   }
   for (const BlockSymbol& s : set.symbols) {
     // The two sides are independent: each takes the colour nearest to its own pixels.
-    int onError = INT_MAX, offError = INT_MAX;
-    uint8_t on = 0, off = 0;
+    std::array<int64_t, kMaxKinds> on{};
+    for (uint64_t parts = s.parts; parts != 0; parts &= parts - 1) {
+      const auto& cost = partCost[size_t(__builtin_ctzll(parts))];
+      for (int k = 0; k < kMaxKinds; ++k) on[size_t(k)] += cost[size_t(k)];
+    }
+    int64_t onError = INT64_MAX, offError = INT64_MAX;
+    int onKind = 0, offKind = 0;
     for (int k = 0; k < kinds; ++k) {
-      int set = 0;
-      for (uint64_t parts = s.parts; parts != 0; parts &= parts - 1) {
-        set += partCost[size_t(k)][size_t(__builtin_ctzll(parts))];
+      if (on[size_t(k)] < onError) {
+        onError = on[size_t(k)];
+        onKind = k;
       }
-      if (set < onError) {
-        onError = set;
-        on = seen[size_t(k)];
-      }
-      if (total[size_t(k)] - set < offError) {
-        offError = total[size_t(k)] - set;
-        off = seen[size_t(k)];
+      if (total[size_t(k)] - on[size_t(k)] < offError) {
+        offError = total[size_t(k)] - on[size_t(k)];
+        offKind = k;
       }
     }
     if (onError + offError < bestError) {
       bestError = onError + offError;
-      best = {s.glyph, on, off};
+      best = {s.glyph, seen[size_t(onKind)], seen[size_t(offKind)]};
     }
   }
   return best;

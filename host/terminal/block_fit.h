@@ -16,10 +16,10 @@ struct BlockSymbol {
 };
 
 // The symbols (halves, quadrants, and sextants when the font has them) whose parts each cover
-// whole pixels of a `width` x `height` cell (64 pixels at most). Of a symbol and its inverse
-// only one is listed: the other is the same with its colours swapped. The pixels fall into
-// parts, each alike in every symbol (the four quadrants of a 2 x 4 cell with halves and
-// quadrants), so that a fit sums each part's error once.
+// whole places of a grid of `width` x `height` (12 places at most: 2 x 6 fits them all). Of a
+// symbol and its inverse only one is listed: the other is the same with its colours swapped. The
+// pixels fall into parts, each alike in every symbol (the four quadrants of a 2 x 4 cell with
+// halves and quadrants), so that a fit sums each part's error once.
 struct SymbolSet {
   std::vector<uint8_t> partOf;  // by pixel, row by row
   int parts = 0;
@@ -33,8 +33,18 @@ struct FittedCell {
   uint8_t background = 0;
 };
 
-// `pixels` holds the cell's palette indices row by row, as many as `set` has; `colours` is
-// how each index looks where the cell is shown (the terminal's colour for it).
-FittedCell fitCell(const uint8_t* pixels, const SymbolSet& set, const render::RgbPalette& colours);
+// How a cell of `width` x `height` picture pixels lies over the `set`'s grid of places
+// (which need not line up with them): each pixel's share of each part it overlaps, by area.
+struct Cover {
+  uint16_t pixel;
+  uint8_t part;
+  uint16_t weight;
+};
+std::vector<Cover> coverOf(int width, int height, int gridWide, int gridHigh, const SymbolSet& set);
+
+// `pixels` holds the cell's palette indices row by row; `cover` says which parts they fall
+// in; `colours` is how each index looks where the cell is shown (the terminal's colour).
+FittedCell fitCell(const uint8_t* pixels, const std::vector<Cover>& cover, const SymbolSet& set,
+                   const render::RgbPalette& colours);
 
 }  // namespace host::terminal

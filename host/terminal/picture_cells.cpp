@@ -53,25 +53,21 @@ void GraphicsCells::layout(TerminalSize size, int width, int height, bool aspect
   top_ = (size.rows - height_) / 2;
   chafa_ = std::make_unique<Chafa>();
   memo_.clear();
-  // Where each cell covers whole pixels the symbols are fitted to those pixels; elsewhere to
-  // a grid of samples the symbols' parts line up with (2 x 6 places fit halves, quadrants and
-  // sextants alike), about as fine as the pixels.
-  exact_ = width % width_ == 0 && height % height_ == 0;
-  sampleWide_ = exact_ ? width / width_ : 2 * std::max(1, (2 * width / width_ + 1) / 4);
-  sampleHigh_ =
-      exact_ ? height / height_ : 6 * std::max(1, (height + 6 * height_ - 1) / (6 * height_));
-  while (sampleWide_ * sampleHigh_ > 64) {
-    if (exact_) {
-      exact_ = false;
-      sampleWide_ = 2 * std::max(1, sampleWide_ / 2);
-      sampleHigh_ = 6 * std::max(1, sampleHigh_ / 6);
-    } else if (sampleHigh_ > 6) {
-      sampleHigh_ -= 6;
-    } else {
-      sampleWide_ -= 2;
-    }
+  // The symbols are fitted on 2 x 6 places, which halves, quadrants and sextants all line up
+  // with; each pixel counts by how much of each place it covers, so that the fit is exact
+  // wherever the pixels line up with the symbols' parts (the 1 x 2 pixels of a quadrant in a
+  // 2 x 4 cell) and weighs each pixel by its share elsewhere.
+  covers_.clear();
+  symbols_ = alignedSymbols(kGridWide, kGridHigh, caps_.sextants);
+}
+
+const std::vector<Cover>& GraphicsCells::coverFor(int width, int height) {
+  for (const auto& [size, cover] : covers_) {
+    if (size == TerminalSize{width, height}) return cover;
   }
-  symbols_ = alignedSymbols(sampleWide_, sampleHigh_, caps_.sextants);
+  covers_.emplace_back(TerminalSize{width, height},
+                       coverOf(width, height, kGridWide, kGridHigh, symbols_));
+  return covers_.back().second;
 }
 
 void GraphicsCells::makeCanvas(int pixelsWide, int pixelsHigh) {
@@ -132,7 +128,6 @@ void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbP
   };
   constexpr size_t kMemoLimit = 1 << 16;  // cells; a new scene's colours start it afresh
   if (memo_.size() > kMemoLimit) memo_.clear();
-  std::array<uint8_t, 64> samples{};
   for (int cy = 0; cy < height_; ++cy) {
     const int py0 = pixelOf(cy, partHeight_, height_);
     const int py1 = std::max(py0 + 1, pixelOf(cy + 1, partHeight_, height_));
@@ -164,17 +159,7 @@ void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbP
         continue;
       }
       const auto* block = reinterpret_cast<const uint8_t*>(key_.data() + 2);
-      if (!exact_) {
-        // Each sample the pixel under its middle.
-        for (int sy = 0; sy < sampleHigh_; ++sy) {
-          const uint8_t* line = block + ((2 * sy + 1) * h / (2 * sampleHigh_)) * w;
-          for (int sx = 0; sx < sampleWide_; ++sx) {
-            samples[size_t(sy * sampleWide_ + sx)] = line[(2 * sx + 1) * w / (2 * sampleWide_)];
-          }
-        }
-        block = samples.data();
-      }
-      const FittedCell fit = fitCell(block, symbols_, shownColours_);
+      const FittedCell fit = fitCell(block, coverFor(w, h), symbols_, shownColours_);
       TerminalCell look{fit.glyph, cellColours_[fit.foreground], cellColours_[fit.background]};
       if (look.glyph == U' ' || look.foreground == look.background) {
         look = {U' ', 0, look.background};  // the foreground means nothing on a blank

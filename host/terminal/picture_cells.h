@@ -50,8 +50,6 @@ class GraphicsCells {
   // 16-colour modes.
   void update(const render::IndexedFrame& frame, const render::RgbPalette& palette,
               std::span<const render::RowSpan> rows, CellGrid& grid);
-  // Whether each cell covers whole pixels, which its symbol is then fitted to exactly.
-  bool fitsExactly() const { return exact_; }
   // Pictures: appends what draws the frame in its place, cursor movement included, at the
   // largest whole multiple of its size that its cells hold; the terminal's cells are
   // `cellPixels` pixels (unknown: 10 x 20, and a kitty picture is stretched over its cells).
@@ -62,6 +60,7 @@ class GraphicsCells {
   // libchafa's sixel canvas for a picture of that many pixels.
   void makeCanvas(int pixelsWide, int pixelsHigh);
   void usePalette(const render::RgbPalette& palette);
+  const std::vector<Cover>& coverFor(int width, int height);
 
   TerminalCaps caps_;
   int left_ = 0, top_ = 0;                                          // first cell of the picture
@@ -71,10 +70,11 @@ class GraphicsCells {
   struct Chafa;
   std::unique_ptr<Chafa> chafa_;
   std::vector<uint8_t> rgba_;
-  bool exact_ = false;  // each cell covers whole pixels: its symbol is fitted to them
-  int sampleWide_ = 2, sampleHigh_ = 6;  // else to this many samples of them
-  SymbolSet symbols_;                    // the symbols that line up with those
-  render::RgbPalette palette_{};         // what the memo's cells were made with
+  static constexpr int kGridWide = 2, kGridHigh = 6;  // the places symbols are fitted on
+  SymbolSet symbols_;                                 // the symbols, over those places
+  // How the cells' pixels lie over the places, by the cells' sizes in pixels (two or three).
+  std::vector<std::pair<TerminalSize, std::vector<Cover>>> covers_;
+  render::RgbPalette palette_{};  // what the memo's cells were made with
   bool paletteKnown_ = false;
   render::RgbPalette shownColours_{};  // each index in the terminal's colours, as 0xRRGGBB
   render::RgbPalette cellColours_{};   // each index as a cell holds it

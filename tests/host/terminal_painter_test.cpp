@@ -283,7 +283,6 @@ TEST(GraphicsCells, WholePixelCellsShowEachQuadrantPatternExactly) {
   GraphicsCells cells;
   CellGrid grid;
   cells.layout({160, 50}, 320, 200, false, grid);
-  ASSERT_TRUE(cells.fitsExactly());
   cells.update(frame, palette, {}, grid);
   const char32_t kQuadrants[16] = {U' ', U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛',
                                    U'▗', U'▚', U'▐', U'▜', U'▄', U'▙', U'▟', U'█'};
