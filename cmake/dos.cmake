@@ -17,9 +17,10 @@ if(VPC_DOS AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
                  -DVPC_DOS_CLANG=${VPC_DOS_CLANG} -DVPC_DOS_LLD=${VPC_DOS_LLD}
                  -DVPC_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DVPC_DOS_OUTPUT_DIR=${VPC_DOS_OUTPUT_DIR}
                  -DVPC_MZWRITE=$<TARGET_FILE:mzwrite>
+                 -DVPC_GENERATED_DIR=${CMAKE_BINARY_DIR}/generated
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON
-      DEPENDS mzwrite)
+      DEPENDS mzwrite vpc_data)
     set(VPC_DOS_BUILT ON)
   else()
     message(STATUS "DOS target left out: clang++ or ld.lld not found (./setup.sh installs them)")

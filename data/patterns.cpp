@@ -3,6 +3,11 @@
 #include <cstddef>
 
 namespace data {
+
+// Not constexpr and defined nowhere: a tile that reaches it while made at compile time stops
+// the build there (a throw would do the same, but the DOS build has no exceptions).
+void badTile(const char* why);
+
 namespace {
 
 // One hexadecimal digit a pixel, rows top to bottom separated by blanks, as the tiles are drawn.
@@ -18,10 +23,10 @@ constexpr std::array<uint8_t, 4 + Rows * Cols> tile(const char (&rows)[N]) {
     const char c = rows[i];
     if (c == ' ') continue;
     const int value = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-    if (value < 0 || pixel >= size_t{Rows} * Cols) throw "tile: bad digit or too many pixels";
+    if (value < 0 || pixel >= size_t{Rows} * Cols) badTile("bad digit or too many pixels");
     image[4 + pixel++] = uint8_t(value);
   }
-  if (pixel != size_t{Rows} * Cols) throw "tile: too few pixels";
+  if (pixel != size_t{Rows} * Cols) badTile("too few pixels");
   return image;
 }
 

@@ -58,7 +58,7 @@ void drawBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
 
 BandMap bandMap(int16_t bandCount, const BeadRim& rim) {
   BandMap map;
-  const kit::Surface surface{map.band.data(), kBeadSize, kBeadSize};
+  const kit::Surface surface{platform::hostBytes(map.band.data()), kBeadSize, kBeadSize};
   map.beadNanos = platform::cost::drawing(uint64_t(kBeadSize) * kBeadSize);  // the fill with 0
   int16_t band = -1;
   for (int16_t k = 0; k < rim.count; ++k) {
@@ -83,7 +83,7 @@ void fillBead(platform::Process& p, FarPtr bead, FarPtr workPattern, int16_t col
     const bool inside = band < pattern.rows && column >= 0 && column < pattern.cols;
     colourOfBand[size_t(band + 1)] = inside ? pattern.row(band)[column] : 0;
   }
-  uint8_t* pixel = kit::pixelsOf(p, bead);
+  platform::Bytes pixel = kit::pixelsOf(p, bead);
   for (size_t i = 0; i < map.band.size(); ++i) pixel[i] = colourOfBand[map.band[i]];
   p.pc.spend(map.beadNanos);
 }
@@ -125,7 +125,8 @@ const RadiusShapes* shapesFor(int16_t radius) {
     std::array<RadiusShapes, kBeadSize / 2 + 1> all{};
     for (int16_t r = 1; r <= kBeadSize / 2; ++r) {
       all[size_t(r)].rim = beadRim(r);
-      const kit::Surface surface{all[size_t(r)].lightMap.data(), kBeadSize, kBeadSize};
+      const kit::Surface surface{platform::hostBytes(all[size_t(r)].lightMap.data()), kBeadSize,
+                                 kBeadSize};
       all[size_t(r)].lightMapNanos = traceLightMap(surface, r);
     }
     return all;
@@ -138,11 +139,11 @@ const RadiusShapes* shapesFor(int16_t radius) {
 void drawLightMap(platform::Process& p, FarPtr lightMap, int16_t radius) {
   const kit::Surface surface = kit::shapeSurface(p, lightMap);
   const uint64_t cleared = uint64_t(surface.rows) * uint64_t(surface.cols);
-  std::memset(surface.pixels, 0, size_t(cleared));
+  platform::fillBytes(surface.pixels, 0, size_t(cleared));
   const RadiusShapes* shapes = shapesFor(radius);
   uint64_t spokes;
   if (shapes != nullptr && surface.rows == kBeadSize && surface.cols == kBeadSize) {
-    std::memcpy(surface.pixels, shapes->lightMap.data(), shapes->lightMap.size());
+    platform::copyToFar(surface.pixels, shapes->lightMap.data(), shapes->lightMap.size());
     spokes = shapes->lightMapNanos;
   } else {
     spokes = traceLightMap(surface, radius);

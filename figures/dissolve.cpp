@@ -19,8 +19,8 @@ bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
   const uint16_t patternRows = std::clamp<uint16_t>(kit::imageRows(p, workPattern), 1, kMaxRows);
   const uint16_t patternCols =
       std::clamp<uint16_t>(kit::imageCols(p, workPattern), 1, uint16_t(kMaxPixels / patternRows));
-  const uint8_t* pattern = kit::pixelsOf(p, workPattern);
-  uint8_t* screen = kit::pixelsOf(p, kit::kScreen);
+  platform::ConstBytes pattern = kit::pixelsOf(p, workPattern);
+  platform::Bytes screen = kit::pixelsOf(p, kit::kScreen);
 
   // The pattern's rows tiled across the screen's width once, so that every pass copies
   // (row mod patternRows, column mod patternCols) without dividing per pixel.
@@ -28,7 +28,7 @@ bool dissolveIntoPattern(platform::Process& p, FarPtr workPattern) {
   for (int r = 0; r < patternRows; ++r) {
     uint8_t* tiled = tiledRows[size_t(r)].data();
     const int first = std::min<int>(patternCols, kit::kScreenCols);
-    std::memcpy(tiled, pattern + r * patternCols, size_t(first));
+    platform::copyFromFar(tiled, pattern + r * patternCols, size_t(first));
     for (int done = first; done < kit::kScreenCols; done *= 2) {
       std::memcpy(tiled + done, tiled, size_t(std::min(done, kit::kScreenCols - done)));
     }

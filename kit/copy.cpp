@@ -1,7 +1,4 @@
 // Clipped copies between Images, the Screen and headerless pixel blocks.
-#include <bit>
-#include <cstring>
-
 #include "kit/image.h"
 #include "kit/rows.h"
 #include "kit/stamp.h"
@@ -17,9 +14,7 @@ bool isBead(Process& p, FarPtr source) {
   if (source.offset > 0xFFFF - 3) {
     return imageRows(p, source) == kStampSize && imageCols(p, source) == kStampSize;
   }
-  static_assert(std::endian::native == std::endian::little, "guest words are little-endian");
-  uint32_t header;
-  std::memcpy(&header, p.pc.at(source), 4);
+  const uint32_t header = p.pc.read32(source);
   constexpr uint32_t kBeadHeader = uint32_t{kStampSize} | uint32_t{kStampSize} << 16;
   return header == kBeadHeader;
 }
@@ -49,15 +44,15 @@ int32_t copySurface(const Surface& source, const Surface& target, int32_t row, i
   if (col + srcCols > tgtCols) m -= col + srcCols - tgtCols;
   if (n <= 0 || m <= 0) return 0;
 
-  const uint8_t* from = source.row(srcRow) + srcCol;
-  uint8_t* to = target.row(tgtRow) + tgtCol;
+  platform::ConstBytes from = source.row(srcRow) + srcCol;
+  platform::Bytes to = target.row(tgtRow) + tgtCol;
   if (mode == opaque) {
     if (m == source.stride && m == target.stride) {
-      std::memmove(to, from, size_t(n) * size_t(m));
+      platform::moveBytes(to, from, size_t(n) * size_t(m));
       return n * m;
     }
     for (int32_t i = 0; i < n; ++i, from += source.stride, to += target.stride)
-      std::memmove(to, from, size_t(m));
+      platform::moveBytes(to, from, size_t(m));
   } else if (mode == transparent) {
     for (int32_t i = 0; i < n; ++i, from += source.stride, to += target.stride)
       blendRow(to, from, m);

@@ -14,8 +14,8 @@ const uint64_t dissolvePassNanos = platform::cost::spots(kScreenRows / 5 * (kScr
 
 void dissolveToScreen(Process& p, FarPtr image) {
   // The header is not read: the pixels are taken as 200 rows of 320.
-  const uint8_t* from = p.pc.at(image.plus(4));
-  uint8_t* to = p.pc.at(kScreen);
+  platform::ConstBytes from = p.pc.bytes(image.plus(4));
+  platform::Bytes to = p.pc.bytes(kScreen);
   for (const data::CellOffset& offset : data::dissolveOrder) {
     const DissolveColumns columns(offset.col);
     for (int32_t r = offset.row; r < kScreenRows; r += 5) {

@@ -1,8 +1,6 @@
 // The Image record, the Screen as an Image, the bump allocator and single pixels.
 #include "kit/image.h"
 
-#include <cstring>
-
 #include "kit/surface.h"
 #include "platform/cost.h"
 #include "platform/services.h"
@@ -34,7 +32,7 @@ void releaseImagesFrom(Process& p, FarPtr image) {
 
 void fillImage(Process& p, FarPtr target, int16_t colour) {
   const Surface t = surfaceOf(p, target);
-  std::memset(t.pixels, uint8_t(colour), size_t(t.rows) * size_t(t.cols));
+  platform::fillBytes(t.pixels, uint8_t(colour), size_t(t.rows) * size_t(t.cols));
   p.pc.spend(platform::cost::drawing(uint64_t(t.rows) * uint64_t(t.cols)));
 }
 
@@ -56,7 +54,7 @@ void recolourImage(Process& p, FarPtr ref, const uint8_t* slotTable) {
   uint8_t map[256];
   for (int v = 0; v < 256; ++v) map[v] = v < 16 ? slotTable[v] : uint8_t(v);
   const Surface t = surfaceOf(p, ref);
-  uint8_t* pixel = t.pixels;
+  platform::Bytes pixel = t.pixels;
   for (int32_t i = 0, n = t.rows * t.cols; i < n; ++i) pixel[i] = map[pixel[i]];
   p.pc.spend(platform::cost::drawing(uint64_t(t.rows) * uint64_t(t.cols)));
 }

@@ -40,8 +40,8 @@ inline uint16_t imageRows(const Process& p, FarPtr ref) {  // 200 for the Screen
 inline uint16_t imageCols(const Process& p, FarPtr ref) {  // 320 for the Screen
   return isScreen(ref) ? uint16_t(kScreenCols) : p.pc.read16(ref.plus(2));
 }
-inline uint8_t* pixelsOf(Process& p, FarPtr ref) {  // first pixel byte
-  return isScreen(ref) ? p.pc.at(kScreen) : p.pc.at(ref.plus(4));
+inline platform::Bytes pixelsOf(Process& p, FarPtr ref) {  // first pixel byte
+  return isScreen(ref) ? p.pc.bytes(kScreen) : p.pc.bytes(ref.plus(4));
 }
 
 FarPtr allocImage(Process& p, int16_t rows, int16_t cols);

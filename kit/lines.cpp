@@ -61,12 +61,12 @@ void traceLine(const Surface& target, uint8_t colour, int32_t r1, int32_t c1, in
   const int32_t dr = magnitude(r2 - r1);
   if (dr == 0) {
     const int32_t from = std::min(c1, c2);
-    std::memset(target.row(r1) + from, colour, size_t(std::max(c1, c2) - from + 1));
+    platform::fillBytes(target.row(r1) + from, colour, size_t(std::max(c1, c2) - from + 1));
     return;
   }
   const int32_t dc = magnitude(c2 - c1);
   if (dc == 0) {
-    uint8_t* pixel = target.row(std::min(r1, r2)) + c1;
+    platform::Bytes pixel = target.row(std::min(r1, r2)) + c1;
     for (int32_t i = 0; i <= dr; ++i, pixel += target.stride) *pixel = colour;
     return;
   }
@@ -82,7 +82,7 @@ void traceLine(const Surface& target, uint8_t colour, int32_t r1, int32_t c1, in
     target.row(r1)[c1] = colour;
     row = r2, col = c2, rowStep = -target.stride;
   }
-  uint8_t* rowStart = target.row(row);
+  platform::Bytes rowStart = target.row(row);
   int32_t a = 0;
   if (C >= R) {
     // Shallow: a run of n pixels on every row. The runs add up to at most C pixels: the step
@@ -92,7 +92,7 @@ void traceLine(const Surface& target, uint8_t colour, int32_t r1, int32_t c1, in
       a += step;
       const int32_t n = a >> 8;
       a &= 0xFF;
-      std::memset(rowStart + col, colour, size_t(n));
+      platform::fillBytes(rowStart + col, colour, size_t(n));
       col += n;
     }
   } else {

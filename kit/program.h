@@ -36,8 +36,9 @@ struct Program : platform::Process {
   using platform::Process::Process;
   platform::FarPtr currentFont{};  // none until a font is selected
   MenuList menu;
-  // The large font this program carries: INSTALL.EXE sets its own before the first selection.
-  std::span<const uint8_t> largeFontBlock = data::largeFontBlock();
+  // The large font this program carries: INSTALL.EXE sets its own before the first selection;
+  // none set is the package's (data::largeFontBlock), linked only into programs that select it.
+  std::span<const uint8_t> largeFontBlock{};
   PlacedConstants placed;
 };
 

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/seam.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 namespace kit {
 
+#if !defined(VPC_TARGET_DOS)
 inline uint64_t blended8(const uint8_t* target, const uint8_t* source) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
@@ -25,6 +28,7 @@ inline uint64_t blended8(const uint8_t* target, const uint8_t* source) {
   const uint64_t mask = (nonZero - (nonZero >> 7)) | nonZero;
   return (s & mask) | (t & ~mask);
 }
+#endif
 
 #ifdef __SSE2__
 inline __m128i blended16(const uint8_t* target, const uint8_t* source) {
@@ -63,6 +67,13 @@ class DissolveColumns {
     }
 #endif
   }
+#if defined(VPC_TARGET_DOS)
+  // From far memory or from the program's own data.
+  template <typename From>
+  void copyRow(platform::Bytes to, From from) const {
+    for (int c = firstCol_; c < 320; c += 5) to[c] = from[c];
+  }
+#else
   void copyRow(uint8_t* to, const uint8_t* from) const {
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool masked = avx512Dissolve();
@@ -88,6 +99,7 @@ class DissolveColumns {
     for (int c = firstCol_; c < 320; c += 5) to[c] = from[c];
 #endif
   }
+#endif
 
  private:
   int firstCol_;
@@ -112,7 +124,7 @@ class DissolveColumns {
 #endif
 };
 
-inline void blendRow(uint8_t* target, const uint8_t* source, int32_t n) {
+inline void blendRow(platform::Bytes target, platform::ConstBytes source, int32_t n) {
 #ifdef __SSE2__
   if (n >= 16) {
     const __m128i tail = blended16(target + n - 16, source + n - 16);
@@ -136,6 +148,7 @@ inline void blendRow(uint8_t* target, const uint8_t* source, int32_t n) {
     return;
   }
 #endif
+#if !defined(VPC_TARGET_DOS)
   if (n >= 8) {
     const uint64_t tail = blended8(target + n - 8, source + n - 8);
     for (int32_t i = 0; i < n - 8; i += 8) {
@@ -145,6 +158,7 @@ inline void blendRow(uint8_t* target, const uint8_t* source, int32_t n) {
     std::memcpy(target + n - 8, &tail, 8);
     return;
   }
+#endif
   for (int32_t i = 0; i < n; ++i) {
     if (source[i] != 0) target[i] = source[i];
   }

@@ -43,8 +43,8 @@ void shadeImage(Process& p, FarPtr target, FarPtr lightMap) {
   const int32_t cols = t.cols < light.cols ? t.cols : light.cols;
   if (rows > 0 && t.cols == cols && light.cols == cols) {
     // Both as wide as the shaded area (a bead and its light map): one run of pixels.
-    uint8_t* pixel = t.pixels;
-    const uint8_t* shade = light.pixels;
+    platform::Bytes pixel = t.pixels;
+    platform::ConstBytes shade = light.pixels;
     const int32_t n = rows * cols;
     int32_t i = 0;
 #ifdef __SSE2__
@@ -53,8 +53,8 @@ void shadeImage(Process& p, FarPtr target, FarPtr lightMap) {
     for (; i < n; ++i) pixel[i] = uint8_t(shaded(pixel[i], shade[i]));
   } else {
     for (int32_t r = 0; r < rows; ++r) {
-      uint8_t* pixel = t.row(r);
-      const uint8_t* shade = light.row(r);
+      platform::Bytes pixel = t.row(r);
+      platform::ConstBytes shade = light.row(r);
       for (int32_t j = 0; j < cols; ++j) pixel[j] = uint8_t(shaded(pixel[j], shade[j]));
     }
   }

@@ -15,7 +15,7 @@ namespace {
 constexpr int kScreenStride = 320;
 }
 
-void stampBeadPortable(const uint8_t* from, uint8_t* to) {
+void stampBeadPortable(platform::ConstBytes from, platform::Bytes to) {
   for (int r = 0; r < kStampSize; ++r, from += kStampSize, to += kScreenStride) {
     for (int c = 0; c < kStampSize; ++c) {
       if (from[c] != 0) to[c] = from[c];

@@ -3,6 +3,8 @@
 // and no clipping. The variants give the same bytes; stampBead picks the one the CPU runs best.
 #include <cstdint>
 
+#include "platform/seam.h"
+
 namespace kit {
 
 constexpr int kStampSize = 15;
@@ -10,7 +12,7 @@ constexpr int kStampSize = 15;
 // `from` is a bead's first pixel (rows of 15 bytes, behind its Image header); `to` the Screen
 // byte of its top left corner, rows 320 bytes apart. Only the bytes under nonzero bead pixels
 // are written.
-void stampBeadPortable(const uint8_t* from, uint8_t* to);
+void stampBeadPortable(platform::ConstBytes from, platform::Bytes to);
 #ifdef __SSE2__
 void stampBeadSse2(const uint8_t* from, uint8_t* to);
 #endif
@@ -22,7 +24,7 @@ void stampBeadAvx512(const uint8_t* from, uint8_t* to);
 #endif
 bool avx512Stamps();
 
-inline void stampBead(const uint8_t* from, uint8_t* to) {
+inline void stampBead(platform::ConstBytes from, platform::Bytes to) {
 #ifdef VPC_HAVE_AVX512_STAMP
   static const bool masked = avx512Stamps();
   if (masked) {

@@ -8,18 +8,18 @@
 namespace kit {
 
 struct Surface {
-  uint8_t* pixels = nullptr;
+  platform::Bytes pixels{};
   int32_t rows = 0;
   int32_t cols = 0;
   int32_t stride = 0;  // bytes from a row to the next: cols, but wider in a view of a picture
 
   Surface() = default;
-  Surface(uint8_t* first, int32_t rowCount, int32_t colCount)
+  Surface(platform::Bytes first, int32_t rowCount, int32_t colCount)
       : pixels(first), rows(rowCount), cols(colCount), stride(colCount) {}
-  Surface(uint8_t* first, int32_t rowCount, int32_t colCount, int32_t rowStride)
+  Surface(platform::Bytes first, int32_t rowCount, int32_t colCount, int32_t rowStride)
       : pixels(first), rows(rowCount), cols(colCount), stride(rowStride) {}
 
-  uint8_t* row(int32_t r) const { return pixels + r * stride; }
+  platform::Bytes row(int32_t r) const { return pixels + r * stride; }
   // The rows x cols part from (top, left), cut to this surface: the part outside it is not in
   // the view (a view that starts above or left of it starts at its edge instead).
   Surface view(int32_t top, int32_t left, int32_t rowCount, int32_t colCount) const {
@@ -40,7 +40,7 @@ int32_t copySurface(const Surface& source, const Surface& target, int32_t row, i
 // A picture never spans more than one 64 KiB segment (rows x cols + 4 <= 65535 for every
 // Image). Sizes that claim more, or negative sizes, are cut to what can be meant, so no loop
 // can reach past the segment the picture starts in.
-inline Surface boundedSurface(uint8_t* pixels, int32_t rows, int32_t cols) {
+inline Surface boundedSurface(platform::Bytes pixels, int32_t rows, int32_t cols) {
   if (rows < 0) rows = 0;
   if (cols < 0) cols = 0;
   if (cols > 0 && rows * int64_t{cols} > 0x10000) rows = 0x10000 / cols;
@@ -52,7 +52,7 @@ inline Surface surfaceOf(Process& p, FarPtr ref) {
 }
 
 inline Surface blockSurface(Process& p, FarPtr block, int16_t rows, int16_t cols) {
-  return boundedSurface(p.pc.at(block), rows, cols);
+  return boundedSurface(p.pc.bytes(block), rows, cols);
 }
 
 }  // namespace kit

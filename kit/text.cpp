@@ -27,7 +27,8 @@ FarPtr currentFontOf(const Program& p) {
 // only the fonts it selects.
 void selectLargeFont(Program& p) {
   if (p.placed.largeFont == FarPtr{}) {
-    p.placed.largeFont = platform::placeConstant(p, p.largeFontBlock);
+    p.placed.largeFont = platform::placeConstant(
+        p, p.largeFontBlock.empty() ? data::largeFontBlock() : p.largeFontBlock);
   }
   p.currentFont = p.placed.largeFont;
 }
@@ -68,7 +69,7 @@ void drawText(Program& p, const char* text, int16_t length, FarPtr target, int16
     const uint16_t cols = imageCols(p, glyph);
     if (hasGlyph(code)) {
       const uint32_t bytes = imageBytes(imageRows(p, glyph), cols);
-      std::memmove(p.pc.at(scratch), p.pc.at(glyph), bytes);
+      platform::moveBytes(p.pc.bytes(scratch), p.pc.bytes(glyph), bytes);
       if (slots != nullptr) recolourImage(p, scratch, slots);
       copyImage(p, scratch, target, row, col, transparent);
     }

@@ -48,7 +48,7 @@ void fillSpan(const Surface& target, uint8_t colour, int32_t row, int32_t left, 
   if (row < 0 || row >= target.rows) return;
   const int32_t last = std::min(std::max(right, left), target.cols - 1);
   const int32_t first = std::max(left, int32_t{0});
-  if (first <= last) std::memset(target.row(row) + first, colour, size_t(last - first + 1));
+  if (first <= last) platform::fillBytes(target.row(row) + first, colour, size_t(last - first + 1));
 }
 
 // Rows a .. b - 1, both sides moved by 1/256-pixel steps whose whole part is taken towards zero

@@ -33,15 +33,16 @@ void selectDrive(Process& p, uint8_t drive) {
 
 std::string currentDirectory(Process& p) {
   std::string result{char('A' + currentDrive(p)), ':', '\\'};
-  uint8_t* bytes = p.pc.at(p.requestArea);
-  std::fill_n(bytes, 128, uint8_t{0});
+  p.pc.fill(p.requestArea, 0, 128);
   Regs r;
   r.setAh(0x47);
   r.setDl(0);  // default drive
   r.ds = p.requestArea.segment;
   r.si = p.requestArea.offset;
   dosCall(p, r);
-  result += reinterpret_cast<const char*>(bytes);
+  char path[129] = {};  // the 128 bytes and a NUL past them
+  p.pc.copyOut(path, p.requestArea, 128);
+  result += path;
   return result;
 }
 
@@ -94,11 +95,11 @@ void setVector(Process& p, uint8_t n, FarPtr handler) {
 }
 
 void displayString(Process& p, std::string_view text) {
-  const size_t dollar = text.find('$');
-  std::string s(text.substr(0, dollar == std::string_view::npos ? text.size() : dollar));
-  if (s.size() > 511) s.resize(511);
-  s.push_back('$');
-  p.pc.copyIn(p.transferArea, s.data(), s.size());
+  // Up to the '$' (or the whole text), at most 511 characters, then the '$' DOS stops at.
+  size_t n = 0;
+  while (n < text.size() && n < 511 && text[n] != '$') ++n;
+  p.pc.copyIn(p.transferArea, text.data(), n);
+  p.pc.write8(p.transferArea.plus(uint16_t(n)), '$');
   Regs r;
   r.setAh(0x09);
   r.ds = p.transferArea.segment;

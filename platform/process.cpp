@@ -19,7 +19,7 @@ void inPieces(FarPtr start, uint32_t bytes, Piece piece) {
 
 Process::Process(const Launch& launch)
     : pc(launch.target), psp(launch.psp), endSegment(launch.endSegment) {
-  dataSegment = uint16_t(psp + 0x10);
+  dataSegment = launch.staticSegment;
   allocationMark = endSegment;
   requestArea = reserveStatic(*this, kRequestAreaBytes);
   transferArea = reserveStatic(*this, kTransferAreaBytes);

@@ -20,6 +20,10 @@ struct Launch {
   uint16_t psp;           // program segment prefix; the load image follows at psp + 10h
   uint16_t endSegment;    // first paragraph after the program (its image and stack)
   std::string_view path;  // the full DOS path it was run by
+  // Where the program's static data goes (reserveStatic), up to endSegment: its load image
+  // from psp + 10h in vornapc, where the image holds no code; on a real PC the paragraphs
+  // after the executable's data group.
+  uint16_t staticSegment;
 };
 
 // A package program as the targets know it: its name on disk, its load image with data and

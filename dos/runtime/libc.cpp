@@ -1,6 +1,7 @@
 // The few C library functions the compiler calls on its own: block copies and fills, and
-// 64-bit division. The string instructions take 32-bit ESI, EDI and ECX (the address-size
-// prefix): with 16-bit SI and DI a copy would stay inside the wrong 64 KB.
+// 64-bit division; and the two the package's code calls (strlen, abs). The string instructions take
+// 32-bit ESI, EDI and ECX (the address-size prefix): with 16-bit SI and DI a copy would stay inside
+// the wrong 64 KB.
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,16 @@ int memcmp(const void* a, const void* b, size_t n) {
     if (*p != *q) return *p < *q ? -1 : 1;
   }
   return 0;
+}
+
+size_t strlen(const char* s) {
+  size_t n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+
+int abs(int v) {
+  return v < 0 ? -v : v;
 }
 
 // Shift and subtract, one quotient bit a round; the 386 divides 64 by 32 bits only.

@@ -7,7 +7,8 @@
 namespace platform {
 
 inline Launch launchOf(const machine::ProgramLaunch& launch) {
-  return {Target{launch.machine}, launch.psp, launch.endSegment, launch.path};
+  return {Target{launch.machine}, launch.psp, launch.endSegment, launch.path,
+          uint16_t(launch.psp + 0x10)};
 }
 
 inline machine::ProgramInfo programInfo(const ProgramEntry& entry) {

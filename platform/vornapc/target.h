@@ -16,6 +16,29 @@ class Machine;
 
 namespace platform {
 
+// Far memory as the drawing loops walk it: host pointers into the machine's memory here (the
+// real PC's target walks a segment with a 16-bit offset instead). A loop never goes past the
+// 64 KiB block it starts in (kit/surface.h bounds every picture).
+using Bytes = uint8_t*;
+using ConstBytes = const uint8_t*;
+// Block moves and fills in far memory, and between it and the program's own (host) data.
+inline void moveBytes(Bytes to, ConstBytes from, size_t n) {
+  std::memmove(to, from, n);
+}
+inline void fillBytes(Bytes to, uint8_t value, size_t n) {
+  std::memset(to, value, n);
+}
+inline void copyToFar(Bytes to, const uint8_t* from, size_t n) {
+  std::memcpy(to, from, n);
+}
+inline void copyFromFar(uint8_t* to, ConstBytes from, size_t n) {
+  std::memcpy(to, from, n);
+}
+// The program's own (host) data walked as far memory, for the drawing loops.
+inline Bytes hostBytes(uint8_t* at) {
+  return at;
+}
+
 class Target {
  public:
   explicit Target(machine::Machine& machine);
@@ -23,6 +46,7 @@ class Target {
   // The host bytes of a far address. A far pointer reaches at most FFFF:FFFF, and the machine
   // keeps 64 KiB of slack above it, so a block of up to 64 KiB from here stays in memory.
   uint8_t* at(x86::FarPtr p) const { return memory_ + p.linear(); }
+  Bytes bytes(x86::FarPtr p) const { return at(p); }
 
   uint8_t read8(x86::FarPtr p) const { return *at(p); }
   void write8(x86::FarPtr p, uint8_t v) { *at(p) = v; }

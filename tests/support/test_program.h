@@ -22,7 +22,7 @@ struct TestProgram {
       : pc(config),
         m(pc.machine),
         launch{platform::Target{m}, kTestPsp, uint16_t(kTestPsp + 0x10 + imageParagraphs),
-               "C:\\TEST.EXE"} {
+               "C:\\TEST.EXE", uint16_t(kTestPsp + 0x10)} {
     if (beforePowerOn) beforePowerOn(pc.dos);
     m.setHost(&keys);
     pc.powerOn();
