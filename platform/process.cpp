@@ -1,5 +1,9 @@
 #include "platform/process.h"
 
+#if defined(VPC_DOS_FAR_CONSTANTS)
+#include "dos/runtime/far.h"
+#endif
+
 namespace platform {
 namespace {
 constexpr uint16_t kRequestAreaBytes = 256;
@@ -49,11 +53,19 @@ FarPtr reserveStatic(Process& p, uint32_t bytes) {
 }
 
 FarPtr placeConstant(Process& p, std::span<const uint8_t> bytes) {
+#if defined(VPC_DOS_FAR_CONSTANTS)
+  // A DOS executable holds the constant already, in a far segment of its own or in the data
+  // group: it is read where it is.
+  (void)p;
+  const dos::SegmentOffset where = dos::whereIs(bytes.data());
+  return {where.segment, where.offset};
+#else
   const FarPtr at = reserveStatic(p, uint32_t(bytes.size()));
   inPieces(at, uint32_t(bytes.size()), [&](FarPtr piece, uint32_t from, uint32_t n) {
     p.pc.copyIn(piece, bytes.data() + from, n);
   });
   return at;
+#endif
 }
 
 }  // namespace platform
