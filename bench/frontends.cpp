@@ -77,24 +77,31 @@ void BM_TrackerGraphicsStamp(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackerGraphicsStamp);
 
-// Mode 13h into a 1440 x 900 window (square pixels: scale 4; sharp: 1200 x 900), all of it
-// or one stamp's worth.
+// Mode 13h into a window (1440 x 900: square pixels scale 4, sharp 1200 x 900; 1280 x 1024:
+// sharp 1280 x 960), all of it or one stamp's worth.
 void BM_ScaleIntoWindow(benchmark::State& state) {
   GraphicsMachine g;
   DisplayTracker tracker;
   tracker.update(g.m, 0);
+  const int width = int(state.range(2)), height = int(state.range(3));
   const ScaleLayout layout =
-      scaleLayout(1440, 900, 320, 200, state.range(1) ? ScaleLook::kSharp : ScaleLook::kSquare);
-  std::vector<uint32_t> window(1440 * 900);
+      scaleLayout(width, height, 320, 200, state.range(1) ? ScaleLook::kSharp : ScaleLook::kSquare);
+  std::vector<uint32_t> window(size_t(width) * size_t(height));
   uint32_t colours[256] = {};
   const PixelRect part = state.range(0) ? PixelRect{0, 0, 320, 200} : PixelRect{100, 100, 120, 120};
   for (auto _ : state) {
     scaleInto(tracker.frame(), part, layout, colours,
-              {reinterpret_cast<uint8_t*>(window.data()), 1440 * 4, 0});
+              {reinterpret_cast<uint8_t*>(window.data()), width * 4, 0});
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ScaleIntoWindow)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
+BENCHMARK(BM_ScaleIntoWindow)
+    ->Args({0, 0, 1440, 900})
+    ->Args({1, 0, 1440, 900})
+    ->Args({0, 1, 1440, 900})
+    ->Args({1, 1, 1440, 900})
+    ->Args({0, 1, 1280, 1024})
+    ->Args({1, 1, 1280, 1024});
 
 // The terminal: a stamp's change on a 160 x 50 terminal, cells and bytes.
 void BM_TerminalStampFrame(benchmark::State& state) {

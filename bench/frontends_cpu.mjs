@@ -5,7 +5,7 @@
 //
 // Two tables. Virtual clock: `A:\VORNA` speed 6 for a fixed stretch of machine time (the
 // same frames every run, 70 a second), whole runs, less a run of no animation (start-up and
-// boot); in the page, the frames it drew over the measured seconds. Real clock: CPU seconds
+// boot). Real clock: CPU seconds
 // a second over N seconds (default 10) of the prompt idle and of `A:\VORNA`, vornapc in a
 // window of an Xvfb (1280 x 1024) and headless, the page's renderer and GPU processes in
 // headless Chromium (a 960 x 760 viewport). Each figure is the median of --runs (default 3).
@@ -191,10 +191,11 @@ function countCalls() {
     ++window.counted.waits;
     return wait(ms);
   };
-  VPC.draw = function (pixels, width, height, rects, layout) {
+  VPC.draw = function (...drawn) {
     ++window.counted.draws;
-    window.counted.rects += rects.length / 4;
-    return draw(pixels, width, height, rects, layout);
+    // An older page put one rectangle a call: x, y, w, h in place of the list.
+    window.counted.rects += typeof drawn[3] === "number" ? 1 : drawn[3].length / 4;
+    return draw(...drawn);
   };
 }
 
@@ -233,16 +234,16 @@ const { server: xvfb, display } = await startXvfb();
 try {
   console.log(`vornapc ${vornapc}, page ${pageDir}, ${seconds} s a figure, median of ${runs}`);
   if (only !== "page") {
-  console.log("--- virtual clock: A:\\VORNA for 60 s of machine time (4,200 frames), less the " +
-              "same run without it");
+  console.log("--- virtual clock: A:\\VORNA for 600 s of machine time (42,000 frames), less " +
+              "the same run without it");
   const stretch = {};
   for (const frontend of ["headless", "window"]) {
     const values = [];
     for (let r = 0; r < runs; ++r) {
-      values.push(nativeVirtualRun(frontend, "A:\\VORNA", 62, display) -
+      values.push(nativeVirtualRun(frontend, "A:\\VORNA", 602, display) -
                   nativeVirtualRun(frontend, null, 2, display));
     }
-    stretch[frontend] = row(`${frontend}: CPU s for the 60 s`, values, "s");
+    stretch[frontend] = row(`${frontend}: CPU s for the 600 s`, values, "s");
   }
   console.log(`window / headless: x${(stretch.window / stretch.headless).toFixed(2)}`);
 

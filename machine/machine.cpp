@@ -13,9 +13,6 @@ namespace {
 constexpr uint32_t kRealCheckEvery = 64;
 // More ticks behind than this (a host stall) are dropped, as a PC loses them too.
 constexpr uint32_t kMaxTickBacklog = 18;
-// Real clock: machine time may run this far ahead of the host's before the host waits for it
-// (a millisecond: well under a tick, and long enough that the host does not sleep per stamp).
-constexpr uint64_t kPaceSlack = kPitHz / 1000;
 
 // Reference nanoseconds x kPitHz that make one count on a PC `speed` times the reference.
 uint64_t costUnitFor(double speed) {
@@ -325,7 +322,7 @@ void Machine::serviceSlow() {
 // A guest that computes without waiting would run ahead of the host's clock (its work costs
 // machine time that the host does in less): the host waits until its time catches up.
 void Machine::paceToHost() {
-  if (clock_.now() <= clock_.hostCounts() + kPaceSlack) return;
+  if (clock_.now() <= clock_.hostCounts() + config_.paceSlack) return;
   if (host_ != nullptr) {
     host_->sleepUntil(*this, clock_.now());
   } else {
@@ -387,6 +384,9 @@ void Machine::waitUntil(uint64_t until) {
     if (nextTickAt() > now()) next = std::min(next, nextTickAt());
     if (hostDeadline_ > now()) next = std::min(next, hostDeadline_);
     if (clock_.isVirtual()) {
+      clock_.jumpTo(next);
+    } else if (next <= clock_.hostCounts() + config_.paceSlack) {
+      // Machine time may run this far ahead of the host's anyway: no sleep for so short a wait.
       clock_.jumpTo(next);
     } else {
       if (host_ != nullptr) {

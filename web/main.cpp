@@ -8,11 +8,11 @@
 
 #include "host/drives.h"
 #include "host/host_files.h"
-#include "package/package.h"
 #include "host/session.h"
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
+#include "package/package.h"
 #include "web/page_calls.h"
 #include "web/web_frontend.h"
 
@@ -23,6 +23,10 @@ constexpr const char* kDriveC = "/idb/c";
 int runPage(const std::string& clock, const std::string& pixels) {
   machine::MachineConfig config;
   config.clock = clock == "virtual" ? machine::ClockKind::kVirtual : machine::ClockKind::kReal;
+  // Every wait wakes the page through Asyncify, which costs far more than a native sleep: the
+  // machine may run two frames ahead of the host, and the front-end waits for the page's time
+  // at each frame instead (web/web_frontend.cpp).
+  config.paceSlack = 2 * machine::kPitHz / machine::kRetraceHz;
   machine::Pc pc(config);
   machine::Machine& m = pc.machine;
   package::registerPackage(m.programs());

@@ -23,6 +23,7 @@ constexpr double kLongestRunMillis = 12;
 // type lands at the machine time a script's keys would), until this long without a key;
 // then it runs on as fast as the page allows.
 constexpr double kTypingPauseMillis = 3000;
+constexpr int64_t kShortestWaitNanos = 1000000;
 
 // The canvas takes bytes red, green, blue, alpha: little-endian words 0xAABBGGRR.
 std::array<uint32_t, 256> canvasColours(const machine::Vga::Dac& dac) {
@@ -52,6 +53,16 @@ std::string screenshotName() {
 
 void WebFrontend::present(machine::Machine& m) {
   showAt(m, m.now());
+  // Under the real clock the machine runs up to its pace slack ahead of the page: each frame
+  // waits until the page's time reaches it, so frames come evenly and the page wakes about
+  // once a frame. Less than a timer's millisecond is not worth a wake.
+  const int64_t ahead = m.clock().isVirtual() ? 0 : m.clock().hostNanosUntil(m.now());
+  if (ahead >= kShortestWaitNanos) {
+    const bool woken = wait(double(ahead) / 1e6);
+    lastTurn_ = pageMillis();
+    if (woken) pollInput(m);
+    return;
+  }
   maybeYield();
 }
 
@@ -95,6 +106,7 @@ void WebFrontend::showAt(machine::Machine& m, uint64_t at) {
                     {reinterpret_cast<uint8_t*>(canvas_.data()), canvasWidth_ * 4, 0xFF000000u},
                     drawn_);
   if (redrawAll) drawn_.assign(1, render::PixelRect{0, 0, canvasWidth_, canvasHeight_});
+  render::joinRects(drawn_);  // each putImageData has its cost
   const PicturePlace place{frame.width, frame.height,  layout_.x,
                            layout_.y,   layout_.width, layout_.height};
   draw(canvas_.data(), canvasWidth_, canvasHeight_, drawn_, place);

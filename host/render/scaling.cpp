@@ -215,6 +215,26 @@ void scaleRows(const IndexedFrame& frame, std::span<const RowSpan> rows, const S
   }
 }
 
+void joinRects(std::vector<PixelRect>& rects) {
+  auto area = [](const PixelRect& r) { return int64_t(r.x1 - r.x0) * (r.y1 - r.y0); };
+  size_t kept = 0;
+  int64_t keptArea = 0;  // the pixels of the rectangles joined into rects[kept - 1]
+  for (const PixelRect& r : rects) {
+    if (kept > 0 && rects[kept - 1].y1 == r.y0) {
+      PixelRect joined = rects[kept - 1];
+      joined.include(r);
+      if (area(joined) * 4 <= (keptArea + area(r)) * 5) {
+        rects[kept - 1] = joined;
+        keptArea += area(r);
+        continue;
+      }
+    }
+    rects[kept++] = r;
+    keptArea = area(r);
+  }
+  rects.resize(kept);
+}
+
 void scaleInto(const IndexedFrame& frame, const PixelRect& rect, const ScaleLayout& layout,
                const uint32_t* colours, const WindowPixels& window) {
   if (rect.empty()) return;

@@ -61,6 +61,11 @@ struct WindowPixels {
 void scaleRows(const IndexedFrame& frame, std::span<const RowSpan> rows, const ScaleLayout& layout,
                const uint32_t* colours, const WindowPixels& window, std::vector<PixelRect>& drawn);
 
+// Joins rectangles next to each other down the window (as scaleRows gives them) where the
+// rectangle around them has no more than a quarter more pixels than they have: fewer, larger
+// pieces for a display that pays for each one it is sent.
+void joinRects(std::vector<PixelRect>& rects);
+
 // Draws the window pixels that picture pixels `rect` take part in (layout.windowRect(rect)).
 void scaleInto(const IndexedFrame& frame, const PixelRect& rect, const ScaleLayout& layout,
                const uint32_t* colours, const WindowPixels& window);

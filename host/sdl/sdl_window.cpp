@@ -209,6 +209,7 @@ void SdlWindow::draw(std::span<const render::RowSpan> rows, bool clearBorders) {
   if (clearBorders) {
     rects_.push_back({0, 0, surface_->w, surface_->h});
   } else {
+    render::joinRects(drawn_);  // one shared-memory put a piece
     for (const render::PixelRect& w : drawn_)
       rects_.push_back({w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0});
   }

@@ -171,6 +171,7 @@ struct XFrontend::State {
 
   void drawPart(std::span<const render::RowSpan> rows) {
     drawPicture(rows);
+    render::joinRects(drawn);  // one request a piece
     for (const render::PixelRect& r : drawn) put(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   }
 

@@ -404,6 +404,26 @@ TEST(ScaleRows, DrawsWhatTheBoxScalerDrewOnlyWhereRowsChanged) {
   }
 }
 
+TEST(JoinRects, JoinsBandsDownTheWindowWhereLittleIsAddedAndNothingElse) {
+  struct Case {
+    std::vector<PixelRect> in, out;
+  };
+  const Case cases[] = {
+      // One bead's window rows in bands of alike columns: one rectangle.
+      {{{100, 10, 160, 14}, {98, 14, 162, 15}, {100, 15, 160, 19}}, {{98, 10, 162, 19}}},
+      // Side by side at far places: the box would be mostly pixels nobody changed.
+      {{{0, 10, 20, 14}, {600, 14, 620, 18}}, {{0, 10, 20, 14}, {600, 14, 620, 18}}},
+      // A gap down the window is never bridged.
+      {{{0, 10, 20, 14}, {0, 15, 20, 18}}, {{0, 10, 20, 14}, {0, 15, 20, 18}}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PixelRect> rects = c.in;
+    joinRects(rects);
+    EXPECT_EQ(rects, c.out) << c.in.size();
+  }
+}
+
 class TrackerTest : public ::testing::Test {
  protected:
   void SetUp() override { m.memory().write8(machine::bda::kVideoMode, 0x13); }

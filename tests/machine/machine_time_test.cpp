@@ -69,6 +69,33 @@ TEST(RealClock, AFastStartJumpsThroughWaitsUntilItFollowsTheHost) {
   EXPECT_LE(m.now(), m.clock().hostCounts() + machine::countsFromMillis(1));
 }
 
+// A wait that ends within the pace slack jumps: machine time may run that far ahead of the
+// host's anyway. A longer one sleeps, and the guest's work is held back to the slack.
+TEST(RealClock, AWaitWithinThePaceSlackJumpsALongerOneSleeps) {
+  struct Case {
+    uint64_t slackMs, waitMs;
+    bool sleeps;
+  };
+  for (const Case c : {Case{1, 200, true}, Case{500, 200, false}}) {
+    machine::MachineConfig config;
+    config.clock = machine::ClockKind::kReal;
+    config.paceSlack = machine::countsFromMillis(c.slackMs);
+    Machine m(config);
+    m.powerOn();
+    m.clock().syncToHost();
+    const auto hostStart = std::chrono::steady_clock::now();
+    const uint64_t until = m.now() + machine::countsFromMillis(c.waitMs);
+    m.waitUntil(until);
+    const auto took = std::chrono::steady_clock::now() - hostStart;
+    EXPECT_GE(m.now(), until) << c.slackMs;
+    if (c.sleeps) {
+      EXPECT_GE(took, std::chrono::milliseconds(c.waitMs * 9 / 10)) << c.slackMs;
+    } else {
+      EXPECT_LT(took, std::chrono::milliseconds(c.waitMs / 2)) << c.slackMs;
+    }
+  }
+}
+
 struct PoweredOn {
   PoweredOn() { m.powerOn(); }
   Machine m;
