@@ -2,14 +2,16 @@
 // run as the floor, and the page's against vornapc's own window. Figures, never checks.
 //
 //   node bench/frontends_cpu.mjs [--build DIR] [--page DIR] [--seconds N] [--runs N]
+//                                [--only native|page]
 //
-// Two tables. Virtual clock: `A:\VORNA` speed 6 for a fixed stretch of machine time (the
-// same frames every run, 70 a second), whole runs, less a run of no animation (start-up and
-// boot). Real clock: CPU seconds
-// a second over N seconds (default 10) of the prompt idle and of `A:\VORNA`, vornapc in a
-// window of an Xvfb (1280 x 1024) and headless, the page's renderer and GPU processes in
-// headless Chromium (a 960 x 760 viewport). Each figure is the median of --runs (default 3).
-// Needs Xvfb, Chromium (CHROMIUM names another) and web/node_modules (web/setup.sh test).
+// Virtual clock: `A:\VORNA` speed 6 for a fixed stretch of machine time (the same frames
+// every run, 70 a second), whole runs less a run of no animation (start-up and boot).
+// Real clock: CPU seconds a second over N seconds (default 10) of the prompt idle and of
+// `A:\VORNA`, vornapc in a window of an Xvfb (1280 x 1024) and headless, the page's
+// renderer and GPU processes in headless Chromium (a 960 x 760 viewport), with the page's
+// waits and draws a second. /proc counts CPU in clock ticks (10 ms): a figure below a tick
+// over the stretch reads 0. Each figure is the median of --runs (default 3). Needs Xvfb,
+// Chromium (CHROMIUM names another) and web/node_modules (web/setup.sh test).
 import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -221,19 +223,17 @@ async function pageMeasure(browser, base, query, then) {
            rects: counted.draws ? counted.rects / counted.draws : 0 };
 }
 
-const rows = [];
 function row(name, values, unit, note = "") {
   const m = median(values);
-  rows.push({ name, value: m, unit, note });
   console.log(`${name.padEnd(44)} ${m.toFixed(4).padStart(8)} ${unit} ${note}`);
   return m;
 }
+const ratio = (a, b) => (b > 0 ? "x" + (a / b).toFixed(2) : "(no CPU measured below)");
 
+// CPU seconds a second, by row name.
 const real = {};
-const { server: xvfb, display } = await startXvfb();
-try {
-  console.log(`vornapc ${vornapc}, page ${pageDir}, ${seconds} s a figure, median of ${runs}`);
-  if (only !== "page") {
+
+async function virtualClockTable(display) {
   console.log("--- virtual clock: A:\\VORNA for 600 s of machine time (42,000 frames), less " +
               "the same run without it");
   const stretch = {};
@@ -245,10 +245,12 @@ try {
     }
     stretch[frontend] = row(`${frontend}: CPU s for the 600 s`, values, "s");
   }
-  console.log(`window / headless: x${(stretch.window / stretch.headless).toFixed(2)}`);
+  console.log(`window / headless: ${ratio(stretch.window, stretch.headless)}`);
+}
 
+async function nativeRealClockTable(display, xvfb) {
   console.log("--- real clock: CPU s per s");
-  const measureReal = async (name, extra, withX) => {
+  const measure = async (name, extra, withX) => {
     const cpu = [], xs = [];
     for (let r = 0; r < runs; ++r) {
       const m = await nativeRealClock(extra, withX ? display : null, withX ? xvfb : null, 3);
@@ -257,56 +259,62 @@ try {
     }
     real[name] = row(name, cpu, "CPU-s/s", withX ? `(+Xvfb ${median(xs).toFixed(4)})` : "");
   };
-  await measureReal("headless, A:\\VORNA", ["--frontend", "headless", "--clock", "real",
-                                            "--run", "A:\\VORNA"], false);
-  await measureReal("window, A:\\VORNA", ["--frontend", "window", "--run", "A:\\VORNA"], true);
-  await measureReal("window, idle prompt", ["--frontend", "window"], true);
-  console.log(`window / headless, A:\\VORNA: x${(real["window, A:\\VORNA"] /
-                                                 real["headless, A:\\VORNA"]).toFixed(2)}`);
-  }
+  await measure("headless, A:\\VORNA",
+                ["--frontend", "headless", "--clock", "real", "--run", "A:\\VORNA"], false);
+  await measure("window, A:\\VORNA", ["--frontend", "window", "--run", "A:\\VORNA"], true);
+  await measure("window, idle prompt", ["--frontend", "window"], true);
+  console.log(`window / headless, A:\\VORNA: ` +
+              ratio(real["window, A:\\VORNA"], real["headless, A:\\VORNA"]));
+}
 
-  if (only === "native") {
-    // the page's rows are not asked for
-  } else if (fs.existsSync(path.join(pageDir, "vornapc.wasm"))) {
-    const served = await servePage();
-    const base = `http://127.0.0.1:${served.address().port}/`;
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-cpu-profile-"));
-    const browser = await puppeteer.launch({
-      executablePath: browserPath, headless: true, userDataDir: profile,
-      args: ["--disable-dev-shm-usage",
-             ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
-    });
-    try {
-      const page = async (name, then) => {
-        const cpu = [], gpu = [], waits = [], draws = [], rects = [];
-        for (let r = 0; r < runs; ++r) {
-          const m = await pageMeasure(browser, base, "", then);
-          cpu.push(m.cpu);
-          gpu.push(m.gpu);
-          waits.push(m.waits);
-          draws.push(m.draws);
-          rects.push(m.rects);
-        }
-        real[name] = row(name, cpu, "CPU-s/s",
-                         `(GPU ${median(gpu).toFixed(4)}; ${median(waits).toFixed(1)} waits/s, ${median(draws).toFixed(1)} ` +
-                         `draws/s, ${median(rects).toFixed(1)} rectangles a draw)`);
-      };
-      await page("page, idle prompt (renderer + GPU)", null);
-      await page("page, A:\\VORNA (renderer + GPU)", (p) => typeCommand(p, "A:\\VORNA"));
-      if (only !== "page") {
-      console.log(`page / window, idle prompt: x${(real["page, idle prompt (renderer + GPU)"] /
-                                                    real["window, idle prompt"]).toFixed(2)}`);
-      console.log(`page / window, A:\\VORNA: x${(real["page, A:\\VORNA (renderer + GPU)"] /
-                                                 real["window, A:\\VORNA"]).toFixed(2)}`);
-      }
-    } finally {
-      await browser.close();
-      served.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    }
-  } else {
+async function pageTable() {
+  if (!fs.existsSync(path.join(pageDir, "vornapc.wasm"))) {
     console.log(`no page in ${pageDir}: the page's rows are left out`);
+    return;
   }
+  const served = await servePage();
+  const base = `http://127.0.0.1:${served.address().port}/`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-cpu-profile-"));
+  const browser = await puppeteer.launch({
+    executablePath: browserPath, headless: true, userDataDir: profile,
+    args: ["--disable-dev-shm-usage",
+           ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
+  });
+  try {
+    const measure = async (name, then) => {
+      const m = { cpu: [], gpu: [], waits: [], draws: [], rects: [] };
+      for (let r = 0; r < runs; ++r) {
+        const one = await pageMeasure(browser, base, "", then);
+        for (const key of Object.keys(m)) m[key].push(one[key]);
+      }
+      real[name] = row(name, m.cpu, "CPU-s/s",
+                       `(GPU ${median(m.gpu).toFixed(4)}; ${median(m.waits).toFixed(1)} ` +
+                       `waits/s, ${median(m.draws).toFixed(1)} draws/s, ` +
+                       `${median(m.rects).toFixed(1)} rectangles a draw)`);
+    };
+    await measure("page, idle prompt (renderer + GPU)", null);
+    await measure("page, A:\\VORNA (renderer + GPU)", (p) => typeCommand(p, "A:\\VORNA"));
+    if ("window, idle prompt" in real) {
+      console.log("page / window, idle prompt: " +
+                  ratio(real["page, idle prompt (renderer + GPU)"], real["window, idle prompt"]));
+      console.log("page / window, A:\\VORNA: " +
+                  ratio(real["page, A:\\VORNA (renderer + GPU)"], real["window, A:\\VORNA"]));
+    }
+  } finally {
+    await browser.close();
+    served.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+const { server: xvfb, display } = await startXvfb();
+try {
+  console.log(`vornapc ${vornapc}, page ${pageDir}, ${seconds} s a figure, median of ${runs}`);
+  if (only !== "page") {
+    await virtualClockTable(display);
+    await nativeRealClockTable(display, xvfb);
+  }
+  if (only !== "native") await pageTable();
 } finally {
   xvfb.kill();
 }

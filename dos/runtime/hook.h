@@ -3,7 +3,8 @@
 // point `stub` (put it in a vector) and, next to it in the code segment, `stub_previous`, the
 // far pointer of the handler it chains to. On entry the stub saves every 32-bit register, the
 // segment registers and the flags, moves to the resident stack (the top of the data group)
-// unless it is on it already, clears the direction flag and calls
+// unless it is on it already or another entry is using it (__dos_stack_users: then it stays on
+// the stack it found, a foreign one too), clears the direction flag and calls
 //     extern "C" int body(dos::HookFrame& frame);
 // with DS = ES = SS = the data group. The body reads and changes the interrupted registers in
 // the frame; it returns nonzero to chain to stub_previous with them, 0 to return from the
@@ -45,6 +46,7 @@ constexpr uint16_t kZeroFlag = 0x0040;
       #stub "_ss: .word 0\n"                                                                \
       #stub "_exit: .word 0\n"                                                              \
       #stub "_busy: .byte 0\n"                                                              \
+      #stub "_switched: .byte 0\n"                                                          \
       "  .globl " #stub "\n"                                                                \
       #stub ":\n"                                                                           \
       "  pushfw\n"                                                                          \
@@ -58,8 +60,12 @@ constexpr uint16_t kZeroFlag = 0x0040;
       "  cmpw %cs:__dos_data_segment, %ax\n"                                                \
       "  popw %ax\n"                                                                        \
       "  je 1f\n"                                                                           \
+      "  cmpw $0, %cs:__dos_stack_users\n"                                                  \
+      "  jne 1f\n"                                                                          \
       "  movw %cs:__dos_data_segment, %ss\n"                                                \
       "  movl $__stack_top16, %esp\n"                                                       \
+      "  incw %cs:__dos_stack_users\n"                                                      \
+      "  movb $1, %cs:" #stub "_switched\n"                                                 \
       "1:\n"                                                                                \
       "  pushal\n"                                                                          \
       "  pushw %ds\n"                                                                       \
@@ -100,6 +106,11 @@ constexpr uint16_t kZeroFlag = 0x0040;
       "  popw %es\n"                                                                        \
       "  popw %ds\n"                                                                        \
       "  popal\n"                                                                           \
+      "  cmpb $0, %cs:" #stub "_switched\n"                                                 \
+      "  je 3f\n"                                                                           \
+      "  decw %cs:__dos_stack_users\n"                                                      \
+      "  movb $0, %cs:" #stub "_switched\n"                                                 \
+      "3:\n"                                                                                \
       "  movw %cs:" #stub "_ss, %ss\n"                                                      \
       "  movl %cs:" #stub "_esp, %esp\n"                                                    \
       "  movb $0, %cs:" #stub "_busy\n"                                                     \
@@ -144,7 +155,8 @@ constexpr uint16_t kZeroFlag = 0x0040;
 // entered by the IRET of the interrupt it was bent in, on the interrupted program's stack with
 // its flags. It disables interrupts, reserves three words for a return frame and fills them
 // from `frame` (three words in the data group: ip, cs, flags of the interrupted program), saves
-// every 32-bit register and the segment registers, moves to the resident stack unless on it,
+// every 32-bit register and the segment registers, moves to the resident stack unless on it
+// or in use,
 // clears the direction flag and calls extern "C" void body() with DS = ES = SS = the data
 // group. After the body (which may enable interrupts meanwhile) it puts everything back and
 // returns from interrupt through the reserved frame: the program goes on as it was.
@@ -155,6 +167,7 @@ constexpr uint16_t kZeroFlag = 0x0040;
       "  .balign 4\n"                                                                       \
       #stub "_esp: .long 0\n"                                                               \
       #stub "_ss: .word 0\n"                                                                \
+      #stub "_switched: .byte 0\n"                                                          \
       "  .globl " #stub "\n"                                                                \
       #stub ":\n"                                                                           \
       "  cli\n"                                                                             \
@@ -176,17 +189,26 @@ constexpr uint16_t kZeroFlag = 0x0040;
       "  movw %ax, 44(%ebp)\n"                                                              \
       "  movw %ss, %cs:" #stub "_ss\n"                                                      \
       "  movl %esp, %cs:" #stub "_esp\n"                                                    \
+      "  movb $0, %cs:" #stub "_switched\n"                                                 \
       "  movw %ss, %ax\n"                                                                   \
       "  cmpw %cs:__dos_data_segment, %ax\n"                                                \
       "  je 1f\n"                                                                           \
+      "  cmpw $0, %cs:__dos_stack_users\n"                                                  \
+      "  jne 1f\n"                                                                          \
       "  movw %cs:__dos_data_segment, %ss\n"                                                \
       "  movl $__stack_top16, %esp\n"                                                       \
+      "  incw %cs:__dos_stack_users\n"                                                      \
+      "  movb $1, %cs:" #stub "_switched\n"                                                 \
       "1:\n"                                                                                \
       "  movw %ds, %ax\n"                                                                   \
       "  movw %ax, %es\n"                                                                   \
       "  cld\n"                                                                             \
       "  calll " #body "\n"                                                                 \
       "  cli\n"                                                                             \
+      "  cmpb $0, %cs:" #stub "_switched\n"                                                 \
+      "  je 3f\n"                                                                           \
+      "  decw %cs:__dos_stack_users\n"                                                      \
+      "3:\n"                                                                                \
       "  movw %cs:" #stub "_ss, %ss\n"                                                      \
       "  movl %cs:" #stub "_esp, %esp\n"                                                    \
       "  popw %gs\n"                                                                        \

@@ -43,3 +43,9 @@ _start:
         .globl  __dos_data_segment
 __dos_data_segment:
         .word   0
+// How many handler entries are on the resident stack (the top of the data group) now: while
+// one is, the next stays on whatever stack it finds, even a foreign one (another resident
+// program's, that a tick interrupted while the show was on ours).
+        .globl  __dos_stack_users
+__dos_stack_users:
+        .word   0

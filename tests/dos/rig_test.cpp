@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,6 +41,11 @@ struct Rig {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 };
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 void expectRan(const test::DosboxResult& result) {
   EXPECT_FALSE(result.timedOut) << "DOSBox hung; its log:\n" << result.log;
@@ -99,6 +104,29 @@ TEST(RigInDosbox, PitfastMakesTheTimerTickFasterAndOnePutsItBack) {
   ASSERT_EQ(normal.rfind("largest count ", 0), 0u) << normal;
   EXPECT_LT(std::stoul(fast.substr(14)), 4096u);
   EXPECT_GT(std::stoul(normal.substr(14)), 4096u);
+}
+
+TEST(RigInDosbox, AFloppyImageIsDriveA) {
+  Rig rig;
+  const fs::path image = rig.dir / "rig.img";
+  ASSERT_EQ(
+      test::runCommand({"mformat", "-C", "-f", "1440", "-v", "RIG", "-i", image.string(), "::"}, {},
+                       rig.scratch)
+          .status,
+      0);
+  ASSERT_EQ(
+      test::runCommand({"mcopy", "-i", image.string(), (rig.c / "TICKPIN.EXE").string(), "::"}, {},
+                       rig.scratch)
+          .status,
+      0);
+  fs::remove(rig.c / "TICKPIN.EXE");
+  expectRan(test::runDosbox(
+      {rig.c,
+       image,
+       {"COPY A:\\TICKPIN.EXE C:\\FROMA.EXE", "A:", "TICKPIN 7", "C:", "RIGTEST PIT"}},
+      rig.scratch));
+  EXPECT_EQ(rig.read("FROMA.EXE"), read(test::dosExecutable("TICKPIN.EXE")));
+  EXPECT_NE(rig.read("RIGTEST.TXT"), "") << "back on C: after running from A:";
 }
 
 // POLLKEY's keys come at the program's Nth look for one, all at once, in their order.

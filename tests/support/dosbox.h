@@ -158,6 +158,7 @@ class XKeys {
     }
   }
   bool found() const { return !window_.empty(); }
+  unsigned long window() const { return std::stoul(window_); }
   bool type(const std::vector<std::string>& keys, int delayMs = 60) {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", std::to_string(delayMs)};
     argv.insert(argv.end(), keys.begin(), keys.end());

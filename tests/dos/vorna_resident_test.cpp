@@ -1,0 +1,106 @@
+// VORNA.EXE resident in DOSBox, with real keys through the X server: "VORNA 1" loads and says
+// so, a second start says only that it is loaded; after the delay (the timer sixteen times as
+// fast) the tubes come over the idle prompt; a key ends them, does not reach the line, and the
+// screen comes back byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/host/x_test_server.h"
+#include "tests/support/dosbox.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kDumpBytes = 68780;
+constexpr size_t kText = 12 + 64000 + 768;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string characters(const std::string& dump, int r) {
+  std::string s;
+  for (int c = 0; c < 80; ++c) s += dump[kText + size_t(r) * 160 + size_t(c) * 2];
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+// The tubes' shades: a text screen shows a few colours, a scene of the tubes dozens.
+size_t colours(Display* d, Window w) {
+  const std::optional<test_x::Shot> shot = test_x::capture(d, w);
+  if (!shot) return 0;
+  return std::set<uint32_t>(shot->rgb.begin(), shot->rgb.end()).size();
+}
+
+TEST(VornaInDosbox, LoadsOnceAndTheTubesComeOverThePromptAndGoWithAKey) {
+  test::TempDir dir;
+  const fs::path c = dir / "c", scratch = dir / "scratch";
+  fs::create_directories(c);
+  fs::create_directories(scratch);
+  for (const char* name : {"VORNA.EXE", "DUMPKEY.EXE", "PITFAST.EXE"}) {
+    fs::copy_file(test::dosExecutable(name), c / name);
+  }
+  test_x::Xvfb x("800x600x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  Display* display = nullptr;
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; },
+      std::chrono::seconds(10)));
+  test::DosboxRun run{c, {}, {"PITFAST 16", "VORNA 1", "VORNA 1", "DUMPKEY /N 1 2"}};
+  run.exitAtEnd = false;
+  run.timeoutSeconds = 40;
+  test::Dosbox dosbox(run, scratch, x.display());
+  ASSERT_TRUE(dosbox.started());
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", kDumpBytes)) << "the prompt";
+  const std::string before = read(c / "DUMP1.DMP");
+  // The messages as DOS printed them, in order: loaded, the delay on the next line, then only
+  // the already-loaded line for the second start.
+  std::vector<std::string> lines;
+  for (int r = 0; r < 25; ++r) lines.push_back(characters(before, r));
+  const auto at = [&](const std::string& line) {
+    return int(std::find(lines.begin(), lines.end(), line) - lines.begin());
+  };
+  const int loaded = at("ScreenSaver loaded.");
+  ASSERT_LT(loaded, 24) << "no loaded message";
+  EXPECT_EQ(lines[size_t(loaded) + 1], "Screen blank delay - 1 min.");
+  EXPECT_EQ(lines[size_t(loaded) + 3], "C:\\>VORNA 1");
+  EXPECT_EQ(lines[size_t(loaded) + 5], "ScreenSaver already loaded.");
+  EXPECT_EQ(lines[24], "C:\\>");
+
+  test::XKeys keys(x.display(), dosbox.pid(), scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.display();
+  // 1080 ticks at sixteen times the rate: about 3.7 seconds.
+  EXPECT_TRUE(test_frontend::eventually([&] { return colours(display, keys.window()) > 40; },
+                                        std::chrono::seconds(20)))
+      << "the tubes never came";
+  EXPECT_TRUE(keys.type({"x"}));
+  EXPECT_TRUE(keys.type({"Return"}));
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP2.DMP", kDumpBytes)) << "the next prompt";
+  EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
+  const test::DosboxResult result = dosbox.finish();
+  EXPECT_FALSE(result.timedOut) << result.log;
+  XCloseDisplay(display);
+
+  // Enter on the empty line: the prompt again, two lines further; the x went to the tubes.
+  const std::string after = read(c / "DUMP2.DMP");
+  EXPECT_EQ(after.substr(8, 4), std::string("\x03\x00\x18\x04", 4)) << "mode 3, cursor 24,4";
+  EXPECT_EQ(characters(after, 22), "C:\\>");
+  EXPECT_EQ(characters(after, 24), "C:\\>");
+  for (int r = 0; r < 23; ++r) {
+    EXPECT_EQ(after.substr(kText + size_t(r) * 160, 160),
+              before.substr(kText + size_t(r + 2) * 160, 160))
+        << "row " << r;
+  }
+}
+
+}  // namespace
