@@ -75,10 +75,22 @@ daemon=$!
 for _ in $(seq 100); do run xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.1; done
 run xscreensaver-command -activate
 
-# Which process draws: a vornatubes that the daemon started.
+# Which process draws: a live vornatubes that this daemon started. Others of the same user may
+# be about (another run's, or a zombie that no init reaps), so the daemon must be its ancestor.
+started_by_daemon() {
+  local pid=$1
+  while [ -n "$pid" ] && [ "$pid" -gt 1 ]; do
+    [ "$pid" -eq "$daemon" ] && return 0
+    pid=$(ps -o ppid= -p "$pid" | tr -d ' ') || return 1
+  done
+  return 1
+}
 drawer=
 for _ in $(seq 150); do
-  drawer=$(pgrep -u "$user" -x vornatubes | head -n 1) || true
+  for candidate in $(pgrep -u "$user" -x vornatubes || true); do
+    [ "$(ps -o stat= -p "$candidate" | cut -c1)" = Z ] && continue
+    started_by_daemon "$candidate" && { drawer=$candidate; break; }
+  done
   [ -n "$drawer" ] && break
   sleep 0.1
 done

@@ -306,7 +306,13 @@ var VPC = (function () {
       if (error) {
         for (const path of storing) vpc.written.add(path);
         vpc.saved = false;
+        vpc.saveFailed = true;
         status("drive C: could not be saved in this browser: " + error);
+        // A file renamed or deleted while the save read it fails it as well: it tries again.
+        if (!vpc.saveTimer) vpc.saveTimer = setTimeout(saveC, 1000);
+      } else if (vpc.saveFailed) {
+        vpc.saveFailed = false;
+        status("drive C: saved");
       }
       storing = null;
       if (vpc.saveAgain) {
