@@ -1,7 +1,7 @@
 // VORNA.EXE resident in DOSBox, with real keys through the X server: "VORNA 1" loads and says
 // so, a second start says only that it is loaded; after the delay (the timer sixteen times as
 // fast) the tubes come over the idle prompt; a key ends them, does not reach the line, and the
-// screen comes back byte for byte.
+// screen comes back byte for byte. Loaded from where vornapc's INSTALL put it, it does the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +101,57 @@ TEST(VornaInDosbox, LoadsOnceAndTheTubesComeOverThePromptAndGoWithAKey) {
               before.substr(kText + size_t(r + 2) * 160, 160))
         << "row " << r;
   }
+}
+
+// A round trip: INSTALL in vornapc puts the package onto a host directory (Enter at every
+// question, "No" to the reboot); DOSBox, with that directory as C:, loads C:\VORNA\VORNA 1 from
+// it, the tubes come after the delay over the prompt, and a key gives the prompt back.
+TEST(VornaInDosbox, LoadsFromWhereVornapcInstalledItAndTheTubesCome) {
+  test::TempDir dir;
+  const fs::path c = dir / "c", scratch = dir / "scratch";
+  fs::create_directories(c);
+  fs::create_directories(scratch);
+  std::ofstream(dir / "install.vpcs")
+      << "idle\ntype \"A:\\INSTALL\"\nkey Enter\nwait 60s\nkey Space\n"
+      << "idle\nkey Enter\nidle\nkey Enter\nidle\nkey Enter\nidle\nkey Right\nkey Enter\n"
+      << "idle\nkey Enter\nidle\n";
+  const test::CommandResult install = test::runCommand(
+      {VPC_BINARY_DIR "/host/vornapc", "--frontend", "headless", "--clock", "virtual", "--drive",
+       "C=" + c.string(), "--script", (dir / "install.vpcs").string()},
+      {}, dir.path(), 60);
+  ASSERT_EQ(install.status, 0) << install.output;
+  ASSERT_TRUE(read(c / "VORNA" / "VORNA.EXE") == read(test::dosExecutable("VORNA.EXE")));
+  for (const char* name : {"PITFAST.EXE", "DUMPKEY.EXE"})
+    fs::copy_file(test::dosExecutable(name), c / name);
+
+  test_x::Xvfb x("800x600x24");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  Display* display = nullptr;
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; },
+      std::chrono::seconds(10)));
+  test::DosboxRun run{c, {}, {"PITFAST 16", "C:\\VORNA\\VORNA 1", "DUMPKEY /N 1"}};
+  run.exitAtEnd = false;
+  run.timeoutSeconds = 40;
+  test::Dosbox dosbox(run, scratch, x.display());
+  ASSERT_TRUE(dosbox.started());
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", kDumpBytes)) << "the prompt";
+  const std::string prompt = read(c / "DUMP1.DMP");
+  std::vector<std::string> lines;
+  for (int r = 0; r < 25; ++r) lines.push_back(characters(prompt, r));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ScreenSaver loaded."), lines.end());
+  test::XKeys keys(x.display(), dosbox.pid(), scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.display();
+  EXPECT_TRUE(test_frontend::eventually([&] { return colours(display, keys.window()) > 40; },
+                                        std::chrono::seconds(20)))
+      << "the tubes never came";
+  EXPECT_TRUE(keys.type({"x"}));
+  EXPECT_TRUE(test_frontend::eventually([&] { return colours(display, keys.window()) <= 40; },
+                                        std::chrono::seconds(10)))
+      << "the prompt did not come back";
+  EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
+  EXPECT_FALSE(dosbox.finish().timedOut);
+  XCloseDisplay(display);
 }
 
 }  // namespace
