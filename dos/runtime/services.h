@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dos/runtime/calls.h"
+#include "dos/runtime/peek.h"
 
 namespace dos {
 
@@ -32,21 +33,6 @@ int createFile(const char* asciiz);
 bool writeFile(int handle, uint16_t segment, uint16_t offset, uint16_t count);
 void closeFile(int handle);
 
-// Far memory, byte by byte, through FS: the segment register no C++ code assumes a value for.
-inline uint8_t peek(uint16_t segment, uint16_t offset) {
-  uint8_t value;
-  asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0"
-               : "=q"(value)
-               : "r"(segment), "b"(uint32_t{offset})
-               : "memory");
-  return value;
-}
-inline void poke(uint16_t segment, uint16_t offset, uint8_t value) {
-  asm volatile("movw %0, %%fs\n\tmovb %2, %%fs:(%1)"
-               :
-               : "r"(segment), "b"(uint32_t{offset}), "q"(value)
-               : "memory");
-}
 // `count` bytes of `value` from segment:offset on (string store through ES).
 inline void fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
   uint32_t di = offset, cx = count;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/runtime/peek.h"
 #include "x86/far_ptr.h"
 #include "x86/regs.h"
 
@@ -73,21 +74,6 @@ inline void interrupt(x86::Regs* r) {
       : "eax", "ecx", "edx", "esi", "edi", "memory", "cc");
 }
 
-inline uint8_t peek(uint16_t segment, uint16_t offset) {
-  uint8_t v;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
-               : "=q"(v)
-               : "r"(segment), "r"(uint32_t{offset})
-               : "memory");
-  return v;
-}
-inline void poke(uint16_t segment, uint16_t offset, uint8_t v) {
-  asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
-               :
-               : "r"(segment), "r"(uint32_t{offset}), "q"(v)
-               : "memory");
-}
-
 }  // namespace dos_detail
 
 // Far memory as the drawing loops walk it: a segment and a 16-bit offset, stepping as a byte
@@ -97,9 +83,9 @@ class FarBytes {
   class Ref {
    public:
     Ref(uint16_t segment, uint16_t offset) : segment_(segment), offset_(offset) {}
-    operator uint8_t() const { return dos_detail::peek(segment_, offset_); }
+    operator uint8_t() const { return dos::peek(segment_, offset_); }
     Ref& operator=(uint8_t v) {
-      dos_detail::poke(segment_, offset_, v);
+      dos::poke(segment_, offset_, v);
       return *this;
     }
     Ref& operator=(const Ref& other) { return *this = uint8_t(other); }
@@ -156,8 +142,8 @@ inline Bytes hostBytes(uint8_t* at) {
 class Target {
  public:
   Bytes bytes(x86::FarPtr p) const { return Bytes{p}; }
-  uint8_t read8(x86::FarPtr p) const { return dos_detail::peek(p.segment, p.offset); }
-  void write8(x86::FarPtr p, uint8_t v) { dos_detail::poke(p.segment, p.offset, v); }
+  uint8_t read8(x86::FarPtr p) const { return dos::peek(p.segment, p.offset); }
+  void write8(x86::FarPtr p, uint8_t v) { dos::poke(p.segment, p.offset, v); }
   uint16_t read16(x86::FarPtr p) const { return uint16_t(read8(p) | (read8(p.plus(1)) << 8)); }
   void write16(x86::FarPtr p, uint16_t v) {
     write8(p, uint8_t(v));

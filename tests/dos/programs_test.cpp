@@ -13,9 +13,10 @@
 
 #include "host/command/cli.h"
 #include "saver/messages.h"
-#include "tests/support/temp_dir.h"
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/dosbox_x.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -68,15 +69,8 @@ void runInVornapc(const test::TempDir& dir, const std::string& script, const std
   EXPECT_EQ(err.str(), "");
 }
 
-struct DosRun {
-  test::TempDir dir;
-  fs::path c = dir / "c";
-  fs::path scratch = dir / "scratch";
-  explicit DosRun(const std::vector<std::string>& executables) {
-    fs::create_directories(c);
-    fs::create_directories(scratch);
-    for (const std::string& name : executables) fs::copy_file(test::dosExecutable(name), c / name);
-  }
+struct DosRun : test::DosDrive {
+  explicit DosRun(const std::vector<std::string>& executables) : DosDrive(executables) {}
   void run(const std::vector<std::string>& commands) {
     const test::DosboxResult result = test::runDosbox({c, {}, commands}, scratch);
     EXPECT_FALSE(result.timedOut) << "DOSBox hung; its log:\n" << result.log;
@@ -111,19 +105,17 @@ TEST(VornaInDosbox, AfterTheMarkInVector64hASecondStartSaysItIsLoadedAndEnds) {
 
 TEST(VornaInDosbox, WithoutADelayTheTubesRunUntilAKey) {
   DosRun dos({"VORNA.EXE"});
-  test_x::Xvfb x("800x600x24");
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  Display* display = nullptr;
-  ASSERT_TRUE(test_frontend::eventually(
-      [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; },
-      std::chrono::seconds(10)));
+  test::XDisplay x;
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+  ASSERT_TRUE(x.open());
+  Display* const display = x.get();
   test::DosboxRun run{dos.c, {}, {"VORNA"}};
   run.timeoutSeconds = 60;
-  test::Dosbox dosbox(run, dos.scratch, x.display());
+  test::Dosbox dosbox(run, dos.scratch, x.name());
   ASSERT_TRUE(dosbox.started());
   const test::CommandResult found = test::runCommand(
       {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(dosbox.pid())},
-      {"DISPLAY=" + x.display()}, dos.scratch, 20);
+      {"DISPLAY=" + x.name()}, dos.scratch, 20);
   ASSERT_EQ(found.status, 0) << "no DOSBox window";
   const Window window = Window(std::stoul(found.output));
   const auto coloursShown = [&] {
@@ -133,7 +125,7 @@ TEST(VornaInDosbox, WithoutADelayTheTubesRunUntilAKey) {
   // The tubes: the window fills with the pattern's and the beads' many colours.
   EXPECT_TRUE(
       test_frontend::eventually([&] { return coloursShown() >= 24; }, std::chrono::seconds(20)));
-  test::XKeys keys(x.display(), dosbox.pid(), dos.scratch);
+  test::XKeys keys(x.name(), dosbox.pid(), dos.scratch);
   ASSERT_TRUE(keys.found());
   // A key ends them: VORNA gives the help text and ends, and DOSBox with it. DOSBox can miss
   // a key typed while its window is still settling, so one more comes after a while.
@@ -145,7 +137,6 @@ TEST(VornaInDosbox, WithoutADelayTheTubesRunUntilAKey) {
   EXPECT_TRUE(ended) << "the tubes went on after the key";
   const test::DosboxResult result = dosbox.finish();
   EXPECT_FALSE(result.timedOut) << result.log;
-  XCloseDisplay(display);
 }
 
 // The help text's five lines as a text page holds them: characters and attributes from the

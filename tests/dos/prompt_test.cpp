@@ -13,6 +13,7 @@
 
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/dosbox_x.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -38,30 +39,22 @@ std::string characters(const std::string& dump, int r) {
 }
 
 TEST(PromptInDosbox, TheShowComesOverAHalfTypedLineAndAKeyGivesItBackUnchanged) {
-  test::TempDir dir;
-  const fs::path c = dir / "c", scratch = dir / "scratch";
-  fs::create_directories(c);
-  fs::create_directories(scratch);
-  for (const char* name : {"ACTTEST.EXE", "DUMPKEY.EXE", "PITFAST.EXE"}) {
-    fs::copy_file(test::dosExecutable(name), c / name);
-  }
-  test_x::Xvfb x("800x600x24");
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  Display* display = nullptr;
-  ASSERT_TRUE(test_frontend::eventually(
-      [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; },
-      std::chrono::seconds(10)));
+  const test::DosDrive drive({"ACTTEST.EXE", "DUMPKEY.EXE", "PITFAST.EXE"});
+  const fs::path &c = drive.c, &scratch = drive.scratch;
+  test::XDisplay x;
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+  ASSERT_TRUE(x.open());
   // Waits for a key: 1 the prompt, 2 to 8 after each of "echo hi", 9 the show's, 10 the
   // prompt after the command. 300 ticks eight times as fast: about two seconds.
   test::DosboxRun run{c, {}, {"PITFAST 8", "ACTTEST 300", "DUMPKEY /N 8 9 10"}};
   run.exitAtEnd = false;
   run.timeoutSeconds = 40;
-  test::Dosbox dosbox(run, scratch, x.display());
+  test::Dosbox dosbox(run, scratch, x.name());
   ASSERT_TRUE(dosbox.started());
   ASSERT_TRUE(test_frontend::eventually(
       [&] { return fs::exists(c / "DUMPKEY.EXE") && dosbox.running(); }, std::chrono::seconds(5)));
-  test::XKeys keys(x.display(), dosbox.pid(), scratch);
-  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.display();
+  test::XKeys keys(x.name(), dosbox.pid(), scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.name();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first key would be lost
   EXPECT_TRUE(keys.type({"e", "c", "h", "o", "space", "h", "i"}));
   ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP8.DMP", kDumpBytes)) << "the line was typed";
@@ -71,7 +64,6 @@ TEST(PromptInDosbox, TheShowComesOverAHalfTypedLineAndAKeyGivesItBackUnchanged) 
   EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
   const test::DosboxResult result = dosbox.finish();
   EXPECT_FALSE(result.timedOut) << result.log;
-  XCloseDisplay(display);
 
   const std::string line = read(c / "DUMP8.DMP"), show = read(c / "DUMP9.DMP"),
                     after = read(c / "DUMP10.DMP");

@@ -14,6 +14,7 @@
 
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/dosbox_x.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -24,18 +25,8 @@ constexpr size_t kDumpBytes = 68780;
 constexpr size_t kPixels = 12, kDac = kPixels + 64000, kText = kDac + 768;
 
 // A C: drive holding the rig's executables, and room for DOSBox's own files beside it.
-struct Rig {
-  test::TempDir dir;
-  fs::path c = dir / "c";
-  fs::path scratch = dir / "scratch";
-  Rig() {
-    fs::create_directories(c);
-    fs::create_directories(scratch);
-    for (const char* name :
-         {"DUMPKEY.EXE", "TICKPIN.EXE", "KEYS.EXE", "PITFAST.EXE", "RIGTEST.EXE"}) {
-      fs::copy_file(test::dosExecutable(name), c / name);
-    }
-  }
+struct Rig : test::DosDrive {
+  Rig() : DosDrive({"DUMPKEY.EXE", "TICKPIN.EXE", "KEYS.EXE", "PITFAST.EXE", "RIGTEST.EXE"}) {}
   std::string read(const std::string& name) const {
     std::ifstream in(c / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -164,26 +155,22 @@ TEST(RigInDosbox, TheResetJumpEndsDosboxAsItsReboot) {
 
 TEST(RigInDosbox, KeysTypedThroughTheXServerReachTheProgram) {
   Rig rig;
-  test_x::Xvfb x("800x600x24");
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  test::XDisplay x;
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
   // DOSBox gives up at once when the display does not answer yet.
-  Display* display = nullptr;
-  ASSERT_TRUE(test_frontend::eventually(
-      [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; },
-      std::chrono::seconds(10)));
+  ASSERT_TRUE(x.open());
   test::DosboxRun run{rig.c, {}, {"RIGTEST"}};
   run.timeoutSeconds = 30;
-  test::Dosbox dosbox(run, rig.scratch, x.display());
+  test::Dosbox dosbox(run, rig.scratch, x.name());
   ASSERT_TRUE(dosbox.started());
   // RIGTEST writes its report once before its first wait.
   ASSERT_TRUE(test_frontend::eventually([&] { return fs::exists(rig.c / "RIGTEST.TXT"); },
                                         std::chrono::seconds(20)))
       << dosbox.finish().log;
-  test::XKeys keys(x.display(), dosbox.pid(), rig.scratch);
-  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.display();
+  test::XKeys keys(x.name(), dosbox.pid(), rig.scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.name();
   EXPECT_TRUE(keys.type({"q", "w", "e"}));
   expectRan(dosbox.finish());
-  XCloseDisplay(display);
   const std::string report = rig.read("RIGTEST.TXT");
   EXPECT_NE(report.find("keys 1071 1177 1265\r\n"), std::string::npos) << report;
 }

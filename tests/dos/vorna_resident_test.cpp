@@ -15,6 +15,7 @@
 
 #include "tests/host/x_test_server.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/dosbox_x.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -43,23 +44,16 @@ size_t colours(Display* d, Window w) {
 }
 
 TEST(VornaInDosbox, LoadsOnceAndTheTubesComeOverThePromptAndGoWithAKey) {
-  test::TempDir dir;
-  const fs::path c = dir / "c", scratch = dir / "scratch";
-  fs::create_directories(c);
-  fs::create_directories(scratch);
-  for (const char* name : {"VORNA.EXE", "DUMPKEY.EXE", "PITFAST.EXE"}) {
-    fs::copy_file(test::dosExecutable(name), c / name);
-  }
-  test_x::Xvfb x("800x600x24");
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  Display* display = nullptr;
-  ASSERT_TRUE(test_frontend::eventually(
-      [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; },
-      std::chrono::seconds(10)));
+  const test::DosDrive drive({"VORNA.EXE", "DUMPKEY.EXE", "PITFAST.EXE"});
+  const fs::path &c = drive.c, &scratch = drive.scratch;
+  test::XDisplay x;
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+  ASSERT_TRUE(x.open());
+  Display* const display = x.get();
   test::DosboxRun run{c, {}, {"PITFAST 16", "VORNA 1", "VORNA 1", "DUMPKEY /N 1 2"}};
   run.exitAtEnd = false;
   run.timeoutSeconds = 40;
-  test::Dosbox dosbox(run, scratch, x.display());
+  test::Dosbox dosbox(run, scratch, x.name());
   ASSERT_TRUE(dosbox.started());
   ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", kDumpBytes)) << "the prompt";
   const std::string before = read(c / "DUMP1.DMP");
@@ -77,8 +71,8 @@ TEST(VornaInDosbox, LoadsOnceAndTheTubesComeOverThePromptAndGoWithAKey) {
   EXPECT_EQ(lines[size_t(loaded) + 5], "ScreenSaver already loaded.");
   EXPECT_EQ(lines[24], "C:\\>");
 
-  test::XKeys keys(x.display(), dosbox.pid(), scratch);
-  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.display();
+  test::XKeys keys(x.name(), dosbox.pid(), scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.name();
   // 1080 ticks at sixteen times the rate: about 3.7 seconds.
   EXPECT_TRUE(test_frontend::eventually([&] { return colours(display, keys.window()) > 40; },
                                         std::chrono::seconds(20)))
@@ -89,7 +83,6 @@ TEST(VornaInDosbox, LoadsOnceAndTheTubesComeOverThePromptAndGoWithAKey) {
   EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
   const test::DosboxResult result = dosbox.finish();
   EXPECT_FALSE(result.timedOut) << result.log;
-  XCloseDisplay(display);
 
   // Enter on the empty line: the prompt again, two lines further; the x went to the tubes.
   const std::string after = read(c / "DUMP2.DMP");
@@ -107,10 +100,9 @@ TEST(VornaInDosbox, LoadsOnceAndTheTubesComeOverThePromptAndGoWithAKey) {
 // question, "No" to the reboot); DOSBox, with that directory as C:, loads C:\VORNA\VORNA 1 from
 // it, the tubes come after the delay over the prompt, and a key gives the prompt back.
 TEST(VornaInDosbox, LoadsFromWhereVornapcInstalledItAndTheTubesCome) {
-  test::TempDir dir;
-  const fs::path c = dir / "c", scratch = dir / "scratch";
-  fs::create_directories(c);
-  fs::create_directories(scratch);
+  const test::DosDrive drive;
+  const test::TempDir& dir = drive.dir;
+  const fs::path &c = drive.c, &scratch = drive.scratch;
   std::ofstream(dir / "install.vpcs")
       << "idle\ntype \"A:\\INSTALL\"\nkey Enter\nwait 60s\nkey Space\n"
       << "idle\nkey Enter\nidle\nkey Enter\nidle\nkey Enter\nidle\nkey Right\nkey Enter\n"
@@ -124,24 +116,22 @@ TEST(VornaInDosbox, LoadsFromWhereVornapcInstalledItAndTheTubesCome) {
   for (const char* name : {"PITFAST.EXE", "DUMPKEY.EXE"})
     fs::copy_file(test::dosExecutable(name), c / name);
 
-  test_x::Xvfb x("800x600x24");
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  Display* display = nullptr;
-  ASSERT_TRUE(test_frontend::eventually(
-      [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; },
-      std::chrono::seconds(10)));
+  test::XDisplay x;
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+  ASSERT_TRUE(x.open());
+  Display* const display = x.get();
   test::DosboxRun run{c, {}, {"PITFAST 16", "C:\\VORNA\\VORNA 1", "DUMPKEY /N 1"}};
   run.exitAtEnd = false;
   run.timeoutSeconds = 40;
-  test::Dosbox dosbox(run, scratch, x.display());
+  test::Dosbox dosbox(run, scratch, x.name());
   ASSERT_TRUE(dosbox.started());
   ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", kDumpBytes)) << "the prompt";
   const std::string prompt = read(c / "DUMP1.DMP");
   std::vector<std::string> lines;
   for (int r = 0; r < 25; ++r) lines.push_back(characters(prompt, r));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "ScreenSaver loaded."), lines.end());
-  test::XKeys keys(x.display(), dosbox.pid(), scratch);
-  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.display();
+  test::XKeys keys(x.name(), dosbox.pid(), scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.name();
   EXPECT_TRUE(test_frontend::eventually([&] { return colours(display, keys.window()) > 40; },
                                         std::chrono::seconds(20)))
       << "the tubes never came";
@@ -151,7 +141,6 @@ TEST(VornaInDosbox, LoadsFromWhereVornapcInstalledItAndTheTubesCome) {
       << "the prompt did not come back";
   EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
   EXPECT_FALSE(dosbox.finish().timedOut);
-  XCloseDisplay(display);
 }
 
 }  // namespace
