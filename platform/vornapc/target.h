@@ -3,6 +3,7 @@
 // and the ports are the machine's, and drawing spends machine time. Nothing of the machine is
 // included here: the package's code sees the Target only; platform/vornapc/machine_of.h hands
 // the machine to the platform's own vornapc files.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,8 @@ inline Bytes hostBytes(uint8_t* at) {
   return at;
 }
 
+static_assert(std::endian::native == std::endian::little, "guest words are little-endian");
+
 class Target {
  public:
   explicit Target(machine::Machine& machine);
@@ -50,12 +53,28 @@ class Target {
 
   uint8_t read8(x86::FarPtr p) const { return *at(p); }
   void write8(x86::FarPtr p, uint8_t v) { *at(p) = v; }
-  uint16_t read16(x86::FarPtr p) const { return uint16_t(read8(p) | (read8(p.plus(1)) << 8)); }
+  // Words inside the segment are one host load (the host is little-endian, as the PC is);
+  // only a word at its very end wraps to its start.
+  uint16_t read16(x86::FarPtr p) const {
+    if (p.offset <= 0xFFFE) {
+      uint16_t v;
+      std::memcpy(&v, at(p), 2);
+      return v;
+    }
+    return uint16_t(read8(p) | (read8(p.plus(1)) << 8));
+  }
   void write16(x86::FarPtr p, uint16_t v) {
     write8(p, uint8_t(v));
     write8(p.plus(1), uint8_t(v >> 8));
   }
-  uint32_t read32(x86::FarPtr p) const { return read16(p) | (uint32_t{read16(p.plus(2))} << 16); }
+  uint32_t read32(x86::FarPtr p) const {
+    if (p.offset <= 0xFFFC) {
+      uint32_t v;
+      std::memcpy(&v, at(p), 4);
+      return v;
+    }
+    return read16(p) | (uint32_t{read16(p.plus(2))} << 16);
+  }
   void write32(x86::FarPtr p, uint32_t v) {
     write16(p, uint16_t(v));
     write16(p.plus(2), uint16_t(v >> 16));

@@ -105,6 +105,9 @@ TEST(TubesInKitty, TheTubesAreAPictureAtItsOwnSize) {
   ASSERT_TRUE(kitty.started());
   Display* display = XOpenDisplay(xvfb.display().c_str());
   ASSERT_NE(display, nullptr);
+  // kitty makes and drops windows while it starts, so one may be gone between the listing and
+  // the reading: such a read fails (and is tried again) instead of Xlib ending the test.
+  const auto previousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Look look;
   const bool shown = test_frontend::eventually(
       [&] {
@@ -113,6 +116,7 @@ TEST(TubesInKitty, TheTubesAreAPictureAtItsOwnSize) {
         return look.lit > 2000 && look.colours > 8;
       },
       30s);
+  XSetErrorHandler(previousHandler);
   XCloseDisplay(display);
   if (!shown && kitty.waitFor(0ms)) {
     GTEST_SKIP() << "kitty did not run here (it needs OpenGL 3.3): " << home.read("kitty.txt");
