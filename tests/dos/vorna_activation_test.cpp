@@ -31,6 +31,15 @@ std::string read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Two pictures of the window apart in more than a twentieth of it (more than a blinking
+// cursor): another screen.
+bool farApart(const std::optional<test_x::Shot>& a, const std::optional<test_x::Shot>& b) {
+  if (!a || !b || a->width != b->width || a->height != b->height) return true;
+  size_t differing = 0;
+  for (size_t i = 0; i < a->rgb.size(); ++i) differing += a->rgb[i] != b->rgb[i];
+  return differing * 20 > a->rgb.size();
+}
+
 // DOSBox under Xvfb with `executables` on C:, the commands run, then its prompt for keys.
 struct XDosbox {
   test::TempDir dir;
@@ -74,19 +83,40 @@ TEST(VornaInDosbox, ActivationsEndedByKeysLeaveEveryRegisterOfTheInterruptedProg
   ASSERT_TRUE(dosbox.started());
   test::XKeys keys(box.x.display(), dosbox.pid(), box.scratch);
   ASSERT_TRUE(keys.found()) << "no DOSBox window on " << box.x.display();
-  // Each round: a text screen (first the prompt, then REGLOOP's), the tubes over REGLOOP's
-  // halted loop, a key that ends them. About a second and a quarter a round; a tick that finds
-  // the frame unsure (in the keyboard interrupt, say) costs a delay more.
-  constexpr int kActivations = 6;
+  // REGLOOP's screen, its pattern on blue from the first pixel on, as the window shows it;
+  // compared without the cursor's cell (row 7, column 3), which blinks.
+  std::optional<test_x::Shot> screen;
+  ASSERT_TRUE(test_frontend::eventually(
+      [&] {
+        screen = test_x::capture(box.display, keys.window());
+        return screen && screen->width >= 80 && screen->at(0, 0) == 0x0000AA;
+      },
+      seconds(5)))
+      << "no REGLOOP screen";
+  std::this_thread::sleep_for(milliseconds(300));  // all of it drawn
+  screen = test_x::capture(box.display, keys.window());
+  ASSERT_TRUE(screen);
+  const auto regloopShown = [&] {
+    const std::optional<test_x::Shot> now = test_x::capture(box.display, keys.window());
+    if (!now || now->width != screen->width || now->height != screen->height) return false;
+    const int cw = now->width / 80, ch = now->height / 25;
+    for (int y = 0; y < now->height; ++y) {
+      for (int x = 0; x < now->width; ++x) {
+        if (x / cw == 3 && y / ch == 7) continue;
+        if (now->at(x, y) != screen->at(x, y)) return false;
+      }
+    }
+    return true;
+  };
+  // Each round: the tubes over REGLOOP's halted loop, a key that ends them, its screen back.
+  // About a second a round; a tick that finds the frame unsure costs a delay more.
+  constexpr int kActivations = 8;
   int shown = 0;
-  const auto text = [&] { return box.colours(keys.window()) <= 40; };
-  const auto tubes = [&] { return box.colours(keys.window()) > 40; };
   for (; shown < kActivations; ++shown) {
-    if (!test_frontend::eventually(text, seconds(3)) ||
-        !test_frontend::eventually(tubes, seconds(5)) || !keys.type({"x"}))
+    if (!test_frontend::eventually([&] { return !regloopShown(); }, seconds(5)) ||
+        !keys.type({"x"}) || !test_frontend::eventually(regloopShown, seconds(3)))
       break;
   }
-  EXPECT_TRUE(test_frontend::eventually(text, seconds(3))) << "REGLOOP's screen is not back";
   EXPECT_EQ(shown, kActivations) << "tubes came and went only " << shown << " times";
   // Now between two activations: the key reaches REGLOOP's keyboard buffer, and it reports.
   EXPECT_TRUE(keys.type({"q"}));
@@ -135,12 +165,15 @@ TEST(VornaInDosbox, DemosNoticeInMode13hStaysPastTheDelayAndThenTheTubesCome) {
   EXPECT_TRUE(
       test_frontend::eventually([&] { return box.colours(keys.window()) <= 40; }, seconds(5)))
       << "DEMO did not end";
-  EXPECT_TRUE(
-      test_frontend::eventually([&] { return box.colours(keys.window()) > 40; }, seconds(5)))
+  std::this_thread::sleep_for(milliseconds(300));
+  const auto prompt = test_x::capture(box.display, keys.window());
+  EXPECT_TRUE(test_frontend::eventually(
+      [&] { return farApart(test_x::capture(box.display, keys.window()), prompt); }, seconds(5)))
       << "the saver was not counting";
   EXPECT_TRUE(keys.type({"x"}));
-  EXPECT_TRUE(
-      test_frontend::eventually([&] { return box.colours(keys.window()) <= 40; }, seconds(3)));
+  EXPECT_TRUE(test_frontend::eventually(
+      [&] { return !farApart(test_x::capture(box.display, keys.window()), prompt); }, seconds(3)))
+      << "the prompt did not come back";
   EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
   EXPECT_FALSE(dosbox.finish().timedOut);
 }
