@@ -1,11 +1,13 @@
-// REGLOOP N: the interrupted program of the register test. It holds every 32-bit general
+// REGLOOP N | /K: the interrupted program of the register test. It holds every 32-bit general
 // register, DS, ES, FS, GS and the flags (carry, parity, auxiliary, sign, direction, overflow
 // and interrupt set) at known values and halts; after each interrupt it compares them all and
 // halts again, until ACTTEST (whose count of activations vector 65h points at) has activated N
-// times, or 2,000 interrupts have passed. Its text screen (a pattern in all 4000 bytes) and
-// cursor are compared too. REGLOOP.TXT gets "activations A interrupts I mismatches M screen S"
-// (S 1 when text and cursor came back as they were) and, for the first mismatch, the register
-// and the value found.
+// times, or 2,000 interrupts have passed. With /K, under a saver that keeps no count for it
+// (VORNA.EXE), it goes on until a key waits in the BIOS keyboard buffer (the keys that end the
+// saver's activations never get there); it reads that key. Its text screen (a pattern in all
+// 4000 bytes) and cursor are compared too. REGLOOP.TXT gets "activations A interrupts I
+// mismatches M screen S" (A 0 with /K; S 1 when text and cursor came back as they were) and,
+// for the first mismatch, the register and the value found.
 #include "dos/rig/args.h"
 #include "dos/rig/report.h"
 
@@ -30,6 +32,7 @@ struct Run {
   const char* firstWhat = nullptr;
   uint32_t firstValue = 0;
   uint16_t activations = 0;
+  bool untilKey = false;
 };
 Run run;
 
@@ -69,6 +72,7 @@ int regloopCheck(const Snapshot& s) {
       run.firstValue = c.found;
     }
   }
+  if (run.untilKey) return dos::peek16(0x40, 0x1A) != dos::peek16(0x40, 0x1C);  // head, tail
   run.activations = dos::peek16(run.countSegment, run.countOffset);
   return run.activations >= run.wanted || run.interrupts >= kMaxInterrupts;
 }
@@ -126,12 +130,15 @@ asm(".pushsection .text.regloopSpin, \"ax\", @progbits\n"
 
 extern "C" int dosMain(uint16_t psp) {
   const rig::Words w = rig::splitTail(dos::commandTail(psp));
-  if (w.count != 1 || !rig::parseDecimal(w.word[0], run.wanted) || run.wanted == 0) {
-    dos::printString("usage: REGLOOP N   (until ACTTEST has activated N times)\r\n$");
+  run.untilKey = w.count == 1 && w.word[0][0] == '/' && w.word[0][1] == 'K' && !w.word[0][2];
+  if (w.count != 1 ||
+      (!run.untilKey && (!rig::parseDecimal(w.word[0], run.wanted) || run.wanted == 0))) {
+    dos::printString(
+        "usage: REGLOOP N | /K   (until ACTTEST has activated N times, or a key)\r\n$");
     return 2;
   }
-  const uint32_t count = dos::getVector(0x65);
-  if (count == 0) {
+  const uint32_t count = run.untilKey ? 0 : dos::getVector(0x65);
+  if (count == 0 && !run.untilKey) {
     dos::printString("REGLOOP: ACTTEST is not loaded\r\n$");
     return 1;
   }
@@ -143,9 +150,14 @@ extern "C" int dosMain(uint16_t psp) {
   cursor.ax = 0x0200;
   cursor.dx = 0x0703;
   dos::interrupt<0x10>(cursor);
-  const uint16_t before = dos::peek16(run.countSegment, run.countOffset);
+  const uint16_t before = run.untilKey ? 0 : dos::peek16(run.countSegment, run.countOffset);
   run.wanted += before;
   regloopSpin();
+  if (run.untilKey) {
+    dos::Regs key;
+    key.ax = 0x0000;
+    dos::interrupt<0x16>(key);
+  }
   bool screenKept = true;
   for (uint16_t i = 0; i < 4000; ++i) {
     screenKept = screenKept && dos::peek(0xB800, i) == uint8_t(i % 2 ? 0x1E : 'A' + i / 2 % 26);
