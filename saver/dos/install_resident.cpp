@@ -21,6 +21,7 @@ VPC_DOS_ZERO_AND_CHAIN(vornaKeyboard, vornaIdleCount);
 VPC_DOS_ZERO_AND_CHAIN(vornaDisk, vornaIdleCount);
 VPC_DOS_HOOK(vornaTick, vornaTickBody);
 extern "C" {
+extern char __stack_bottom[];
 uint16_t vornaSavedFrame[3];  // ip, cs, flags of the interrupted program
 }
 VPC_DOS_ACTIVATION(vornaActivation, vornaActivate, vornaSavedFrame);
@@ -130,6 +131,12 @@ namespace saver {
 
 void installResident(platform::Process& p, ResidentSegments r, uint8_t delay) {
   platform::Target& mem = p.pc;
+  // A5h below where the installation stands, once: what the activations leave of it shows
+  // how deep they went (the rig's STACKLOW reads it).
+  uint16_t sp;
+  asm volatile("movw %%sp, %0" : "=r"(sp));
+  for (volatile char* q = __stack_bottom; uint16_t(uintptr_t(q)) < uint16_t(sp - 256); ++q)
+    *q = char(0xA5);
   platform::setVector(p, kMarkerVector, kResidencyMarker);
   resident.blocks = r;
   resident.psp = p.psp;

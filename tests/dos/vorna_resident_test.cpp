@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +143,57 @@ TEST(VornaInDosbox, LoadsFromWhereVornapcInstalledItAndTheTubesCome) {
       << "the prompt did not come back";
   EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
   EXPECT_FALSE(dosbox.finish().timedOut);
+}
+
+// The resident stack's headroom: VORNA fills it with A5h when it installs; after an activation
+// STACKLOW counts from the bottom the bytes still holding it, with the offsets from the map.
+uint16_t mapSymbol(const std::string& map, const std::string& name) {
+  std::istringstream in(map);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string vma, lma, size, align, symbol;
+    if ((words >> vma >> lma >> size >> align >> symbol) && symbol == name)
+      return uint16_t(std::stoul(vma, nullptr, 16));
+  }
+  return 0;
+}
+
+TEST(VornaInDosbox, AnActivationLeavesTwoKilobytesOfTheResidentStackUntouched) {
+  const std::string map = read(fs::path(VPC_BINARY_DIR) / "dos" / "VORNA.map");
+  const uint16_t dataWord = mapSymbol(map, "__dos_data_segment");
+  const uint16_t bottom = mapSymbol(map, "__stack_bottom");
+  ASSERT_NE(dataWord, 0) << "no __dos_data_segment in the map";
+  ASSERT_NE(bottom, 0) << "no __stack_bottom in the map";
+  const test::DosDrive drive(
+      {"VORNA.EXE", "DUMPKEY.EXE", "PITFAST.EXE", "STACKLOW.EXE", "WAITKEY.EXE"});
+  const fs::path &c = drive.c, &scratch = drive.scratch;
+  test::XDisplay x;
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+  ASSERT_TRUE(x.open());
+  Display* const display = x.get();
+  char args[32];
+  std::snprintf(args, sizeof args, "STACKLOW %04X %04X 4000", dataWord, bottom);
+  // STACKLOW runs after the key that ends the tubes, from the batch: the key's wait is DUMPKEY's.
+  test::DosboxRun run{c, {}, {"PITFAST 16", "VORNA 1", "DUMPKEY /N 1", "WAITKEY", args}};
+  run.exitAtEnd = false;
+  run.timeoutSeconds = 40;
+  test::Dosbox dosbox(run, scratch, x.name());
+  ASSERT_TRUE(dosbox.started());
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", kDumpBytes)) << "the prompt";
+  test::XKeys keys(x.name(), dosbox.pid(), scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.name();
+  EXPECT_TRUE(test_frontend::eventually([&] { return colours(display, keys.window()) > 40; },
+                                        std::chrono::seconds(20)))
+      << "the tubes never came";
+  EXPECT_TRUE(keys.type({"x"}));
+  EXPECT_TRUE(keys.type({"Return"}));
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "STACK.TXT", 5)) << "STACKLOW wrote nothing";
+  EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
+  EXPECT_FALSE(dosbox.finish().timedOut);
+  const int untouched = std::stoi(read(c / "STACK.TXT"));
+  std::printf("resident stack: %d of 16384 bytes untouched\n", untouched);
+  EXPECT_GE(untouched, 2048);
+  EXPECT_LT(untouched, 16384 - 1024) << "the activation did not use the stack";
 }
 
 }  // namespace
