@@ -123,13 +123,10 @@ BothRuns runBoth(const test::TempDir& dir, const Session& s) {
   return files;
 }
 
-TEST(SetvornaInDosbox, TheMainMenuIsVornapcsAndEscWritesNothing) {
+// The main menu after the banner (Esc there, and what that writes, is esc_in_dosbox_test's).
+TEST(SetvornaInDosbox, TheMainMenuIsVornapcs) {
   test::TempDir dir;
-  const BothRuns files = runBoth(dir, {{kEsc}, {1}});
-  ASSERT_FALSE(HasFatalFailure());
-  test::TempDir untouched;
-  installInto(untouched.path());
-  EXPECT_EQ(files.dosbox, savedFiles(untouched.path()));
+  runBoth(dir, {{kEsc}, {1}});
 }
 
 // Two parameters changed, Vorna number to Two in the parameters menu and the screen saver's
