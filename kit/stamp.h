@@ -3,6 +3,8 @@
 // and no clipping. The variants give the same bytes; stampBead picks the one the CPU runs best.
 #include <cstdint>
 
+#include "kit/image.h"
+#include "platform/cost.h"
 #include "platform/seam.h"
 
 namespace kit {
@@ -37,6 +39,35 @@ inline void stampBead(platform::ConstBytes from, platform::Bytes to) {
 #else
   stampBeadPortable(from, to);
 #endif
+}
+
+// A 15 x 15 Image: its two header words read as one, where the header does not wrap within
+// its segment.
+inline bool isBead(Process& p, FarPtr source) {
+  if (source.offset > 0xFFFF - 3) {
+    return imageRows(p, source) == kStampSize && imageCols(p, source) == kStampSize;
+  }
+  constexpr uint32_t kBeadHeader = uint32_t{kStampSize} | uint32_t{kStampSize} << 16;
+  return p.pc.read32(source) == kBeadHeader;
+}
+
+// A bead wholly on the Screen, stamped at (row, col) and spent as one drawing call, as
+// copyImage transparent onto the Screen draws it; false (and nothing done) for any other
+// Image or place. Two compares clip it.
+inline bool stampBeadOnScreen(Process& p, FarPtr image, int16_t row, int16_t col) {
+  constexpr uint16_t kLastRow = kScreenRows - kStampSize, kLastCol = kScreenCols - kStampSize;
+  if (uint16_t(row) > kLastRow || uint16_t(col) > kLastCol || isScreen(image) ||
+      !isBead(p, image)) {
+    return false;
+  }
+  stampBead(pixelsOf(p, image), pixelsOf(p, kScreen) + row * kScreenCols + col);
+  p.pc.spend(platform::cost::drawing(kStampSize * kStampSize));
+  return true;
+}
+
+// copyImage(p, image, kScreen, row, col, transparent), the figures' beads inline.
+inline void stampOnScreen(Process& p, FarPtr image, int16_t row, int16_t col) {
+  if (!stampBeadOnScreen(p, image, row, col)) copyImage(p, image, kScreen, row, col, transparent);
 }
 
 }  // namespace kit

@@ -34,7 +34,8 @@ Machine::Machine(MachineConfig config)
     : Board({&config_, &memory_, &cpu_, &keyboard_, &vga_, &clock_}),
       config_(config),
       clock_(config.fastStart ? ClockKind::kVirtual : config.clock, config.speed),
-      costUnit_(costUnitFor(config.pcSpeed)) {}
+      costUnit_(costUnitFor(config.pcSpeed)),
+      keyServiceCost_(splitCost(cost::serviceNanos(0x16, 0x01))) {}
 
 void Machine::followHostClock() {
   if (config_.clock != ClockKind::kReal || !clock_.isVirtual()) return;
@@ -176,8 +177,16 @@ bool Machine::isHardwareInterruptFrame(uint8_t vector, FarPtr at) const {
          hardwareFrames_.back().linear == at.linear();
 }
 
+// Head and tail are adjacent words of the data area: one load.
+bool Machine::keyBufferEmpty() const {
+  static_assert(bda::kKeyBufferTail.linear() == bda::kKeyBufferHead.linear() + 2);
+  uint32_t headAndTail;
+  std::memcpy(&headAndTail, memory_.at(bda::kKeyBufferHead), 4);
+  return uint16_t(headAndTail) == uint16_t(headAndTail >> 16);
+}
+
 void Machine::interruptKeyStatus() {
-  spend(cost::serviceNanos(0x16, cpu_.regs.ah()));
+  spend(keyServiceCost_);
   servicePoint();
   lastWasStatusRead_ = false;
   const FarPtr resume = nextResumePoint();
@@ -192,8 +201,7 @@ void Machine::interruptKeyStatus() {
   cpu_.regs.flags &= ~(flag::kInterrupt | flag::kTrap);
   // An empty buffer, the common answer to a poll, is all the BIOS would find: it drops
   // nothing and leaves AX as it is.
-  if (cpu_.regs.ah() == 0x01 &&
-      memory_.read16(bda::kKeyBufferHead) == memory_.read16(bda::kKeyBufferTail)) {
+  if (cpu_.regs.ah() == 0x01 && keyBufferEmpty()) {
     cpu_.regs.setZero(true);
   } else {
     biosKeyStatus(*this);
@@ -398,10 +406,6 @@ void Machine::waitUntil(uint64_t until) {
     }
     serviceSlow();
   }
-}
-
-bool Machine::keyBufferEmpty() const {
-  return memory_.read16(bda::kKeyBufferHead) == memory_.read16(bda::kKeyBufferTail);
 }
 
 void Machine::waitForKeyInBuffer() {
