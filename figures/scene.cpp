@@ -115,8 +115,10 @@ bool advanceFigure(platform::Process& p, Figure& figure, PathPoint point) {
       figure.cursor = nextBead(figure.cursor, figure.beads.beadCount);
       const auto row = int16_t(down.next() + top);
       const auto column = int16_t(across.next() + left);
-      kit::stampOnScreen(p, figure.beads.bead[size_t(figure.cursor)], row, column);
-      platform::pollKey(p);
+      // The stamp's drawing and the poll after it are spent as one sum.
+      const uint64_t drawing =
+          kit::stampOnScreenUnspent(p, figure.beads.bead[size_t(figure.cursor)], row, column);
+      platform::pollKeyAfter(p, drawing);
       if (p.lastScanCode != 0) return true;
     }
   }

@@ -49,7 +49,10 @@ int32_t copySurface(const Surface& source, const Surface& target, int32_t row, i
 }
 
 void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode) {
-  if (mode == transparent && isScreen(target) && stampBeadOnScreen(p, source, row, col)) return;
+  if (mode == transparent && isScreen(target) && stampBeadUnspent(p, source, row, col)) {
+    p.pc.spend(kStampNanos);
+    return;
+  }
   p.pc.spend(platform::cost::drawing(
       uint64_t(copySurface(surfaceOf(p, source), surfaceOf(p, target), row, col, mode))));
 }

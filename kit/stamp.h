@@ -51,23 +51,28 @@ inline bool isBead(Process& p, FarPtr source) {
   return p.pc.read32(source) == kBeadHeader;
 }
 
-// A bead wholly on the Screen, stamped at (row, col) and spent as one drawing call, as
-// copyImage transparent onto the Screen draws it; false (and nothing done) for any other
-// Image or place. Two compares clip it.
-inline bool stampBeadOnScreen(Process& p, FarPtr image, int16_t row, int16_t col) {
+// What a bead stamp costs: one drawing call of 15 x 15 pixels.
+constexpr uint64_t kStampNanos = platform::cost::drawing(kStampSize * kStampSize);
+
+// A bead wholly on the Screen, stamped at (row, col) as copyImage transparent onto the Screen
+// draws it, its cost not yet spent; false (and nothing done) for any other Image or place.
+// Two compares clip it.
+inline bool stampBeadUnspent(Process& p, FarPtr image, int16_t row, int16_t col) {
   constexpr uint16_t kLastRow = kScreenRows - kStampSize, kLastCol = kScreenCols - kStampSize;
   if (uint16_t(row) > kLastRow || uint16_t(col) > kLastCol || isScreen(image) ||
       !isBead(p, image)) {
     return false;
   }
   stampBead(pixelsOf(p, image), pixelsOf(p, kScreen) + row * kScreenCols + col);
-  p.pc.spend(platform::cost::drawing(kStampSize * kStampSize));
   return true;
 }
 
-// copyImage(p, image, kScreen, row, col, transparent), the figures' beads inline.
-inline void stampOnScreen(Process& p, FarPtr image, int16_t row, int16_t col) {
-  if (!stampBeadOnScreen(p, image, row, col)) copyImage(p, image, kScreen, row, col, transparent);
+// copyImage(p, image, kScreen, row, col, transparent), a bead inline, but for the spending:
+// returns the machine time still to spend for it (0 where copyImage drew and spent).
+inline uint64_t stampOnScreenUnspent(Process& p, FarPtr image, int16_t row, int16_t col) {
+  if (stampBeadUnspent(p, image, row, col)) return kStampNanos;
+  copyImage(p, image, kScreen, row, col, transparent);
+  return 0;
 }
 
 }  // namespace kit

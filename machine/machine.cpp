@@ -185,9 +185,27 @@ bool Machine::keyBufferEmpty() const {
   return uint16_t(headAndTail) == uint16_t(headAndTail >> 16);
 }
 
-void Machine::interruptKeyStatus() {
-  spend(keyServiceCost_);
-  servicePoint();
+void Machine::interruptKeyStatus(SplitCost drawing) {
+  // The drawing's spend, the call's and its service point, in that order; when none of the
+  // three would serve anything (the clock stays short of the next event, no key is on its
+  // way, the real clock is not to be looked at), they are one sum.
+  const uint64_t drawn = costCarry_ + drawing.rest;
+  const uint64_t drawnOver = drawn >= costUnit_ ? 1 : 0;
+  const uint64_t afterDrawing = drawn - (costUnit_ & (0 - drawnOver));
+  const uint64_t called = afterDrawing + keyServiceCost_.rest;
+  const uint64_t calledOver = called >= costUnit_ ? 1 : 0;
+  const uint64_t until = clock_.now() + drawing.counts + drawnOver + keyServiceCost_.counts +
+                         calledOver + config_.servicePointCost;
+  if (costUnit_ != 0 && clock_.isVirtual() && until < nextEvent_ && !keyboard_.hasPending() &&
+      realCheckCountdown_ > 1) {
+    costCarry_ = called - (costUnit_ & (0 - calledOver));
+    clock_.advance(until - clock_.now());
+    --realCheckCountdown_;
+  } else {
+    spend(drawing);
+    spend(keyServiceCost_);
+    servicePoint();
+  }
   lastWasStatusRead_ = false;
   const FarPtr resume = nextResumePoint();
   if (!bios::servesKeysAlone(vector(0x09), vector(0x16))) {

@@ -108,11 +108,18 @@ class Machine final : public bios::Board {
   void interrupt(uint8_t n) override;
   // Convenience for callers: run INT n with `in` and return the registers after it.
   Regs interrupt(uint8_t n, Regs in);
+  // A cost of work as whole counts and a rest of the unit (splitCost, below).
+  struct SplitCost {
+    uint64_t counts;
+    uint64_t rest;
+  };
   // INT 16h function 01h (AH set by the caller) from C++ code, exactly as interrupt(0x16)
   // makes it: its cost and service point, the frame written below SS:SP, the flags. While
   // INT 09h and INT 16h hold the BIOS's own handlers the status is read here, without the call
   // through the vector; a resident hook on either gets the real call.
-  void interruptKeyStatus();
+  // `drawing`, the work done just before the call, is spent first, as spend(drawing) would.
+  void interruptKeyStatus(SplitCost drawing);
+  void interruptKeyStatus() { interruptKeyStatus({0, 0}); }
   // A far jump into code (chaining to a previous handler): runs the code at `target` in place
   // of the rest of the caller; the caller's own return is then the target's return.
   void farJump(FarPtr target) override;
@@ -149,13 +156,9 @@ class Machine final : public bios::Board {
   uint64_t& costCarry() { return costCarry_; }
   // A cost spent as whole units and a rest (work / costUnit, work % costUnit): what spend does
   // with its work, without the division, for a cost spent over and over.
-  struct SplitCost {
-    uint64_t counts = 0;
-    uint64_t rest = 0;
-  };
   SplitCost splitCost(uint64_t referenceNanos) const {
     const uint64_t work = referenceNanos * kPitHz;
-    return costUnit_ == 0 ? SplitCost{} : SplitCost{work / costUnit_, work % costUnit_};
+    return costUnit_ == 0 ? SplitCost{0, 0} : SplitCost{work / costUnit_, work % costUnit_};
   }
   void spend(SplitCost cost) {
     if (costUnit_ == 0) return;

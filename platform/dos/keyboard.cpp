@@ -18,6 +18,11 @@ void pollKey(Process& p) {
   if (!r.zero()) readKey(p);
 }
 
+void pollKeyAfter(Process& p, uint64_t drawingNanos) {
+  p.pc.spend(drawingNanos);
+  pollKey(p);
+}
+
 void biosWait(Process& p, uint16_t high, uint16_t low) {
   Regs r;
   r.setAh(0x86);

@@ -99,14 +99,25 @@ class Target {
   // (always less than a unit) takes the rest and at most one count more, without a division.
   void spend(uint64_t referenceNanos) {
     if (costUnit_ == 0) return;
-    if (referenceNanos != split_.nanos) split(referenceNanos);
+    const SplitCost& cost = splitCost(referenceNanos);
     // Whether the carry passes a unit follows no pattern a branch predictor could learn: the
     // unit is taken off without a branch.
-    const uint64_t carry = *costCarry_ + split_.rest;
+    const uint64_t carry = *costCarry_ + cost.rest;
     const uint64_t over = carry >= costUnit_ ? 1 : 0;
     *costCarry_ = carry - (costUnit_ & (0 - over));
-    const uint64_t counts = split_.counts + over;
+    const uint64_t counts = cost.counts + over;
     if (counts != 0) passSpent(counts);
+  }
+  // A cost as spend splits it: whole counts of the clock and a rest of the unit (all 0 where
+  // work is free), for a call that spends it together with its own (pollKeyAfter).
+  struct SplitCost {
+    uint64_t nanos = UINT64_MAX;  // the cost, in reference nanoseconds
+    uint64_t counts = 0;          // nanos x kPitHz: whole units
+    uint64_t rest = 0;            // and what is left, less than a unit
+  };
+  const SplitCost& splitCost(uint64_t referenceNanos) {
+    if (referenceNanos != split_.nanos) split(referenceNanos);
+    return split_;
   }
   // A busy wait for `pitCounts` of the timer: the machine's clock runs through it instead of
   // the host spinning.
@@ -118,14 +129,11 @@ class Target {
 
  private:
   static constexpr uint64_t kPitHz = 1193182;  // the timer's input clock
-  struct SplitCost {
-    uint64_t nanos = UINT64_MAX;  // the cost last spent, in reference nanoseconds
-    uint64_t counts = 0;          // nanos x kPitHz: whole units
-    uint64_t rest = 0;            // and what is left, less than a unit
-  };
+  // The cost last split is kept: the stamps spend the same one over and over.
   void split(uint64_t referenceNanos) {
     const uint64_t work = referenceNanos * kPitHz;
-    split_ = {referenceNanos, work / costUnit_, work % costUnit_};
+    split_ = costUnit_ == 0 ? SplitCost{referenceNanos, 0, 0}
+                            : SplitCost{referenceNanos, work / costUnit_, work % costUnit_};
   }
   void passSpent(uint64_t counts);
 
