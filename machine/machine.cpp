@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <thread>
 
@@ -136,13 +137,11 @@ Regs Machine::interrupt(uint8_t n, Regs in) {
 namespace {
 // An interrupt frame at SS:SP: ip, cs, flags. Written and read in one place since every
 // service call makes one.
+// The words are little-endian, as the host's: stored as they are.
+static_assert(std::endian::native == std::endian::little);
 void writeFrame(uint8_t* at, uint16_t ip, uint16_t cs, uint16_t flags) {
-  at[0] = uint8_t(ip);
-  at[1] = uint8_t(ip >> 8);
-  at[2] = uint8_t(cs);
-  at[3] = uint8_t(cs >> 8);
-  at[4] = uint8_t(flags);
-  at[5] = uint8_t(flags >> 8);
+  const uint16_t words[3] = {ip, cs, flags};
+  std::memcpy(at, words, sizeof words);
 }
 uint16_t frameWord(const uint8_t* at, int word) {
   return uint16_t(at[2 * word] | (at[2 * word + 1] << 8));
@@ -185,10 +184,16 @@ bool Machine::keyBufferEmpty() const {
   return uint16_t(headAndTail) == uint16_t(headAndTail >> 16);
 }
 
-void Machine::interruptKeyStatus(SplitCost drawing) {
-  // The drawing's spend, the call's and its service point, in that order; when none of the
-  // three would serve anything (the clock stays short of the next event, no key is on its
-  // way, the real clock is not to be looked at), they are one sum.
+void Machine::interruptKeyStatus() {
+  spend(keyServiceCost_);
+  servicePoint();
+  keyStatusCall();
+}
+
+void Machine::keyStatusAfter(SplitCost drawing) {
+  // When none of the spends and the service point would serve anything (the clock stays short
+  // of the next event, no key is on its way, the real clock is not to be looked at), they are
+  // one sum.
   const uint64_t drawn = costCarry_ + drawing.rest;
   const uint64_t drawnOver = drawn >= costUnit_ ? 1 : 0;
   const uint64_t afterDrawing = drawn - (costUnit_ & (0 - drawnOver));
@@ -201,11 +206,18 @@ void Machine::interruptKeyStatus(SplitCost drawing) {
     costCarry_ = called - (costUnit_ & (0 - calledOver));
     clock_.advance(until - clock_.now());
     --realCheckCountdown_;
+    cpu_.regs.setAh(0x01);
   } else {
     spend(drawing);
+    cpu_.regs.setAh(0x01);
     spend(keyServiceCost_);
     servicePoint();
   }
+  keyStatusCall();
+}
+
+// The call itself, its cost spent.
+void Machine::keyStatusCall() {
   lastWasStatusRead_ = false;
   const FarPtr resume = nextResumePoint();
   if (!bios::servesKeysAlone(vector(0x09), vector(0x16))) {

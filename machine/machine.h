@@ -117,9 +117,10 @@ class Machine final : public bios::Board {
   // makes it: its cost and service point, the frame written below SS:SP, the flags. While
   // INT 09h and INT 16h hold the BIOS's own handlers the status is read here, without the call
   // through the vector; a resident hook on either gets the real call.
-  // `drawing`, the work done just before the call, is spent first, as spend(drawing) would.
-  void interruptKeyStatus(SplitCost drawing);
-  void interruptKeyStatus() { interruptKeyStatus({0, 0}); }
+  void interruptKeyStatus();
+  // spend(drawing), AH = 01h and interruptKeyStatus(): the work done just before a poll and the
+  // poll, as one sum where nothing falls due between them.
+  void keyStatusAfter(SplitCost drawing);
   // A far jump into code (chaining to a previous handler): runs the code at `target` in place
   // of the rest of the caller; the caller's own return is then the target's return.
   void farJump(FarPtr target) override;
@@ -197,6 +198,7 @@ class Machine final : public bios::Board {
   // never makes it resume a program at a wrong address.
   bool isHardwareInterruptFrame(uint8_t vector, FarPtr at) const;
   bool keyBufferEmpty() const;
+  void keyStatusCall();
 
  private:
   struct VectorCacheEntry {

@@ -26,10 +26,8 @@ void pollKey(Process& p) {
 void pollKeyAfter(Process& p, uint64_t drawingNanos) {
   const Target::SplitCost& drawing = p.pc.splitCost(drawingNanos);
   machine::Machine& m = p.pc.machine();
-  machine::Regs& r = m.regs();
-  r.setAh(0x01);
-  m.interruptKeyStatus({drawing.counts, drawing.rest});
-  if (!r.zero()) readKey(p);
+  m.keyStatusAfter({drawing.counts, drawing.rest});
+  if (!m.regs().zero()) readKey(p);
 }
 
 void biosWait(Process& p, uint16_t high, uint16_t low) {
