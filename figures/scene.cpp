@@ -87,40 +87,24 @@ bool runScene(platform::Process& p, const Settings& settings, SceneState& scene)
   return false;
 }
 
-namespace {
-
-// (cursor + 1) mod beadCount, as the remainder of a division; a cursor within 0 to
-// beadCount - 1, as a scene keeps it, needs only a compare.
-int16_t nextBead(int16_t cursor, int16_t beadCount) {
-  const int32_t next = int32_t{cursor} + 1;
-  if (next > 0 && next < beadCount) return int16_t(next);
-  if (next == beadCount) return 0;
-  return int16_t(next % beadCount);
-}
-
-}  // namespace
-
 bool advanceFigure(platform::Process& p, Figure& figure, PathPoint point) {
   if (point == figure.previous) return false;
   const int16_t dy = int16_t(point.row - figure.previous.row);
   const int16_t dx = int16_t(point.column - figure.previous.column);
   const int16_t steps = kit::maxOf(kit::absValue(dy), kit::absValue(dx));
-  if (steps > 0) {
-    // The bead's centre at step i: mulDiv(i, dy, steps) and mulDiv(i, dx, steps) from the
-    // previous point, stepped.
-    kit::MulDivSteps down(dy, steps), across(dx, steps);
-    const int16_t top = int16_t(figure.previous.row - kBeadCentre);
-    const int16_t left = int16_t(figure.previous.column - kBeadCentre);
-    for (int16_t i = 1; i <= steps; ++i) {
-      figure.cursor = nextBead(figure.cursor, figure.beads.beadCount);
-      const auto row = int16_t(down.next() + top);
-      const auto column = int16_t(across.next() + left);
-      // The stamp's drawing and the poll after it are spent as one sum.
-      const uint64_t drawing =
-          kit::stampOnScreenUnspent(p, figure.beads.bead[size_t(figure.cursor)], row, column);
-      platform::pollKeyAfter(p, drawing);
-      if (p.lastScanCode != 0) return true;
-    }
+  for (int16_t i = 1; i <= steps; ++i) {
+    figure.cursor = int16_t((figure.cursor + 1) % figure.beads.beadCount);
+    // The bead's centre on the line. (Stepping the quotients with their remainders instead of
+    // dividing was measured slower: the divisions overlap the stamp and the poll, and the
+    // stepped state does not stay in registers across the calls.)
+    const int16_t row = int16_t(kit::mulDiv(i, dy, steps) + figure.previous.row - kBeadCentre);
+    const int16_t column =
+        int16_t(kit::mulDiv(i, dx, steps) + figure.previous.column - kBeadCentre);
+    // The stamp's drawing and the poll after it are spent as one sum.
+    const uint64_t drawing =
+        kit::stampOnScreenUnspent(p, figure.beads.bead[size_t(figure.cursor)], row, column);
+    platform::pollKeyAfter(p, drawing);
+    if (p.lastScanCode != 0) return true;
   }
   figure.previous = point;
   return false;

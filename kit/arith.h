@@ -30,20 +30,15 @@ inline int16_t mulDiv(int16_t a, int16_t b, int16_t c) {
 
 // mulDiv(i, numerator, divisor) for i = 1, 2, 3 ... in turn, for a divisor above 0: i x
 // |numerator| is kept as a quotient and a remainder of the divisor, so a step is a few
-// additions, with no division and no branch on the signs or the carry (the figures step a
-// line of beads with it, and which way a remainder falls follows no pattern).
+// additions, with no division and no branch on the signs or the carry (the figures make their
+// path's product tables with it, a few hundred values a scene).
 class MulDivSteps {
  public:
   MulDivSteps(int16_t numerator, int16_t divisor)
       : divisor_(uint32_t(divisor)), negative_(numerator < 0 ? ~0u : 0u) {
     const uint32_t magnitude = numerator < 0 ? uint32_t(-int32_t{numerator}) : uint32_t(numerator);
-    if (magnitude < 2 * divisor_) {  // a line's step: no division to wait for
-      whole_ = magnitude >= divisor_ ? 1u : 0u;
-      part_ = magnitude - (divisor_ & (0u - whole_));
-    } else {
-      whole_ = magnitude / divisor_;
-      part_ = magnitude % divisor_;
-    }
+    whole_ = magnitude / divisor_;
+    part_ = magnitude % divisor_;
   }
   int16_t next() {
     const uint32_t remainder = remainder_ + part_;  // both below the divisor
@@ -63,7 +58,7 @@ class MulDivSteps {
 
 // Inline, as mulDiv: the figures take them for every line of beads.
 inline int16_t absValue(int16_t x) {
-  // Low 16 bits: -32768 stays -32768. Without a branch: a line's direction is no pattern.
+  // Low 16 bits: -32768 stays -32768. Without a branch: a line's direction follows no pattern.
   const auto negative = uint16_t(x < 0 ? 0xFFFF : 0);
   return int16_t(uint16_t((uint16_t(x) ^ negative) - negative));
 }

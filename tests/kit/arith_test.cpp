@@ -82,9 +82,10 @@ TEST(RoundedDivision, WideMulDivAgreesWhereTheResultFits16Bits) {
   EXPECT_GT(compared, 100000);
 }
 
-// The stepped form against the division for every step of every line up to 200 by 200 (both
-// signs, the ratios a line of beads takes and the ones beyond), and near the 16-bit limits,
-// where a step's product passes 16 bits and the magnitude of -32768 is the divisor's double.
+// The stepped form against the division at every step, for every divisor up to 200 and
+// numerator up to 400 of either sign (the path's products, divisor 100, among them; the
+// numerator also passes twice the divisor), and near the 16-bit limits, where a step's product
+// passes 16 bits and -32768's magnitude does not fit an int16_t.
 TEST(RoundedDivision, SteppedMulDivIsMulDivAtEveryStep) {
   const auto compare = [](int16_t numerator, int16_t divisor, int32_t stepsToCheck) {
     MulDivSteps steps(numerator, divisor);
