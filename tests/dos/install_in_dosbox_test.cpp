@@ -68,6 +68,7 @@ TEST(InstallInDosbox, FromTheFloppyOntoCAsInVornapcAndTheRebootEndsDosbox) {
   run.timeoutSeconds = 60;
   const test::DosboxResult result = test::runDosbox(run, scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
+  EXPECT_EQ(test::strayAccess(result), "");
   EXPECT_NE(result.log.find("Reboot requested, quitting now."), std::string::npos) << result.log;
   EXPECT_FALSE(fs::exists(c / "AFTER.TXT"));
 
