@@ -18,6 +18,11 @@ void pollKey(Process& p) {
   if (!r.zero()) readKey(p);
 }
 
+void pollKeyAfter(Process& p, uint64_t drawingNanos) {
+  p.pc.spend(drawingNanos);
+  pollKey(p);
+}
+
 // DOSBox 0.74 runs on from the wait into function 87h, the block move, with the same
 // registers: CX words from and to the bases its descriptor table at ES:SI names. With ES:SI
 // left at DS:0000 those bases are whatever the data group holds there, and the move wrote
