@@ -48,6 +48,7 @@ TEST_P(EscInDosbox, WritesNothing) {
   run.timeoutSeconds = 60;
   const test::DosboxResult result = test::runDosbox(run, scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
+  EXPECT_EQ(test::strayAccess(result), "");
   EXPECT_TRUE(fs::exists(c / "ENDED.TXT")) << "the program did not end";
   EXPECT_EQ(test::filesUnder(c,
                              [](const std::string& name) {

@@ -69,6 +69,7 @@ void runInDosbox(const fs::path& c, const fs::path& scratch, const Session& s) {
   run.timeoutSeconds = 60;
   const test::DosboxResult result = test::runDosbox(run, scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
+  EXPECT_EQ(test::strayAccess(result), "");
   ASSERT_TRUE(fs::exists(c / "ENDED.TXT")) << "SETVORNA did not end";
   fs::remove(c / "ENDED.TXT");
 }
