@@ -44,7 +44,7 @@ toolchain() {
   [ -z "$(missing_packages)" ]
 }
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 build() {
   toolchain || exit 1
