@@ -92,6 +92,35 @@ void BM_DissolveIntoPattern(benchmark::State& state) {
 
 // --- The stamp limit: a plain 15 x 15 transparent stamp loop with 16-byte masks, no project
 // code, over the same screen. Measured once a run so that every sweep line can be set beside it.
+// The loop and the sweep's scenes are functions of their own so that callgrind can count their
+// instructions alone (bench/scene_instructions.sh).
+constexpr int kLimitStamps = 2'000'000;
+
+[[gnu::noinline]] void stampLimitLoop(uint8_t* screen, const uint8_t* bead, int stamps) {
+  int row = 0, col = 0;
+  for (int i = 0; i < stamps; ++i) {
+    uint8_t* to = screen + row * 320 + col;
+    for (int r = 0; r < 15; ++r, to += 320) {
+#ifdef __SSE2__
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bead + r * 16));
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+      const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                       _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t)));
+#else
+      for (int c = 0; c < 15; ++c) {
+        if (bead[r * 16 + c] != 0) to[c] = bead[r * 16 + c];
+      }
+#endif
+    }
+    if (++col == 300) {
+      col = 0;
+      if (++row == 180) row = 0;
+    }
+  }
+  benchmark::DoNotOptimize(screen);
+}
+
 double stampLimitNanos() {
   static const double nanos = [] {
     std::vector<uint8_t> screen(64000 + 16, 0), bead(15 * 16, 0);
@@ -101,33 +130,11 @@ double stampLimitNanos() {
         bead[size_t(r * 16 + c)] = dr * dr + dc * dc <= 49 ? uint8_t(100 + (r + c) % 8) : 0;
       }
     }
-    constexpr int kStamps = 2'000'000;
     const auto start = std::chrono::steady_clock::now();
-    int row = 0, col = 0;
-    for (int i = 0; i < kStamps; ++i) {
-      uint8_t* to = screen.data() + row * 320 + col;
-      for (int r = 0; r < 15; ++r, to += 320) {
-#ifdef __SSE2__
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bead[size_t(r * 16)]));
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-        const __m128i zero = _mm_cmpeq_epi8(s, _mm_setzero_si128());
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                         _mm_or_si128(_mm_andnot_si128(zero, s), _mm_and_si128(zero, t)));
-#else
-        for (int c = 0; c < 15; ++c) {
-          if (bead[size_t(r * 16 + c)] != 0) to[c] = bead[size_t(r * 16 + c)];
-        }
-#endif
-      }
-      if (++col == 300) {
-        col = 0;
-        if (++row == 180) row = 0;
-      }
-    }
-    benchmark::DoNotOptimize(screen.data());
+    stampLimitLoop(screen.data(), bead.data(), kLimitStamps);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return seconds * 1e9 / kStamps;
+    return seconds * 1e9 / kLimitStamps;
   }();
   return nanos;
 }
@@ -157,6 +164,11 @@ double stampsPerScene(const figures::Settings& settings) {
   return double(polls.polls() - otherPolls) / kSweepScenes;
 }
 
+[[gnu::noinline]] void sweepScenes(platform::Process& p, const figures::Settings& settings,
+                                   figures::SceneState& scene) {
+  for (int i = 0; i < kSweepScenes; ++i) figures::runScene(p, settings, scene);
+}
+
 void BM_SceneSweep(benchmark::State& state) {
   const char figuresDigit = char('0' + state.range(0));
   const char size = "0 1"[state.range(1)];
@@ -172,7 +184,7 @@ void BM_SceneSweep(benchmark::State& state) {
     platform::Process& p = t.p();
     figures::SceneState scene = figures::sceneStateFor(figures::reserveAnimationImages(p));
     state.ResumeTiming();
-    for (int i = 0; i < kSweepScenes; ++i) figures::runScene(p, settings, scene);
+    sweepScenes(p, settings, scene);
     scenes += kSweepScenes;
   }
   state.SetLabel(std::string(figuresDigit == '1' ? "one" : "two") + " figure(s), " +

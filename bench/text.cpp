@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "data/fonts.h"
 #include "kit/panels.h"
 #include "tests/support/test_program.h"
 
@@ -14,6 +15,7 @@ constexpr uint8_t kSlots[16] = {0, 232, 223, 69, 67, 25, 26, 26, 27, 28, 29, 158
 // One menu line in the large font, recoloured glyph by glyph.
 void DrawLargeMenuLine(benchmark::State& state) {
   test::TestProgram<kit::Program> t;
+  t.p().largeFontBlock = data::largeFontBlock();
   kit::selectLargeFont(t.p());
   for (auto _ : state) {
     kit::drawStringCentred(t.p(), "Screen blank delay:", kit::kScreen, 118, 176, kSlots);

@@ -65,6 +65,19 @@ const TermTables& termTables() {
   return tables;
 }
 
+// mulDiv(v, amplitude, 100) for v from -100 to 100, at index v + 100, stepped from v = 0 up
+// without a division a value; mulDiv rounds the magnitude, so -v gives the negated value.
+using ProductRow = std::array<int16_t, 201>;
+void productRow(int16_t amplitude, ProductRow& row) {
+  kit::MulDivSteps product(amplitude, 100);  // mulDiv(v, amplitude, 100) for v = 1, 2, ...
+  row[100] = 0;
+  for (size_t v = 1; v <= 100; ++v) {
+    const int16_t value = product.next();
+    row[100 + v] = value;
+    row[100 - v] = int16_t(uint16_t(0u - uint16_t(value)));
+  }
+}
+
 }  // namespace
 
 void choosePath(platform::Process& p, FigurePath& path, const Settings& settings,
@@ -100,12 +113,10 @@ PathPoint pathPoint(const FigurePath& path, int16_t t) {
 void pathPoints(const FigurePath& path, PathPoints& points) {
   const TermTables& tables = termTables();
   // Per term, mulDiv(v, amplitude, 100) of every sine value v from -100 to 100.
-  std::array<std::array<int16_t, 201>, 3> rowProduct, columnProduct;
+  std::array<ProductRow, 3> rowProduct, columnProduct;
   for (size_t k = 0; k < 3; ++k) {
-    for (int16_t v = -100; v <= 100; ++v) {
-      rowProduct[k][size_t(v + 100)] = kit::mulDiv(v, path.yAmplitude[k], 100);
-      columnProduct[k][size_t(v + 100)] = kit::mulDiv(v, path.xAmplitude[k], 100);
-    }
+    productRow(path.yAmplitude[k], rowProduct[k]);
+    productRow(path.xAmplitude[k], columnProduct[k]);
   }
   std::array<int32_t, 3> yAngle{}, xAngle{};  // t x f reduced as termAngle reduces it
   for (size_t t = 0; t < points.size(); ++t) {

@@ -31,8 +31,9 @@ void choosePath(platform::Process& p, FigurePath& path, const Settings& settings
 PathPoint pathPoint(const FigurePath& path, int16_t t);
 
 // pathPoint at every angle from 0 to 360, as a scene walks them: each term's angle steps by
-// its frequency and each product comes from a table of the 201 sine values made with mulDiv,
-// so the points are pathPoint's without its divisions.
+// its frequency and each product comes from a table of mulDiv over the 201 sine values, made
+// by stepping its quotient (kit::MulDivSteps), so the points are pathPoint's without its
+// divisions.
 using PathPoints = std::array<PathPoint, 361>;
 void pathPoints(const FigurePath& path, PathPoints& points);
 

@@ -1,6 +1,7 @@
 #include "figures/scene.h"
 
 #include "kit/arith.h"
+#include "kit/stamp.h"
 #include "platform/services.h"
 
 namespace figures {
@@ -93,13 +94,16 @@ bool advanceFigure(platform::Process& p, Figure& figure, PathPoint point) {
   const int16_t steps = kit::maxOf(kit::absValue(dy), kit::absValue(dx));
   for (int16_t i = 1; i <= steps; ++i) {
     figure.cursor = int16_t((figure.cursor + 1) % figure.beads.beadCount);
-    // The bead's centre on the line.
+    // The bead's centre on the line. (Stepping the quotients with their remainders instead of
+    // dividing was measured slower: the divisions overlap the stamp and the poll, and the
+    // stepped state does not stay in registers across the calls.)
     const int16_t row = int16_t(kit::mulDiv(i, dy, steps) + figure.previous.row - kBeadCentre);
     const int16_t column =
         int16_t(kit::mulDiv(i, dx, steps) + figure.previous.column - kBeadCentre);
-    kit::copyImage(p, figure.beads.bead[size_t(figure.cursor)], kit::kScreen, row, column,
-                   kit::transparent);
-    platform::pollKey(p);
+    // The stamp's drawing and the poll after it are spent as one sum.
+    const uint64_t drawing =
+        kit::stampOnScreenUnspent(p, figure.beads.bead[size_t(figure.cursor)], row, column);
+    platform::pollKeyAfter(p, drawing);
     if (p.lastScanCode != 0) return true;
   }
   figure.previous = point;

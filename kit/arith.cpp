@@ -28,17 +28,8 @@ int16_t cosDeg(int16_t angle) {
   return sineOf(int32_t{angle} + 90);
 }
 
-int16_t absValue(int16_t x) {
-  // Low 16 bits: -32768 stays -32768.
-  return x < 0 ? int16_t(uint16_t(0u - uint16_t(x))) : x;
-}
-
 int16_t signOf(int16_t x) {
   return x < 0 ? int16_t(-1) : int16_t(1);
-}
-
-int16_t maxOf(int16_t a, int16_t b) {
-  return a > b ? a : b;
 }
 
 int16_t minOf(int16_t a, int16_t b) {

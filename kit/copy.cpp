@@ -7,19 +7,6 @@
 
 namespace kit {
 
-namespace {
-// A 15 x 15 Image: its two header words read as one, where the header does not wrap within
-// its segment.
-bool isBead(Process& p, FarPtr source) {
-  if (source.offset > 0xFFFF - 3) {
-    return imageRows(p, source) == kStampSize && imageCols(p, source) == kStampSize;
-  }
-  const uint32_t header = p.pc.read32(source);
-  constexpr uint32_t kBeadHeader = uint32_t{kStampSize} | uint32_t{kStampSize} << 16;
-  return header == kBeadHeader;
-}
-}  // namespace
-
 // Sums are formed in 32 bits so that a position near the ends of the 16-bit range cannot wrap
 // into the target.
 int32_t copySurface(const Surface& source, const Surface& target, int32_t row, int32_t col,
@@ -62,11 +49,8 @@ int32_t copySurface(const Surface& source, const Surface& target, int32_t row, i
 }
 
 void copyImage(Process& p, FarPtr source, FarPtr target, int16_t row, int16_t col, int16_t mode) {
-  if (mode == transparent && isScreen(target) && !isScreen(source) && row >= 0 &&
-      row <= kScreenRows - kStampSize && col >= 0 && col <= kScreenCols - kStampSize &&
-      isBead(p, source)) {
-    stampBead(pixelsOf(p, source), pixelsOf(p, kScreen) + row * kScreenCols + col);
-    p.pc.spend(platform::cost::drawing(kStampSize * kStampSize));
+  if (mode == transparent && isScreen(target) && stampBeadUnspent(p, source, row, col)) {
+    p.pc.spend(kStampNanos);
     return;
   }
   p.pc.spend(platform::cost::drawing(

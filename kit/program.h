@@ -36,8 +36,8 @@ struct Program : platform::Process {
   using platform::Process::Process;
   platform::FarPtr currentFont{};  // none until a font is selected
   MenuList menu;
-  // The large font this program carries: INSTALL.EXE sets its own before the first selection;
-  // none set is the package's (data::largeFontBlock), linked only into programs that select it.
+  // The large font this program carries, set before its first selection (SETVORNA.EXE:
+  // data::largeFontBlock, INSTALL.EXE: its own): only a program that names one links one.
   std::span<const uint8_t> largeFontBlock{};
   PlacedConstants placed;
 };

@@ -3,6 +3,8 @@
 // and no clipping. The variants give the same bytes; stampBead picks the one the CPU runs best.
 #include <cstdint>
 
+#include "kit/image.h"
+#include "platform/cost.h"
 #include "platform/seam.h"
 
 namespace kit {
@@ -37,6 +39,40 @@ inline void stampBead(platform::ConstBytes from, platform::Bytes to) {
 #else
   stampBeadPortable(from, to);
 #endif
+}
+
+// A 15 x 15 Image: its two header words read as one, where the header does not wrap within
+// its segment.
+inline bool isBead(Process& p, FarPtr source) {
+  if (source.offset > 0xFFFF - 3) {
+    return imageRows(p, source) == kStampSize && imageCols(p, source) == kStampSize;
+  }
+  constexpr uint32_t kBeadHeader = uint32_t{kStampSize} | uint32_t{kStampSize} << 16;
+  return p.pc.read32(source) == kBeadHeader;
+}
+
+// What a bead stamp costs: one drawing call of 15 x 15 pixels.
+constexpr uint64_t kStampNanos = platform::cost::drawing(kStampSize * kStampSize);
+
+// A bead wholly on the Screen, stamped at (row, col) as copyImage transparent onto the Screen
+// draws it, its cost not yet spent; false (and nothing done) for any other Image or place.
+// Two compares clip it.
+inline bool stampBeadUnspent(Process& p, FarPtr image, int16_t row, int16_t col) {
+  constexpr uint16_t kLastRow = kScreenRows - kStampSize, kLastCol = kScreenCols - kStampSize;
+  if (uint16_t(row) > kLastRow || uint16_t(col) > kLastCol || isScreen(image) ||
+      !isBead(p, image)) {
+    return false;
+  }
+  stampBead(pixelsOf(p, image), pixelsOf(p, kScreen) + row * kScreenCols + col);
+  return true;
+}
+
+// copyImage(p, image, kScreen, row, col, transparent), a bead inline, but for the spending:
+// returns the machine time still to spend for it (0 where copyImage drew and spent).
+inline uint64_t stampOnScreenUnspent(Process& p, FarPtr image, int16_t row, int16_t col) {
+  if (stampBeadUnspent(p, image, row, col)) return kStampNanos;
+  copyImage(p, image, kScreen, row, col, transparent);
+  return 0;
 }
 
 }  // namespace kit

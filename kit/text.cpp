@@ -24,11 +24,12 @@ FarPtr currentFontOf(const Program& p) {
 }  // namespace
 
 // The fonts are placed into the load image on their first selection, so each program carries
-// only the fonts it selects.
+// only the fonts it selects. The large font is the program's own choice: the kit names none,
+// so a program that draws no large text links none.
 void selectLargeFont(Program& p) {
   if (p.placed.largeFont == FarPtr{}) {
-    p.placed.largeFont = platform::placeConstant(
-        p, p.largeFontBlock.empty() ? data::largeFontBlock() : p.largeFontBlock);
+    if (p.largeFontBlock.empty()) p.pc.fault("no large font chosen");
+    p.placed.largeFont = platform::placeConstant(p, p.largeFontBlock);
   }
   p.currentFont = p.placed.largeFont;
 }

@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <thread>
 
@@ -34,7 +35,8 @@ Machine::Machine(MachineConfig config)
     : Board({&config_, &memory_, &cpu_, &keyboard_, &vga_, &clock_}),
       config_(config),
       clock_(config.fastStart ? ClockKind::kVirtual : config.clock, config.speed),
-      costUnit_(costUnitFor(config.pcSpeed)) {}
+      costUnit_(costUnitFor(config.pcSpeed)),
+      keyServiceCost_(splitCost(cost::serviceNanos(0x16, 0x01))) {}
 
 void Machine::followHostClock() {
   if (config_.clock != ClockKind::kReal || !clock_.isVirtual()) return;
@@ -135,13 +137,11 @@ Regs Machine::interrupt(uint8_t n, Regs in) {
 namespace {
 // An interrupt frame at SS:SP: ip, cs, flags. Written and read in one place since every
 // service call makes one.
+// The words are little-endian, as the host's: stored as they are.
+static_assert(std::endian::native == std::endian::little);
 void writeFrame(uint8_t* at, uint16_t ip, uint16_t cs, uint16_t flags) {
-  at[0] = uint8_t(ip);
-  at[1] = uint8_t(ip >> 8);
-  at[2] = uint8_t(cs);
-  at[3] = uint8_t(cs >> 8);
-  at[4] = uint8_t(flags);
-  at[5] = uint8_t(flags >> 8);
+  const uint16_t words[3] = {ip, cs, flags};
+  std::memcpy(at, words, sizeof words);
 }
 uint16_t frameWord(const uint8_t* at, int word) {
   return uint16_t(at[2 * word] | (at[2 * word + 1] << 8));
@@ -176,9 +176,48 @@ bool Machine::isHardwareInterruptFrame(uint8_t vector, FarPtr at) const {
          hardwareFrames_.back().linear == at.linear();
 }
 
+// Head and tail are adjacent words of the data area: one load.
+bool Machine::keyBufferEmpty() const {
+  static_assert(bda::kKeyBufferTail.linear() == bda::kKeyBufferHead.linear() + 2);
+  uint32_t headAndTail;
+  std::memcpy(&headAndTail, memory_.at(bda::kKeyBufferHead), 4);
+  return uint16_t(headAndTail) == uint16_t(headAndTail >> 16);
+}
+
 void Machine::interruptKeyStatus() {
-  spend(cost::serviceNanos(0x16, cpu_.regs.ah()));
+  spend(keyServiceCost_);
   servicePoint();
+  keyStatusCall();
+}
+
+void Machine::keyStatusAfter(SplitCost drawing) {
+  // When none of the spends and the service point would serve anything (the clock stays short
+  // of the next event, no key is on its way, the real clock is not to be looked at), they are
+  // one sum.
+  const uint64_t drawn = costCarry_ + drawing.rest;
+  const uint64_t drawnOver = drawn >= costUnit_ ? 1 : 0;
+  const uint64_t afterDrawing = drawn - (costUnit_ & (0 - drawnOver));
+  const uint64_t called = afterDrawing + keyServiceCost_.rest;
+  const uint64_t calledOver = called >= costUnit_ ? 1 : 0;
+  const uint64_t until = clock_.now() + drawing.counts + drawnOver + keyServiceCost_.counts +
+                         calledOver + config_.servicePointCost;
+  if (costUnit_ != 0 && clock_.isVirtual() && until < nextEvent_ && !keyboard_.hasPending() &&
+      realCheckCountdown_ > 1) {
+    costCarry_ = called - (costUnit_ & (0 - calledOver));
+    clock_.advance(until - clock_.now());
+    --realCheckCountdown_;
+    cpu_.regs.setAh(0x01);
+  } else {
+    spend(drawing);
+    cpu_.regs.setAh(0x01);
+    spend(keyServiceCost_);
+    servicePoint();
+  }
+  keyStatusCall();
+}
+
+// The call itself, its cost spent.
+void Machine::keyStatusCall() {
   lastWasStatusRead_ = false;
   const FarPtr resume = nextResumePoint();
   if (!bios::servesKeysAlone(vector(0x09), vector(0x16))) {
@@ -192,8 +231,7 @@ void Machine::interruptKeyStatus() {
   cpu_.regs.flags &= ~(flag::kInterrupt | flag::kTrap);
   // An empty buffer, the common answer to a poll, is all the BIOS would find: it drops
   // nothing and leaves AX as it is.
-  if (cpu_.regs.ah() == 0x01 &&
-      memory_.read16(bda::kKeyBufferHead) == memory_.read16(bda::kKeyBufferTail)) {
+  if (cpu_.regs.ah() == 0x01 && keyBufferEmpty()) {
     cpu_.regs.setZero(true);
   } else {
     biosKeyStatus(*this);
@@ -398,10 +436,6 @@ void Machine::waitUntil(uint64_t until) {
     }
     serviceSlow();
   }
-}
-
-bool Machine::keyBufferEmpty() const {
-  return memory_.read16(bda::kKeyBufferHead) == memory_.read16(bda::kKeyBufferTail);
 }
 
 void Machine::waitForKeyInBuffer() {

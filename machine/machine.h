@@ -5,6 +5,7 @@
 // machine/shell) and know it; it knows neither.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,7 +95,12 @@ class Machine final : public bios::Board {
   FarPtr placeCode(FarPtr at, Code code) override;
   void removeCodeInSegments(uint16_t first, uint16_t last);  // inclusive paragraph range
   bool hasCodeAt(FarPtr at) const { return code_.count(at.linear()) != 0; }
-  FarPtr vector(uint8_t n) const { return memory_.readFar({0, uint16_t(n * 4)}); }
+  // The table's entries never wrap their segment: each is read as one double word.
+  FarPtr vector(uint8_t n) const {
+    uint32_t entry;
+    std::memcpy(&entry, memory_.at(FarPtr{0, uint16_t(n * 4)}), 4);
+    return {uint16_t(entry >> 16), uint16_t(entry)};
+  }
   void setVector(uint8_t n, FarPtr p) override { memory_.writeFar({0, uint16_t(n * 4)}, p); }
 
   // INT n from C++ code: a service point, then the call through the vector table with the
@@ -102,11 +108,19 @@ class Machine final : public bios::Board {
   void interrupt(uint8_t n) override;
   // Convenience for callers: run INT n with `in` and return the registers after it.
   Regs interrupt(uint8_t n, Regs in);
+  // A cost of work as whole counts and a rest of the unit (splitCost, below).
+  struct SplitCost {
+    uint64_t counts;
+    uint64_t rest;
+  };
   // INT 16h function 01h (AH set by the caller) from C++ code, exactly as interrupt(0x16)
   // makes it: its cost and service point, the frame written below SS:SP, the flags. While
   // INT 09h and INT 16h hold the BIOS's own handlers the status is read here, without the call
   // through the vector; a resident hook on either gets the real call.
   void interruptKeyStatus();
+  // spend(drawing), AH = 01h and interruptKeyStatus(): the work done just before a poll and the
+  // poll, as one sum where nothing falls due between them.
+  void keyStatusAfter(SplitCost drawing);
   // A far jump into code (chaining to a previous handler): runs the code at `target` in place
   // of the rest of the caller; the caller's own return is then the target's return.
   void farJump(FarPtr target) override;
@@ -131,15 +145,38 @@ class Machine final : public bios::Board {
     if (costUnit_ == 0) return;
     costCarry_ += referenceNanos * kPitHz;
     if (costCarry_ < costUnit_) return;
-    clock_.advance(costCarry_ / costUnit_);
+    const uint64_t counts = costCarry_ / costUnit_;
     costCarry_ %= costUnit_;
-    if (clock_.now() >= nextEvent_ || !clock_.isVirtual()) serviceSlow();
+    passSpent(counts);
   }
   // spend's account, for a caller that keeps its common path inline without this header (the
   // platform's vornapc target, on every stamp): work adds referenceNanos x kPitHz to the carry,
-  // and a carry of costUnit or more is settled by spend(0). The unit is fixed at power-on.
+  // and a carry of costUnit or more is settled by spend(0), or by taking the whole counts out
+  // of the carry itself and handing them to passSpent. The unit is fixed at power-on.
   uint64_t costUnit() const { return costUnit_; }
   uint64_t& costCarry() { return costCarry_; }
+  // A cost spent as whole units and a rest (work / costUnit, work % costUnit): what spend does
+  // with its work, without the division, for a cost spent over and over.
+  SplitCost splitCost(uint64_t referenceNanos) const {
+    const uint64_t work = referenceNanos * kPitHz;
+    return costUnit_ == 0 ? SplitCost{0, 0} : SplitCost{work / costUnit_, work % costUnit_};
+  }
+  void spend(SplitCost cost) {
+    if (costUnit_ == 0) return;
+    // Both below a unit: at most one unit more, taken off without a branch (whether it comes
+    // follows no pattern a predictor could learn).
+    const uint64_t carry = costCarry_ + cost.rest;
+    const uint64_t over = carry >= costUnit_ ? 1 : 0;
+    costCarry_ = carry - (costUnit_ & (0 - over));
+    const uint64_t counts = cost.counts + over;
+    if (counts != 0) passSpent(counts);
+  }
+  // Whole counts of spent work, already taken out of the carry: time passes, and what falls
+  // due meanwhile is served.
+  void passSpent(uint64_t counts) {
+    clock_.advance(counts);
+    if (clock_.now() >= nextEvent_ || !clock_.isVirtual()) serviceSlow();
+  }
   // The guest idles until machine time `until`; interrupts are delivered on the way.
   void waitUntil(uint64_t until) override;
   // The guest waits until the BIOS keyboard buffer holds a key.
@@ -161,6 +198,7 @@ class Machine final : public bios::Board {
   // never makes it resume a program at a wrong address.
   bool isHardwareInterruptFrame(uint8_t vector, FarPtr at) const;
   bool keyBufferEmpty() const;
+  void keyStatusCall();
 
  private:
   struct VectorCacheEntry {
@@ -203,6 +241,7 @@ class Machine final : public bios::Board {
   uint32_t realCheckCountdown_ = 1;
   uint64_t costUnit_ = 0;        // reference nanoseconds x kPitHz in one count; 0: work is free
   uint64_t costCarry_ = 0;       // spent work not yet a whole count
+  SplitCost keyServiceCost_;     // an INT 16h call, every function alike
   uint64_t tickBase_ = 0;        // tick number of power-on
   uint64_t ticksDelivered_ = 0;  // IRQ0 requests raised (or counted at once) since power-on
   bool lastWasStatusRead_ = false;

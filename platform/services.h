@@ -59,6 +59,9 @@ void outPort(Process& p, uint16_t port, uint8_t value);
 // --- Keyboard: both store the key's scan code and character in the key state.
 void readKey(Process& p);
 void pollKey(Process& p);
+// p.pc.spend(drawingNanos), then pollKey: the drawing just done and the poll after it, spent
+// as one sum where nothing falls due between them.
+void pollKeyAfter(Process& p, uint64_t drawingNanos);
 
 // --- Time.
 void delayMs(Process& p, uint16_t ms);

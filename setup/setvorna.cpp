@@ -1,6 +1,7 @@
 // SETVORNA.EXE's start-up and its main menu.
 #include "setup/setvorna.h"
 
+#include "data/fonts.h"
 #include "kit/image.h"
 #include "kit/menu.h"
 #include "kit/panels.h"
@@ -81,7 +82,8 @@ void mainLoop(SetupProgram& p) {
 }
 
 void setvornaMain(SetupProgram& p) {
-  readGoBat(p);  // still in text mode: a file error shows there
+  p.largeFontBlock = data::largeFontBlock();  // the package's, for the banner and the menus
+  readGoBat(p);                               // still in text mode: a file error shows there
   platform::setGraphicsMode(p);
   kit::loadDefaultPalette(p);
   showBanner(p, BannerForm::kSetup);

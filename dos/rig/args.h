@@ -7,7 +7,7 @@
 namespace rig {
 
 struct Words {
-  static constexpr int kMax = 16;
+  static constexpr int kMax = 64;  // a 127-character tail holds no more
   char text[128] = {};
   const char* word[kMax] = {};
   int count = 0;

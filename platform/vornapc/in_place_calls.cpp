@@ -23,6 +23,13 @@ void pollKey(Process& p) {
   if (!r.zero()) readKey(p);
 }
 
+void pollKeyAfter(Process& p, uint64_t drawingNanos) {
+  const Target::SplitCost& drawing = p.pc.splitCost(drawingNanos);
+  machine::Machine& m = p.pc.machine();
+  m.keyStatusAfter({drawing.counts, drawing.rest});
+  if (!m.regs().zero()) readKey(p);
+}
+
 void biosWait(Process& p, uint16_t high, uint16_t low) {
   machine::Machine& m = p.pc.machine();
   machine::Regs& r = m.regs();

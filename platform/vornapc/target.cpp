@@ -27,9 +27,9 @@ void Target::disableInterrupts() {
 void Target::enableInterrupts() {
   machine_->sti();
 }
-void Target::settleCost() {
+void Target::passSpent(uint64_t counts) {
   static_assert(kPitHz == machine::kPitHz);
-  machine_->spend(0);  // the carry is a whole count or more: the clock advances
+  machine_->passSpent(counts);
 }
 void Target::idle(uint32_t pitCounts) {
   machine_->waitUntil(machine_->now() + pitCounts);

@@ -94,11 +94,30 @@ class Target {
   void out(uint16_t port, uint8_t value);
   void disableInterrupts();
   void enableInterrupts();
-  // Machine::spend, its common path inline: the drawing loops call it on every stamp.
+  // Machine::spend, inline: the drawing loops call it on every stamp, with the same cost each
+  // time. That cost is kept split into whole counts and a rest of the unit, so the carry
+  // (always less than a unit) takes the rest and at most one count more, without a division.
   void spend(uint64_t referenceNanos) {
     if (costUnit_ == 0) return;
-    *costCarry_ += referenceNanos * kPitHz;
-    if (*costCarry_ >= costUnit_) settleCost();
+    const SplitCost& cost = splitCost(referenceNanos);
+    // Whether the carry passes a unit follows no pattern a branch predictor could learn: the
+    // unit is taken off without a branch.
+    const uint64_t carry = *costCarry_ + cost.rest;
+    const uint64_t over = carry >= costUnit_ ? 1 : 0;
+    *costCarry_ = carry - (costUnit_ & (0 - over));
+    const uint64_t counts = cost.counts + over;
+    if (counts != 0) passSpent(counts);
+  }
+  // A cost as spend splits it: whole counts of the clock and a rest of the unit (all 0 where
+  // work is free), for a call that spends it together with its own (pollKeyAfter).
+  struct SplitCost {
+    uint64_t nanos = UINT64_MAX;  // the cost, in reference nanoseconds
+    uint64_t counts = 0;          // nanos x kPitHz: whole units
+    uint64_t rest = 0;            // and what is left, less than a unit
+  };
+  const SplitCost& splitCost(uint64_t referenceNanos) {
+    if (referenceNanos != split_.nanos) split(referenceNanos);
+    return split_;
   }
   // A busy wait for `pitCounts` of the timer: the machine's clock runs through it instead of
   // the host spinning.
@@ -110,12 +129,19 @@ class Target {
 
  private:
   static constexpr uint64_t kPitHz = 1193182;  // the timer's input clock
-  void settleCost();
+  // The cost last split is kept: the stamps spend the same one over and over.
+  void split(uint64_t referenceNanos) {
+    const uint64_t work = referenceNanos * kPitHz;
+    split_ = costUnit_ == 0 ? SplitCost{referenceNanos, 0, 0}
+                            : SplitCost{referenceNanos, work / costUnit_, work % costUnit_};
+  }
+  void passSpent(uint64_t counts);
 
   machine::Machine* machine_;
   uint8_t* memory_;
   uint64_t costUnit_;
   uint64_t* costCarry_;
+  SplitCost split_;
 };
 
 }  // namespace platform

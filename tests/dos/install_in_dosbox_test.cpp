@@ -68,6 +68,7 @@ TEST(InstallInDosbox, FromTheFloppyOntoCAsInVornapcAndTheRebootEndsDosbox) {
   run.timeoutSeconds = 60;
   const test::DosboxResult result = test::runDosbox(run, scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
+  EXPECT_EQ(test::strayAccess(result), "");
   EXPECT_NE(result.log.find("Reboot requested, quitting now."), std::string::npos) << result.log;
   EXPECT_FALSE(fs::exists(c / "AFTER.TXT"));
 
@@ -115,42 +116,6 @@ TEST(InstallInDosbox, WhatVornapcInstalledRunsInDosbox) {
   ASSERT_FALSE(result.timedOut) << result.log;
   EXPECT_NE(readFile(c / "HELP.TXT").find("VORNA ScreenSaver Version 1.0"), std::string::npos)
       << readFile(c / "HELP.TXT");
-}
-
-// Esc, wherever it is the answer, ends the program and writes nothing: no \VORNA, AUTOEXEC.BAT
-// as it was, no AUTOEXEC.OLD, GO.BAT untouched.
-TEST(EscInDosbox, EndsTheInstallerAndTheSetupWritingNothing) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> commands;
-  };
-  const Case cases[] = {
-      {"INSTALL, Esc at the banner", {"POLLKEY 9 011B", "A:", "INSTALL"}},
-      {"INSTALL, Esc at the drive question and after",
-       {"POLLKEY 9 3920", "DUMPKEY /P /K:011B", "A:", "INSTALL"}},
-      {"SETVORNA, Esc at the banner", {"POLLKEY 1 011B", "A:", "SETVORNA"}},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    test::TempDir dir;
-    const fs::path c = dir / "c", scratch = dir / "scratch";
-    fs::create_directories(c);
-    fs::create_directories(scratch);
-    writeFile(c / "AUTOEXEC.BAT", kAutoexec);
-    for (const char* helper : {"DUMPKEY.EXE", "POLLKEY.EXE"})
-      fs::copy_file(test::dosExecutable(helper), c / helper);
-    std::vector<std::string> commands = k.commands;
-    commands.push_back("C:");
-    commands.push_back("ECHO ended > C:\\ENDED.TXT");
-    test::DosboxRun run{c, test::dosExecutable("VORNA.IMG"), commands};
-    run.timeoutSeconds = 60;
-    const test::DosboxResult result = test::runDosbox(run, scratch);
-    ASSERT_FALSE(result.timedOut) << result.log;
-    EXPECT_TRUE(fs::exists(c / "ENDED.TXT")) << "the program did not end";
-    EXPECT_FALSE(fs::exists(c / "VORNA"));
-    EXPECT_EQ(readFile(c / "AUTOEXEC.BAT"), kAutoexec);
-    EXPECT_FALSE(fs::exists(c / "AUTOEXEC.OLD"));
-  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,34 @@ TEST(LinkMap, NoObjectOfAnyDosExecutableLiesPast64KOfItsSegment) {
     }
   }
   EXPECT_GE(maps, 5) << "the rig's helpers and RIGTEST at least";
+}
+
+// A font is linked only into the programs that draw with it: each large font is its own
+// program's choice, so INSTALL.EXE carries its own and not SETVORNA's, DEMO.EXE neither.
+TEST(LinkMap, EachProgramCarriesTheFontsItDrawsWithAndNoOther) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> carried, notCarried;
+  };
+  const Case cases[] = {
+      {"SETVORNA", {"largeFontBlock", "smallFontBlock"}, {"installLargeFontBlock"}},
+      {"INSTALL", {"installLargeFontBlock", "smallFontBlock"}, {"largeFontBlock"}},
+      {"DEMO", {"smallFontBlock"}, {"largeFontBlock", "installLargeFontBlock"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.program);
+    std::ifstream in(std::filesystem::path(VPC_BINARY_DIR) / "dos" /
+                     (std::string(k.program) + ".map"));
+    const std::vector<test::MapEntry> entries = test::readLinkMap(in);
+    ASSERT_FALSE(entries.empty());
+    const auto carries = [&](const std::string& constant) {
+      for (const test::MapEntry& e : entries)
+        if (e.line.find("(.far." + constant + ")") != std::string::npos) return true;
+      return false;
+    };
+    for (const std::string& constant : k.carried) EXPECT_TRUE(carries(constant)) << constant;
+    for (const std::string& constant : k.notCarried) EXPECT_FALSE(carries(constant)) << constant;
+  }
 }
 
 TEST(LinkMap, TheCheckFindsAnObjectPastTheDataGroupsEnd) {

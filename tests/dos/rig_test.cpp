@@ -1,9 +1,9 @@
 // The DOS toolchain and the test rig in DOSBox: RIGTEST (dos/rig/rigtest.cpp), built with
 // the runtime, reports what its start-up did and draws two screens; TICKPIN, KEYS and DUMPKEY
 // pin the time of day, type ahead and dump the screens at the waits for a key; PITFAST speeds
-// the timer; POLLKEY gives keys to a program that polls; RESETJMP shows what DOSBox makes of
-// a reboot; the watchdog ends a run that hangs; keys
-// typed through the X server reach the program through the keyboard interrupt.
+// the timer; POLLKEY gives keys to a program that polls, FEEDKEY one at each wait; RESETJMP shows
+// what DOSBox makes of a reboot; the watchdog ends a run that hangs; keys typed through the X
+// server reach the program through the keyboard interrupt.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -127,6 +127,21 @@ TEST(RigInDosbox, PollkeyPutsItsKeysAtTheNthLook) {
   expectRan(
       test::runDosbox({rig.c, {}, {"POLLKEY 5 3920 1C0D 011B", "RIGTEST POLL"}}, rig.scratch));
   EXPECT_EQ(rig.read("RIGTEST.TXT"), "looks 5 keys 3920 1C0D 011B\r\n");
+}
+
+// FEEDKEY's keys come one at a time, each at a wait for a key that finds the buffer empty: a
+// key typed ahead is read first, DUMPKEY /N loaded after it dumps the wait before the key, and
+// what is left of the list stays unused.
+TEST(RigInDosbox, FeedkeyGivesItsKeysOneAtEachWait) {
+  Rig rig;
+  fs::copy_file(test::dosExecutable("FEEDKEY.EXE"), rig.c / "FEEDKEY.EXE");
+  expectRan(test::runDosbox(
+      {rig.c, {}, {"FEEDKEY 1C0D 011B 3062", "DUMPKEY /N 2", "KEYS x", "RIGTEST"}}, rig.scratch));
+  const std::string report = rig.read("RIGTEST.TXT");
+  EXPECT_NE(report.find(" keys 2D78 1C0D 011B\r\n"), std::string::npos) << report;
+  const std::string text = rig.read("DUMP2.DMP");
+  ASSERT_EQ(text.size(), kDumpBytes) << "no dump at the second wait";
+  EXPECT_EQ(text[8], '\x03') << "the text screen, dumped before its key";
 }
 
 TEST(RigInDosbox, TheWatchdogEndsARunThatWaitsForever) {

@@ -1,6 +1,7 @@
 // Degree trigonometry, the rounded multiply-divide, the helpers, the key sort and randomIn.
 #include "kit/arith.h"
 
+#include <algorithm>
 #include <random>
 
 #include "kit/wide.h"
@@ -79,6 +80,32 @@ TEST(RoundedDivision, WideMulDivAgreesWhereTheResultFits16Bits) {
     ++compared;
   }
   EXPECT_GT(compared, 100000);
+}
+
+// The stepped form against the division at every step, for every divisor up to 200 and
+// numerator up to 400 of either sign (the path's products, divisor 100, among them; the
+// numerator also passes twice the divisor), and near the 16-bit limits, where a step's product
+// passes 16 bits and -32768's magnitude does not fit an int16_t.
+TEST(RoundedDivision, SteppedMulDivIsMulDivAtEveryStep) {
+  const auto compare = [](int16_t numerator, int16_t divisor, int32_t stepsToCheck) {
+    MulDivSteps steps(numerator, divisor);
+    for (int32_t i = 1; i <= stepsToCheck; ++i) {
+      const int16_t stepped = steps.next();
+      if (stepped != mulDiv(int16_t(i), numerator, divisor)) {
+        ADD_FAILURE() << i << " x " << numerator << " / " << divisor << ": " << stepped;
+        return;
+      }
+    }
+  };
+  for (int16_t divisor = 1; divisor <= 200; ++divisor) {
+    for (int16_t numerator = -400; numerator <= 400; ++numerator)
+      compare(numerator, divisor, divisor);
+  }
+  for (const int16_t numerator : {-32768, -32767, -16384, 32767, 16383, 1, -1, 0}) {
+    for (const int16_t divisor : {1, 2, 3, 100, 16383, 16384, 32767}) {
+      compare(numerator, divisor, std::min<int32_t>(32767, divisor + 300));
+    }
+  }
 }
 
 TEST(Helpers, AbsSignMaxMin) {

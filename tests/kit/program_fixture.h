@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/fonts.h"
 #include "kit/image.h"
 #include "kit/program.h"
 #include "kit/text.h"
@@ -16,6 +17,8 @@ using machine::FarPtr;
 
 class ProgramTest : public ::testing::Test {
  protected:
+  // The setup's large font, the one most texts here are measured in.
+  ProgramTest() { p().largeFontBlock = data::largeFontBlock(); }
   kit::Program& p() { return t.p(); }
   machine::Memory& memory() { return t.m.memory(); }
   uint8_t screen(int row, int col) { return memory().read8({0xA000, uint16_t(row * 320 + col)}); }

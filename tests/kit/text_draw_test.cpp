@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kit/text.h"
+#include "machine/power.h"
 #include "tests/kit/program_fixture.h"
 
 namespace kit_test {
@@ -11,6 +12,13 @@ namespace {
 using namespace kit;
 
 using TextTest = ProgramTest;
+
+// The kit names no large font of its own: a program that chose none is stopped, not handed
+// another program's.
+TEST(TextFont, TheLargeFontUnchosenStopsTheProgram) {
+  test::TestProgram<kit::Program> t;
+  EXPECT_THROW(selectLargeFont(t.p()), machine::MachineFault);
+}
 
 TEST_F(TextTest, WidthsCountGlyphsBlanksAndCodesWithoutGlyphs) {
   selectLargeFont(p());

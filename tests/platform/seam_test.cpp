@@ -64,3 +64,31 @@ TEST(Target, AFaultStopsTheProgramWithItsMessage) {
 }
 
 }  // namespace
+
+// The target spends a cost as whole counts and a rest of the unit, worked out once for the
+// cost it spends over and over; the machine's own split cost likewise. Both must leave the
+// clock and the carry where the machine's division leaves them, after every cost of a
+// sequence that repeats, alternates, stays below a unit and passes many, at a pace whose unit
+// is no round number of the costs.
+TEST(Target, SpendingASplitCostKeepsTheClockAndCarryOfTheDivision) {
+  const uint64_t costs[] = {257'500, 257'500, 6'000,     257'500,    6'000,   100,
+                            100,     100,     838,       20'000'000, 257'500, 1,
+                            0,       257'500, 5'000'000, 6'000,      6'000};
+  for (const double pace : {1.0, 2.5, 0.37}) {
+    machine::MachineConfig config = test::virtualClock();
+    config.pcSpeed = pace;
+    test::TestProgram<platform::Process> divided(0x1000, config), target(0x1000, config),
+        split(0x1000, config);
+    for (int round = 0; round < 50; ++round) {
+      for (const uint64_t nanos : costs) {
+        divided.m.spend(nanos);
+        target.p().pc.spend(nanos);
+        split.m.spend(split.m.splitCost(nanos));
+        ASSERT_EQ(target.m.now(), divided.m.now()) << nanos << " at pace " << pace;
+        ASSERT_EQ(target.m.costCarry(), divided.m.costCarry()) << nanos << " at pace " << pace;
+        ASSERT_EQ(split.m.now(), divided.m.now()) << nanos << " at pace " << pace;
+        ASSERT_EQ(split.m.costCarry(), divided.m.costCarry()) << nanos << " at pace " << pace;
+      }
+    }
+  }
+}

@@ -14,6 +14,7 @@
 
 #include "data/banner_art.h"
 #include "data/emblem.h"
+#include "data/fonts.h"
 #include "data/palette.h"
 #include "host/png.h"
 #include "kit/arith.h"
@@ -70,6 +71,7 @@ std::vector<Stamp> expectedStamps() {
 class BannerTest : public ::testing::Test {
  public:
   BannerTest() : t(0x1800) {
+    p().largeFontBlock = data::largeFontBlock();  // as SETVORNA chooses it
     platform::setGraphicsMode(p());
     t.m.setVector(0x15, t.m.placeCode({0xC800, 0x0086}, [this](machine::Machine& m) {
       machine::Regs& r = m.regs();

@@ -1,6 +1,7 @@
 // "Show VORNA": the notice panel, then the animation, ended by a key with its images given back.
 #include <gtest/gtest.h>
 
+#include "data/fonts.h"
 #include "kit/text.h"
 #include "setup/dialogs.h"
 #include "setup/slots.h"
@@ -12,6 +13,7 @@ namespace {
 TEST(SetupPreview, JustAMomentStaysUntilTheAnimationDrawsAndTheKeyEndsIt) {
   test::TestProgram<setup::SetupProgram> t;
   setup::SetupProgram& p = t.p();
+  p.largeFontBlock = data::largeFontBlock();
   kit::selectLargeFont(p);
   p.parameters = {' ', '6', ' ', ' ', ' ', ' ', ' '};
   p.mainMenuSaved = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/fonts.h"
 #include "host/command/cli.h"
 #include "kit/image.h"
 #include "kit/program.h"
@@ -104,6 +105,7 @@ struct Item {
 class TextPainter {
  public:
   TextPainter() : t_(0x1000) {
+    t_.p().largeFontBlock = data::largeFontBlock();
     kit::selectLargeFont(t_.p());
     image_ = kit::allocImage(t_.p(), kit::kScreenRows, kit::kScreenCols);
   }

@@ -42,6 +42,13 @@ struct DosboxResult {
   std::string log;      // what DOSBox printed (its messages, not the DOS screen)
 };
 
+// DOSBox's report of the first access past its memory ("Illegal read from …, CS:IP …"), or ""
+// when there was none: an address gone wild, which elsewhere writes over memory unseen.
+inline std::string strayAccess(const DosboxResult& result) {
+  const size_t at = result.log.find("Illegal ");
+  return at == std::string::npos ? "" : result.log.substr(at, result.log.find('\n', at) - at);
+}
+
 // A host command run to its end within `seconds`; its exit status (-1 after the time-out)
 // and what it printed.
 struct CommandResult {
