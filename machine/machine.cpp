@@ -184,6 +184,30 @@ bool Machine::keyBufferEmpty() const {
   return uint16_t(headAndTail) == uint16_t(headAndTail >> 16);
 }
 
+// The call itself, its cost spent.
+[[gnu::always_inline]] inline void Machine::keyStatusCall() {
+  lastWasStatusRead_ = false;
+  const FarPtr resume = nextResumePoint();
+  if (!bios::servesKeysAlone(vector(0x09), vector(0x16))) {
+    invoke(0x16, resume, /*hardware=*/false);
+    return;
+  }
+  // What invoke and returnTo do, with nothing between them that could bend the frame.
+  const uint16_t flags = cpu_.regs.flags;
+  cpu_.sp = uint16_t(cpu_.sp - 6);
+  writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, flags);
+  cpu_.regs.flags &= ~(flag::kInterrupt | flag::kTrap);
+  // An empty buffer, the common answer to a poll, is all the BIOS would find: it drops
+  // nothing and leaves AX as it is.
+  if (cpu_.regs.ah() == 0x01 && keyBufferEmpty()) {
+    cpu_.regs.setZero(true);
+  } else {
+    biosKeyStatus(*this);
+  }
+  cpu_.sp = uint16_t(cpu_.sp + 6);
+  cpu_.regs.flags = uint16_t((flags & ~flag::kReturned) | (cpu_.regs.flags & flag::kReturned));
+}
+
 void Machine::interruptKeyStatus() {
   spend(keyServiceCost_);
   servicePoint();
@@ -214,30 +238,6 @@ void Machine::keyStatusAfter(SplitCost drawing) {
     servicePoint();
   }
   keyStatusCall();
-}
-
-// The call itself, its cost spent.
-void Machine::keyStatusCall() {
-  lastWasStatusRead_ = false;
-  const FarPtr resume = nextResumePoint();
-  if (!bios::servesKeysAlone(vector(0x09), vector(0x16))) {
-    invoke(0x16, resume, /*hardware=*/false);
-    return;
-  }
-  // What invoke and returnTo do, with nothing between them that could bend the frame.
-  const uint16_t flags = cpu_.regs.flags;
-  cpu_.sp = uint16_t(cpu_.sp - 6);
-  writeFrame(memory_.at(stackTop()), resume.offset, resume.segment, flags);
-  cpu_.regs.flags &= ~(flag::kInterrupt | flag::kTrap);
-  // An empty buffer, the common answer to a poll, is all the BIOS would find: it drops
-  // nothing and leaves AX as it is.
-  if (cpu_.regs.ah() == 0x01 && keyBufferEmpty()) {
-    cpu_.regs.setZero(true);
-  } else {
-    biosKeyStatus(*this);
-  }
-  cpu_.sp = uint16_t(cpu_.sp + 6);
-  cpu_.regs.flags = uint16_t((flags & ~flag::kReturned) | (cpu_.regs.flags & flag::kReturned));
 }
 
 void Machine::farJump(FarPtr target) {

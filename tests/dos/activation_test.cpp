@@ -7,21 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(ActivationInDosbox,
      TwentyActivationsLeaveEveryRegisterAndTheScreenAndOnlyTextModeLetsThemCome) {
@@ -43,13 +37,13 @@ TEST(ActivationInDosbox,
       scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
   // An activation may span ticks at this pace: REGLOOP stops once it has seen 20 or more.
-  const std::string registers = read(c / "REGLOOP.TXT");
+  const std::string registers = test::readFile(c / "REGLOOP.TXT");
   ASSERT_EQ(registers.rfind("activations ", 0), 0u) << registers;
   EXPECT_GE(std::stoul(registers.substr(12)), 20u) << registers;
   EXPECT_NE(registers.find(" mismatches 0 screen 1\r\n"), std::string::npos) << registers;
-  EXPECT_EQ(read(c / "GRAPH.TXT"), "activations 0\r\n") << "never over mode 13h";
-  EXPECT_EQ(read(c / "DISK.TXT"), "activations 0\r\n") << "a disk call on every tick";
-  const std::string text = read(c / "HOLD.TXT");
+  EXPECT_EQ(test::readFile(c / "GRAPH.TXT"), "activations 0\r\n") << "never over mode 13h";
+  EXPECT_EQ(test::readFile(c / "DISK.TXT"), "activations 0\r\n") << "a disk call on every tick";
+  const std::string text = test::readFile(c / "HOLD.TXT");
   ASSERT_EQ(text.rfind("activations ", 0), 0u) << text;
   EXPECT_GE(std::stoul(text.substr(12)), 5u) << "in text mode they come, again and again";
 
@@ -58,7 +52,7 @@ TEST(ActivationInDosbox,
   const test::DosboxResult chained = test::runDosbox(
       {c, {}, {"PITFAST 8", "CHAIN08", "ACTTEST 3", "DUMPKEY /P", "REGLOOP 20"}}, scratch);
   ASSERT_FALSE(chained.timedOut) << chained.log;
-  const std::string underHook = read(c / "REGLOOP.TXT");
+  const std::string underHook = test::readFile(c / "REGLOOP.TXT");
   ASSERT_EQ(underHook.rfind("activations ", 0), 0u) << underHook;
   EXPECT_GE(std::stoul(underHook.substr(12)), 20u) << underHook;
   EXPECT_NE(underHook.find(" mismatches 0 screen 1\r\n"), std::string::npos) << underHook;

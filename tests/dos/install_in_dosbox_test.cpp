@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,33 +16,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kDumpBytes = 68780;
-constexpr size_t kPixels = 12, kDac = kPixels + 64000;
 constexpr const char* kAutoexec = "@ECHO OFF\r\nPROMPT $P$G\r\n";
 // The installer's questions as Enter answers them: the drive offered (C:, the only one), Ok,
 // Yes to the start line, Yes to the reboot.
 constexpr int kQuestions = 4;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The same run in vornapc, from its package disk on A:, a dump at each question.
 void runInVornapc(const test::TempDir& dir) {
   const fs::path c = dir / "vc";
   fs::create_directories(c);
-  writeFile(c / "AUTOEXEC.BAT", kAutoexec);
+  test::writeFile(c / "AUTOEXEC.BAT", kAutoexec);
   std::string script =
       "idle\ntype \"A:\"\nkey Enter\nidle\ntype \"INSTALL\"\nkey Enter\n"
       "wait 60s\nkey Space\n";
   for (int i = 1; i <= kQuestions; ++i)
     script +=
         "idle\ndump " + (dir / ("vpc" + std::to_string(i) + ".dmp")).string() + "\nkey Enter\n";
-  writeFile(dir / "install.vpcs", script + "wait 2s\n");
+  test::writeFile(dir / "install.vpcs", script + "wait 2s\n");
   const test::CommandResult run = test::runCommand(
       {VPC_BINARY_DIR "/host/vornapc", "--frontend", "headless", "--clock", "virtual", "--drive",
        "C=" + c.string(), "--pin-ticks", "1000", "--script", (dir / "install.vpcs").string()},
@@ -56,7 +45,7 @@ TEST(InstallInDosbox, FromTheFloppyOntoCAsInVornapcAndTheRebootEndsDosbox) {
   const fs::path c = dir / "c", scratch = dir / "scratch", image = test::dosExecutable("VORNA.IMG");
   fs::create_directories(c);
   fs::create_directories(scratch);
-  writeFile(c / "AUTOEXEC.BAT", kAutoexec);
+  test::writeFile(c / "AUTOEXEC.BAT", kAutoexec);
   for (const char* helper : {"DUMPKEY.EXE", "POLLKEY.EXE", "TICKPIN.EXE"})
     fs::copy_file(test::dosExecutable(helper), c / helper);
   // The banner looks for a key only once its picture is complete, and drops what its first
@@ -80,22 +69,20 @@ TEST(InstallInDosbox, FromTheFloppyOntoCAsInVornapcAndTheRebootEndsDosbox) {
                   scratch)
                   .status,
               0);
-    EXPECT_TRUE(readFile(c / "VORNA" / name) == readFile(fromImage)) << name;
+    EXPECT_TRUE(test::readFile(c / "VORNA" / name) == test::readFile(fromImage)) << name;
   }
-  EXPECT_EQ(readFile(c / "AUTOEXEC.BAT"), std::string("C:\\VORNA\\VORNA 2\r\n") + kAutoexec);
-  EXPECT_EQ(readFile(c / "AUTOEXEC.OLD"), kAutoexec);
+  EXPECT_EQ(test::readFile(c / "AUTOEXEC.BAT"), std::string("C:\\VORNA\\VORNA 2\r\n") + kAutoexec);
+  EXPECT_EQ(test::readFile(c / "AUTOEXEC.OLD"), kAutoexec);
 
   runInVornapc(dir);
   for (int i = 1; i <= kQuestions; ++i) {
     SCOPED_TRACE("question " + std::to_string(i));
-    const std::string dos = readFile(c / ("DUMP" + std::to_string(i) + ".DMP"));
-    const std::string vpc = readFile(dir / ("vpc" + std::to_string(i) + ".dmp"));
-    ASSERT_EQ(dos.size(), kDumpBytes);
-    ASSERT_EQ(vpc.size(), kDumpBytes);
-    int differing = 0;
-    for (size_t k = 0; k < 64000; ++k) differing += dos[kPixels + k] != vpc[kPixels + k];
-    EXPECT_EQ(differing, 0) << "pixels differ";
-    EXPECT_TRUE(dos.compare(kDac, 768, vpc, kDac, 768) == 0) << "the palettes differ";
+    const std::string dos = test::readFile(c / ("DUMP" + std::to_string(i) + ".DMP"));
+    const std::string vpc = test::readFile(dir / ("vpc" + std::to_string(i) + ".dmp"));
+    ASSERT_EQ(dos.size(), test::kDumpBytes);
+    ASSERT_EQ(vpc.size(), test::kDumpBytes);
+    EXPECT_EQ(test::differingPixels(dos, vpc), 0) << "pixels differ";
+    EXPECT_TRUE(test::samePalette(dos, vpc)) << "the palettes differ";
   }
 }
 
@@ -107,15 +94,16 @@ TEST(InstallInDosbox, WhatVornapcInstalledRunsInDosbox) {
   const fs::path c = dir / "vc", scratch = dir / "scratch";
   fs::create_directories(scratch);
   ASSERT_TRUE(fs::exists(c / "VORNA" / "VORNA.EXE"));
-  EXPECT_TRUE(readFile(c / "VORNA" / "VORNA.EXE") == readFile(test::dosExecutable("VORNA.EXE")))
+  EXPECT_TRUE(test::readFile(c / "VORNA" / "VORNA.EXE") ==
+              test::readFile(test::dosExecutable("VORNA.EXE")))
       << "vornapc's C:\\VORNA holds the DOS executable";
   fs::copy_file(test::dosExecutable("KEYS.EXE"), c / "KEYS.EXE");
   test::DosboxRun run{c, {}, {"KEYS x", "C:\\VORNA\\VORNA > C:\\HELP.TXT"}};
   run.timeoutSeconds = 60;
   const test::DosboxResult result = test::runDosbox(run, scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
-  EXPECT_NE(readFile(c / "HELP.TXT").find("VORNA ScreenSaver Version 1.0"), std::string::npos)
-      << readFile(c / "HELP.TXT");
+  EXPECT_NE(test::readFile(c / "HELP.TXT").find("VORNA ScreenSaver Version 1.0"), std::string::npos)
+      << test::readFile(c / "HELP.TXT");
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,8 +21,7 @@ TEST(LaunchPathInDosbox, IsTheFullPathItWasRunBy) {
   fs::copy_file(test::dosExecutable("LAUNCHP.EXE"), c / "SUB" / "X.EXE");
   const test::DosboxResult result = test::runDosbox({c, {}, {"SUB\\X"}}, scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
-  std::ifstream in(c / "LAUNCH.TXT", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "C:\\SUB\\X.EXE") << result.log;
+  EXPECT_EQ(test::readFile(c / "LAUNCH.TXT"), "C:\\SUB\\X.EXE") << result.log;
 }
 
 }  // namespace

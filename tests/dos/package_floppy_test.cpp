@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,11 +17,6 @@ namespace fs = std::filesystem;
 
 const char* const kFiles[] = {"VORNA.EXE", "SETVORNA.EXE", "INSTALL.EXE",
                               "DEMO.EXE",  "GO.BAT",       "README.TXT"};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(PackageFloppy, HoldsTheSixFilesOfThePackageDiskUnderItsLabel) {
   const fs::path image = test::dosExecutable("VORNA.IMG");
@@ -44,9 +38,9 @@ TEST(PackageFloppy, HoldsTheSixFilesOfThePackageDiskUnderItsLabel) {
         test::runCommand({"mcopy", "-i", image.string(), std::string("::") + name, copied.string()},
                          {}, scratch.path());
     ASSERT_EQ(copy.status, 0) << copy.output;
-    const std::string onDisk = readFile(disk / name);
+    const std::string onDisk = test::readFile(disk / name);
     ASSERT_FALSE(onDisk.empty());
-    EXPECT_TRUE(readFile(copied) == onDisk) << "the floppy's and build/disk's differ";
+    EXPECT_TRUE(test::readFile(copied) == onDisk) << "the floppy's and build/disk's differ";
   }
 }
 
@@ -62,23 +56,24 @@ TEST(PackageFloppy, DosboxMountsItAsDriveA) {
   run.timeoutSeconds = 30;
   const test::DosboxResult result = test::runDosbox(run, scratch);
   ASSERT_FALSE(result.timedOut) << result.log;
-  const std::string listing = readFile(c / "DIR.TXT");
+  const std::string listing = test::readFile(c / "DIR.TXT");
   EXPECT_NE(listing.find("Directory of A:\\"), std::string::npos) << listing;
   for (const char* name : {"VORNA    EXE", "SETVORNA EXE", "INSTALL  EXE", "DEMO     EXE",
                            "GO       BAT", "README   TXT"}) {
     EXPECT_NE(listing.find(name), std::string::npos) << name << " in\n" << listing;
   }
   EXPECT_NE(listing.find("6 File(s)"), std::string::npos) << listing;
-  EXPECT_EQ(readFile(c / "GO.BAT"), readFile(fs::path(VPC_BINARY_DIR) / "disk" / "GO.BAT"));
+  EXPECT_EQ(test::readFile(c / "GO.BAT"),
+            test::readFile(fs::path(VPC_BINARY_DIR) / "disk" / "GO.BAT"));
 }
 
 // A program the DOS build does not make (yet) is its image file, which names it to vornapc.
 TEST(PackageFloppy, ThePackageDiskHoldsTheDosExecutablesTheBuildMade) {
   for (const char* name : {"VORNA.EXE", "SETVORNA.EXE", "INSTALL.EXE", "DEMO.EXE"}) {
     SCOPED_TRACE(name);
-    const std::string onDisk = readFile(fs::path(VPC_BINARY_DIR) / "disk" / name);
+    const std::string onDisk = test::readFile(fs::path(VPC_BINARY_DIR) / "disk" / name);
     if (fs::exists(test::dosExecutable(name))) {
-      const std::string built = readFile(test::dosExecutable(name));
+      const std::string built = test::readFile(test::dosExecutable(name));
       ASSERT_EQ(built.substr(0, 2), "MZ");
       EXPECT_TRUE(onDisk == built);
     } else {

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "host/command/cli.h"
 #include "saver/messages.h"
 #include "tests/host/x_test_server.h"
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
 #include "tests/support/dosbox_x.h"
 #include "tests/support/temp_dir.h"
@@ -24,26 +24,20 @@ namespace fs = std::filesystem;
 
 // vornapc's dump: "VPCDUMP1", mode, page, cursor column and row, then the 64,000 pixels, the
 // DAC (768 bytes) and the 4,000 bytes of the text page.
-constexpr size_t kDumpBytes = 68780;
-constexpr size_t kPixels = 12, kDac = kPixels + 64000, kText = kDac + 768;
 constexpr const char* kPinnedTicks = "600000";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The first place two dumps differ, named for a reader.
 std::string firstDifference(const std::string& a, const std::string& b, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
     if (a[i] == b[i]) continue;
     std::ostringstream out;
-    if (i < kDac) {
-      out << "pixel row " << (i - kPixels) / 320 << " column " << (i - kPixels) % 320;
-    } else if (i < kText) {
-      out << "DAC entry " << (i - kDac) / 3;
+    if (i < test::kDumpDac) {
+      out << "pixel row " << (i - test::kDumpPixels) / 320 << " column "
+          << (i - test::kDumpPixels) % 320;
+    } else if (i < test::kDumpText) {
+      out << "DAC entry " << (i - test::kDumpDac) / 3;
     } else {
-      out << "text cell " << (i - kText) / 2;
+      out << "text cell " << (i - test::kDumpText) / 2;
     }
     out << ": " << int(uint8_t(a[i])) << " against " << int(uint8_t(b[i]));
     return out.str();
@@ -82,25 +76,25 @@ TEST(DemoInDosbox, TheNoticeScreenEqualsVornapcsInEveryPixelTheDacAndTheMode) {
   DosRun dos({"TICKPIN.EXE", "DUMPKEY.EXE", "DEMO.EXE"});
   // DUMPKEY dumps at DEMO's one wait for a key, the notice, and presses Space.
   dos.run({std::string("TICKPIN ") + kPinnedTicks, "DUMPKEY 1", "DEMO"});
-  const std::string inDosbox = readFile(dos.c / "DUMP1.DMP");
+  const std::string inDosbox = test::readFile(dos.c / "DUMP1.DMP");
 
   test::TempDir vpc;
   runInVornapc(vpc, "idle\ndump notice.dmp\nkey Space\nidle\nquit\n", "A:\\DEMO");
-  const std::string inVornapc = readFile(vpc / "notice.dmp");
+  const std::string inVornapc = test::readFile(vpc / "notice.dmp");
 
-  ASSERT_EQ(inDosbox.size(), kDumpBytes);
-  ASSERT_EQ(inVornapc.size(), kDumpBytes);
+  ASSERT_EQ(inDosbox.size(), test::kDumpBytes);
+  ASSERT_EQ(inVornapc.size(), test::kDumpBytes);
   EXPECT_EQ(inDosbox.substr(0, 9), std::string("VPCDUMP1\x13", 9)) << "mode 13h in DOSBox";
   EXPECT_EQ(inDosbox.substr(0, 9), inVornapc.substr(0, 9)) << "the mode";
-  EXPECT_EQ(firstDifference(inDosbox, inVornapc, kPixels, kDac), "");
-  EXPECT_EQ(firstDifference(inDosbox, inVornapc, kDac, kText), "");
+  EXPECT_EQ(firstDifference(inDosbox, inVornapc, test::kDumpPixels, test::kDumpDac), "");
+  EXPECT_EQ(firstDifference(inDosbox, inVornapc, test::kDumpDac, test::kDumpText), "");
 }
 
 TEST(VornaInDosbox, AfterTheMarkInVector64hASecondStartSaysItIsLoadedAndEnds) {
   DosRun dos({"MARK64.EXE", "VORNA.EXE"});
   dos.run({"MARK64", "VORNA 2 > LOADED.TXT"});
   const std::string_view message = saver::kAlreadyLoadedMessage;
-  EXPECT_EQ(readFile(dos.c / "LOADED.TXT"), message.substr(0, message.find('$')));
+  EXPECT_EQ(test::readFile(dos.c / "LOADED.TXT"), message.substr(0, message.find('$')));
 }
 
 TEST(VornaInDosbox, WithoutADelayTheTubesRunUntilAKey) {
@@ -142,7 +136,7 @@ TEST(VornaInDosbox, WithoutADelayTheTubesRunUntilAKey) {
 // The help text's five lines as a text page holds them: characters and attributes from the
 // row its title is on. Empty when the title is nowhere.
 std::string helpRows(const std::string& dump) {
-  const std::string text = dump.substr(kText, 4000);
+  const std::string text = dump.substr(test::kDumpText, 4000);
   for (int row = 0; row + 5 <= 25; ++row) {
     std::string chars;
     for (int col = 0; col < 29; ++col) chars += text[size_t((row * 80 + col) * 2)];
@@ -156,13 +150,13 @@ TEST(VornaInDosbox, AfterTheKeyTheHelpTextIsOnTheTextScreenAsInVornapc) {
   // The key typed ahead ends the tubes at their first look at the keyboard; DUMPKEY dumps at
   // the next wait for a key, WAITKEY's.
   dos.run({"DUMPKEY 1", "KEYS x", "VORNA", "WAITKEY"});
-  const std::string inDosbox = readFile(dos.c / "DUMP1.DMP");
+  const std::string inDosbox = test::readFile(dos.c / "DUMP1.DMP");
 
   test::TempDir vpc;
   runInVornapc(vpc, "wait 2s\nkey x\nidle\ndump help.dmp\nquit\n", "A:\\VORNA");
-  const std::string inVornapc = readFile(vpc / "help.dmp");
-  ASSERT_EQ(inDosbox.size(), kDumpBytes);
-  ASSERT_EQ(inVornapc.size(), kDumpBytes);
+  const std::string inVornapc = test::readFile(vpc / "help.dmp");
+  ASSERT_EQ(inDosbox.size(), test::kDumpBytes);
+  ASSERT_EQ(inVornapc.size(), test::kDumpBytes);
   EXPECT_EQ(inDosbox[8], 0x03) << "text mode after the tubes";
   const std::string help = helpRows(inVornapc);
   ASSERT_FALSE(help.empty()) << "no help text in vornapc";

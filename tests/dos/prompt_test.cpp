@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "tests/host/x_test_server.h"
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
 #include "tests/support/dosbox_x.h"
 #include "tests/support/temp_dir.h"
@@ -20,22 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kDumpBytes = 68780;
-constexpr size_t kText = 12 + 64000 + 768;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::string row(const std::string& dump, int r) {
-  return dump.substr(kText + size_t(r) * 160, 160);
-}
-
-std::string characters(const std::string& dump, int r) {
-  std::string s;
-  for (int c = 0; c < 80; ++c) s += dump[kText + size_t(r) * 160 + size_t(c) * 2];
-  return s.substr(0, s.find_last_not_of(' ') + 1);
+  return dump.substr(test::kDumpText + size_t(r) * 160, 160);
 }
 
 TEST(PromptInDosbox, TheShowComesOverAHalfTypedLineAndAKeyGivesItBackUnchanged) {
@@ -57,26 +42,26 @@ TEST(PromptInDosbox, TheShowComesOverAHalfTypedLineAndAKeyGivesItBackUnchanged) 
   ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.name();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first key would be lost
   EXPECT_TRUE(keys.type({"e", "c", "h", "o", "space", "h", "i"}));
-  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP8.DMP", kDumpBytes)) << "the line was typed";
-  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP9.DMP", kDumpBytes)) << "the show came";
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP8.DMP", test::kDumpBytes)) << "the line was typed";
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP9.DMP", test::kDumpBytes)) << "the show came";
   EXPECT_TRUE(keys.type({"x", "Return"}, 200));
-  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP10.DMP", kDumpBytes)) << "the next prompt";
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP10.DMP", test::kDumpBytes)) << "the next prompt";
   EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
   const test::DosboxResult result = dosbox.finish();
   EXPECT_FALSE(result.timedOut) << result.log;
 
-  const std::string line = read(c / "DUMP8.DMP"), show = read(c / "DUMP9.DMP"),
-                    after = read(c / "DUMP10.DMP");
+  const std::string line = test::readFile(c / "DUMP8.DMP"), show = test::readFile(c / "DUMP9.DMP"),
+                    after = test::readFile(c / "DUMP10.DMP");
   EXPECT_EQ(line.substr(8, 4), std::string("\x03\x00\x18\x0B", 4)) << "mode 3, cursor 24,11";
-  EXPECT_EQ(characters(line, 24), "C:\\>echo hi");
+  EXPECT_EQ(test::characters(line, 24), "C:\\>echo hi");
   EXPECT_EQ(show[8], '\x13') << "the show in mode 13h";
   // Back at the prompt: "echo hi" ran and printed "hi" (then the shell's blank line), the x
   // went to the show; everything above is the screen of before, byte for byte, three lines up.
   EXPECT_EQ(after.substr(8, 4), std::string("\x03\x00\x18\x04", 4));
-  EXPECT_EQ(characters(after, 21), "C:\\>echo hi");
-  EXPECT_EQ(characters(after, 22), "hi");
-  EXPECT_EQ(characters(after, 23), "");
-  EXPECT_EQ(characters(after, 24), "C:\\>");
+  EXPECT_EQ(test::characters(after, 21), "C:\\>echo hi");
+  EXPECT_EQ(test::characters(after, 22), "hi");
+  EXPECT_EQ(test::characters(after, 23), "");
+  EXPECT_EQ(test::characters(after, 24), "C:\\>");
   for (int r = 0; r < 21; ++r) EXPECT_EQ(row(after, r), row(line, r + 3)) << "row " << r;
 }
 

@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/host/x_test_server.h"
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
 #include "tests/support/dosbox_x.h"
 #include "tests/support/temp_dir.h"
@@ -21,22 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kDumpBytes = 68780;
-constexpr size_t kPixels = 12, kDac = kPixels + 64000, kText = kDac + 768;
-
 // A C: drive holding the rig's executables, and room for DOSBox's own files beside it.
 struct Rig : test::DosDrive {
   Rig() : DosDrive({"DUMPKEY.EXE", "TICKPIN.EXE", "KEYS.EXE", "PITFAST.EXE", "RIGTEST.EXE"}) {}
-  std::string read(const std::string& name) const {
-    std::ifstream in(c / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string read(const std::string& name) const { return test::readFile(c / name); }
 };
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void expectRan(const test::DosboxResult& result) {
   EXPECT_FALSE(result.timedOut) << "DOSBox hung; its log:\n" << result.log;
@@ -56,28 +44,31 @@ TEST(RigInDosbox, TheRuntimeStartsRightAndTheHelpersPinTypeAndDump) {
             "far far text 07B9 below heap 304 h9 merged time 12345 12345 keys 2D78 3920 3920\r\n");
 
   const std::string graphics = rig.read("DUMP1.DMP");
-  ASSERT_EQ(graphics.size(), kDumpBytes);
+  ASSERT_EQ(graphics.size(), test::kDumpBytes);
   EXPECT_EQ(graphics.substr(0, 12), std::string("VPCDUMP1\x13\0\0\0", 12)) << "mode 13h";
   int wrong = 0;
   for (int row = 0; row < 200; ++row) {
     for (int column = 0; column < 320; ++column) {
-      wrong += uint8_t(graphics[kPixels + row * 320 + column]) != uint8_t(row + 2 * column);
+      wrong +=
+          uint8_t(graphics[test::kDumpPixels + row * 320 + column]) != uint8_t(row + 2 * column);
     }
   }
   EXPECT_EQ(wrong, 0) << "pixels not as drawn";
-  EXPECT_EQ(graphics.substr(kDac + 7 * 3, 3), "\x10\x20\x30") << "DAC entry 7 as set";
-  EXPECT_EQ(graphics.substr(kDac + 15 * 3, 3), "\x3F\x3F\x3F") << "the standard palette's white";
+  EXPECT_EQ(graphics.substr(test::kDumpDac + 7 * 3, 3), "\x10\x20\x30") << "DAC entry 7 as set";
+  EXPECT_EQ(graphics.substr(test::kDumpDac + 15 * 3, 3), "\x3F\x3F\x3F")
+      << "the standard palette's white";
 
   const std::string text = rig.read("DUMP2.DMP");
-  ASSERT_EQ(text.size(), kDumpBytes);
+  ASSERT_EQ(text.size(), test::kDumpBytes);
   EXPECT_EQ(text.substr(0, 12), std::string("VPCDUMP1\x03\0\x07\x03", 12)) << "mode 3, cursor 7,3";
   std::string shown;
   for (int i = 0; i < 8; ++i) {
-    shown += text[kText + (5 * 80 + 10 + i) * 2];
-    EXPECT_EQ(text[kText + (5 * 80 + 10 + i) * 2 + 1], '\x1E');
+    shown += text[test::kDumpText + (5 * 80 + 10 + i) * 2];
+    EXPECT_EQ(text[test::kDumpText + (5 * 80 + 10 + i) * 2 + 1], '\x1E');
   }
   EXPECT_EQ(shown, "RIG TEXT");
-  EXPECT_EQ(text.substr(kText, 2), std::string(" \x07")) << "the rest of the screen blank";
+  EXPECT_EQ(text.substr(test::kDumpText, 2), std::string(" \x07"))
+      << "the rest of the screen blank";
   EXPECT_FALSE(fs::exists(rig.c / "DUMP3.DMP"));
 }
 
@@ -116,7 +107,7 @@ TEST(RigInDosbox, AFloppyImageIsDriveA) {
        image,
        {"COPY A:\\TICKPIN.EXE C:\\FROMA.EXE", "A:", "TICKPIN 7", "C:", "RIGTEST PIT"}},
       rig.scratch));
-  EXPECT_EQ(rig.read("FROMA.EXE"), read(test::dosExecutable("TICKPIN.EXE")));
+  EXPECT_EQ(rig.read("FROMA.EXE"), test::readFile(test::dosExecutable("TICKPIN.EXE")));
   EXPECT_NE(rig.read("RIGTEST.TXT"), "") << "back on C: after running from A:";
 }
 
@@ -140,7 +131,7 @@ TEST(RigInDosbox, FeedkeyGivesItsKeysOneAtEachWait) {
   const std::string report = rig.read("RIGTEST.TXT");
   EXPECT_NE(report.find(" keys 2D78 1C0D 011B\r\n"), std::string::npos) << report;
   const std::string text = rig.read("DUMP2.DMP");
-  ASSERT_EQ(text.size(), kDumpBytes) << "no dump at the second wait";
+  ASSERT_EQ(text.size(), test::kDumpBytes) << "no dump at the second wait";
   EXPECT_EQ(text[8], '\x03') << "the text screen, dumped before its key";
 }
 

@@ -4,21 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(TimerFrameInDosbox, MeasuredUnderTheBiosAndAChainedHookAndDeclinedUnderALateTickHook) {
   test::TempDir dir;
@@ -37,13 +31,13 @@ TEST(TimerFrameInDosbox, MeasuredUnderTheBiosAndAChainedHookAndDeclinedUnderALat
   ASSERT_FALSE(result.timedOut) << result.log;
   // DOSBox's INT 08h keeps three words when it issues INT 1Ch, which returns to F000:FEAEh
   // every tick: the frame lies 12 bytes up and every one found is the timer's.
-  EXPECT_EQ(read(c / "PLAIN.TXT"),
+  EXPECT_EQ(test::readFile(c / "PLAIN.TXT"),
             "distance 12 return F000:FEAE fixed 1 checked 20 accepted 20 right 20\r\n");
   // A tick hook in front of the finder that calls it (PUSHF, CALL FAR): none is taken.
-  EXPECT_EQ(read(c / "LATE.TXT"),
+  EXPECT_EQ(test::readFile(c / "LATE.TXT"),
             "distance 12 return F000:FEAE fixed 1 checked 20 accepted 0 right 0\r\n");
   // Under CHAIN08's INT 08h hook (PUSHF, CALL FAR to the BIOS) the frame lies 18 bytes up.
-  EXPECT_EQ(read(c / "FRAMETST.TXT"),
+  EXPECT_EQ(test::readFile(c / "FRAMETST.TXT"),
             "distance 18 return F000:FEAE fixed 1 checked 20 accepted 20 right 20\r\n");
 }
 

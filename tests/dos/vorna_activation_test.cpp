@@ -6,14 +6,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "tests/host/x_test_server.h"
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
+#include "tests/support/dosbox_x.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,14 +22,8 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr size_t kDumpBytes = 68780;
 // At 64 times the tick rate the one-minute delay is about 0.94 seconds.
 constexpr const char* kSpeedUp = "PITFAST 64";
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Two pictures of the window apart in more than a twentieth of it (more than a blinking
 // cursor): another screen.
@@ -41,22 +35,12 @@ bool farApart(const std::optional<test_x::Shot>& a, const std::optional<test_x::
 }
 
 // DOSBox under Xvfb with `executables` on C:, the commands run, then its prompt for keys.
-struct XDosbox {
-  test::TempDir dir;
-  fs::path c = dir / "c", scratch = dir / "scratch";
-  test_x::Xvfb x{"800x600x24"};
+struct XDosbox : test::DosDrive {
+  test::XDisplay x;
   Display* display = nullptr;
 
-  explicit XDosbox(std::initializer_list<const char*> executables) {
-    fs::create_directories(c);
-    fs::create_directories(scratch);
-    for (const char* name : executables) fs::copy_file(test::dosExecutable(name), c / name);
-    if (x.display().empty()) return;
-    test_frontend::eventually(
-        [&] { return (display = XOpenDisplay(x.display().c_str())) != nullptr; }, seconds(10));
-  }
-  ~XDosbox() {
-    if (display) XCloseDisplay(display);
+  explicit XDosbox(const std::vector<std::string>& executables) : DosDrive(executables) {
+    if (!x.name().empty() && x.open()) display = x.get();
   }
   test::DosboxRun run(std::vector<std::string> commands) const {
     test::DosboxRun r{c, {}, std::move(commands)};
@@ -79,10 +63,10 @@ struct XDosbox {
 TEST(VornaInDosbox, ActivationsEndedByKeysLeaveEveryRegisterOfTheInterruptedProgram) {
   XDosbox box({"VORNA.EXE", "PITFAST.EXE", "REGLOOP.EXE"});
   ASSERT_NE(box.display, nullptr) << "no X display";
-  test::Dosbox dosbox(box.run({kSpeedUp, "VORNA 1", "REGLOOP /K"}), box.scratch, box.x.display());
+  test::Dosbox dosbox(box.run({kSpeedUp, "VORNA 1", "REGLOOP /K"}), box.scratch, box.x.name());
   ASSERT_TRUE(dosbox.started());
-  test::XKeys keys(box.x.display(), dosbox.pid(), box.scratch);
-  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << box.x.display();
+  test::XKeys keys(box.x.name(), dosbox.pid(), box.scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << box.x.name();
   // REGLOOP's screen, its pattern on blue from the first pixel on, as the window shows it;
   // compared without the cursor's cell (row 7, column 3), which blinks.
   std::optional<test_x::Shot> screen;
@@ -121,12 +105,13 @@ TEST(VornaInDosbox, ActivationsEndedByKeysLeaveEveryRegisterOfTheInterruptedProg
   // Now between two activations: the key reaches REGLOOP's keyboard buffer, and it reports.
   EXPECT_TRUE(keys.type({"q"}));
   const bool reported = test_frontend::eventually(
-      [&] { return read(box.c / "REGLOOP.TXT").find('\n') != std::string::npos; }, seconds(5));
+      [&] { return test::readFile(box.c / "REGLOOP.TXT").find('\n') != std::string::npos; },
+      seconds(5));
   EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
   const test::DosboxResult result = dosbox.finish();
   EXPECT_FALSE(result.timedOut) << result.log;
   ASSERT_TRUE(reported) << "REGLOOP did not end";
-  const std::string registers = read(box.c / "REGLOOP.TXT");
+  const std::string registers = test::readFile(box.c / "REGLOOP.TXT");
   ASSERT_EQ(registers.rfind("activations 0 interrupts ", 0), 0u) << registers;
   EXPECT_GT(std::stoul(registers.substr(25)), 1000u)
       << "the loop went on through the ticks: " << registers;
@@ -139,18 +124,18 @@ TEST(VornaInDosbox, DemosNoticeInMode13hStaysPastTheDelayAndThenTheTubesCome) {
   // DEMO ends by loading the timer's standard rate: sped up again, so that the saver, which
   // counted all along, shows at the prompt that it was there.
   test::Dosbox dosbox(box.run({kSpeedUp, "VORNA 1", "DUMPKEY /N 1", "DEMO", kSpeedUp}), box.scratch,
-                      box.x.display());
+                      box.x.name());
   ASSERT_TRUE(dosbox.started());
-  test::XKeys keys(box.x.display(), dosbox.pid(), box.scratch);
-  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << box.x.display();
+  test::XKeys keys(box.x.name(), dosbox.pid(), box.scratch);
+  ASSERT_TRUE(keys.found()) << "no DOSBox window on " << box.x.name();
   // A key in DEMO's scenes skips to the notice.
   ASSERT_TRUE(
       test_frontend::eventually([&] { return box.colours(keys.window()) <= 40; }, seconds(5)));
   ASSERT_TRUE(
       test_frontend::eventually([&] { return box.colours(keys.window()) > 40; }, seconds(10)));
   EXPECT_TRUE(keys.type({"x"}));
-  ASSERT_TRUE(test::waitForFile(dosbox, box.c / "DUMP1.DMP", kDumpBytes)) << "the notice";
-  EXPECT_EQ(read(box.c / "DUMP1.DMP").substr(8, 1), "\x13") << "mode 13h";
+  ASSERT_TRUE(test::waitForFile(dosbox, box.c / "DUMP1.DMP", test::kDumpBytes)) << "the notice";
+  EXPECT_EQ(test::readFile(box.c / "DUMP1.DMP").substr(8, 1), "\x13") << "mode 13h";
   std::this_thread::sleep_for(milliseconds(300));  // the window shows the notice's last lines
   const auto notice = box.shot(keys.window());
   ASSERT_TRUE(notice);

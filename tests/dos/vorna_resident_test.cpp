@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "tests/host/x_test_server.h"
+#include "tests/support/dos_files.h"
 #include "tests/support/dosbox.h"
 #include "tests/support/dosbox_x.h"
 #include "tests/support/temp_dir.h"
@@ -23,20 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr size_t kDumpBytes = 68780;
-constexpr size_t kText = 12 + 64000 + 768;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string characters(const std::string& dump, int r) {
-  std::string s;
-  for (int c = 0; c < 80; ++c) s += dump[kText + size_t(r) * 160 + size_t(c) * 2];
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
 
 // The tubes' shades: a text screen shows a few colours, a scene of the tubes dozens.
 size_t colours(Display* d, Window w) {
@@ -57,12 +43,12 @@ TEST(VornaInDosbox, LoadsOnceAndTheTubesComeOverThePromptAndGoWithAKey) {
   run.timeoutSeconds = 40;
   test::Dosbox dosbox(run, scratch, x.name());
   ASSERT_TRUE(dosbox.started());
-  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", kDumpBytes)) << "the prompt";
-  const std::string before = read(c / "DUMP1.DMP");
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", test::kDumpBytes)) << "the prompt";
+  const std::string before = test::readFile(c / "DUMP1.DMP");
   // The messages as DOS printed them, in order: loaded, the delay on the next line, then only
   // the already-loaded line for the second start.
   std::vector<std::string> lines;
-  for (int r = 0; r < 25; ++r) lines.push_back(characters(before, r));
+  for (int r = 0; r < 25; ++r) lines.push_back(test::characters(before, r));
   const auto at = [&](const std::string& line) {
     return int(std::find(lines.begin(), lines.end(), line) - lines.begin());
   };
@@ -81,19 +67,19 @@ TEST(VornaInDosbox, LoadsOnceAndTheTubesComeOverThePromptAndGoWithAKey) {
       << "the tubes never came";
   EXPECT_TRUE(keys.type({"x"}));
   EXPECT_TRUE(keys.type({"Return"}));
-  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP2.DMP", kDumpBytes)) << "the next prompt";
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP2.DMP", test::kDumpBytes)) << "the next prompt";
   EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
   const test::DosboxResult result = dosbox.finish();
   EXPECT_FALSE(result.timedOut) << result.log;
 
   // Enter on the empty line: the prompt again, two lines further; the x went to the tubes.
-  const std::string after = read(c / "DUMP2.DMP");
+  const std::string after = test::readFile(c / "DUMP2.DMP");
   EXPECT_EQ(after.substr(8, 4), std::string("\x03\x00\x18\x04", 4)) << "mode 3, cursor 24,4";
-  EXPECT_EQ(characters(after, 22), "C:\\>");
-  EXPECT_EQ(characters(after, 24), "C:\\>");
+  EXPECT_EQ(test::characters(after, 22), "C:\\>");
+  EXPECT_EQ(test::characters(after, 24), "C:\\>");
   for (int r = 0; r < 23; ++r) {
-    EXPECT_EQ(after.substr(kText + size_t(r) * 160, 160),
-              before.substr(kText + size_t(r + 2) * 160, 160))
+    EXPECT_EQ(after.substr(test::kDumpText + size_t(r) * 160, 160),
+              before.substr(test::kDumpText + size_t(r + 2) * 160, 160))
         << "row " << r;
   }
 }
@@ -114,7 +100,8 @@ TEST(VornaInDosbox, LoadsFromWhereVornapcInstalledItAndTheTubesCome) {
        "C=" + c.string(), "--script", (dir / "install.vpcs").string()},
       {}, dir.path(), 60);
   ASSERT_EQ(install.status, 0) << install.output;
-  ASSERT_TRUE(read(c / "VORNA" / "VORNA.EXE") == read(test::dosExecutable("VORNA.EXE")));
+  ASSERT_TRUE(test::readFile(c / "VORNA" / "VORNA.EXE") ==
+              test::readFile(test::dosExecutable("VORNA.EXE")));
   for (const char* name : {"PITFAST.EXE", "DUMPKEY.EXE"})
     fs::copy_file(test::dosExecutable(name), c / name);
 
@@ -127,10 +114,10 @@ TEST(VornaInDosbox, LoadsFromWhereVornapcInstalledItAndTheTubesCome) {
   run.timeoutSeconds = 40;
   test::Dosbox dosbox(run, scratch, x.name());
   ASSERT_TRUE(dosbox.started());
-  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", kDumpBytes)) << "the prompt";
-  const std::string prompt = read(c / "DUMP1.DMP");
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", test::kDumpBytes)) << "the prompt";
+  const std::string prompt = test::readFile(c / "DUMP1.DMP");
   std::vector<std::string> lines;
-  for (int r = 0; r < 25; ++r) lines.push_back(characters(prompt, r));
+  for (int r = 0; r < 25; ++r) lines.push_back(test::characters(prompt, r));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "ScreenSaver loaded."), lines.end());
   test::XKeys keys(x.name(), dosbox.pid(), scratch);
   ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.name();
@@ -159,7 +146,7 @@ uint16_t mapSymbol(const std::string& map, const std::string& name) {
 }
 
 TEST(VornaInDosbox, AnActivationLeavesTwoKilobytesOfTheResidentStackUntouched) {
-  const std::string map = read(fs::path(VPC_BINARY_DIR) / "dos" / "VORNA.map");
+  const std::string map = test::readFile(fs::path(VPC_BINARY_DIR) / "dos" / "VORNA.map");
   const uint16_t dataWord = mapSymbol(map, "__dos_data_segment");
   const uint16_t bottom = mapSymbol(map, "__stack_bottom");
   ASSERT_NE(dataWord, 0) << "no __dos_data_segment in the map";
@@ -179,7 +166,7 @@ TEST(VornaInDosbox, AnActivationLeavesTwoKilobytesOfTheResidentStackUntouched) {
   run.timeoutSeconds = 40;
   test::Dosbox dosbox(run, scratch, x.name());
   ASSERT_TRUE(dosbox.started());
-  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", kDumpBytes)) << "the prompt";
+  ASSERT_TRUE(test::waitForFile(dosbox, c / "DUMP1.DMP", test::kDumpBytes)) << "the prompt";
   test::XKeys keys(x.name(), dosbox.pid(), scratch);
   ASSERT_TRUE(keys.found()) << "no DOSBox window on " << x.name();
   EXPECT_TRUE(test_frontend::eventually([&] { return colours(display, keys.window()) > 40; },
@@ -190,7 +177,7 @@ TEST(VornaInDosbox, AnActivationLeavesTwoKilobytesOfTheResidentStackUntouched) {
   ASSERT_TRUE(test::waitForFile(dosbox, c / "STACK.TXT", 5)) << "STACKLOW wrote nothing";
   EXPECT_TRUE(keys.type({"e", "x", "i", "t", "Return"}));
   EXPECT_FALSE(dosbox.finish().timedOut);
-  const int untouched = std::stoi(read(c / "STACK.TXT"));
+  const int untouched = std::stoi(test::readFile(c / "STACK.TXT"));
   std::printf("resident stack: %d of 16384 bytes untouched\n", untouched);
   EXPECT_GE(untouched, 2048);
   EXPECT_LT(untouched, 16384 - 1024) << "the activation did not use the stack";
