@@ -78,7 +78,8 @@ void BM_TrackerGraphicsStamp(benchmark::State& state) {
 BENCHMARK(BM_TrackerGraphicsStamp);
 
 // Mode 13h into a window (1440 x 900: square pixels scale 4, sharp 1200 x 900; 1280 x 1024:
-// sharp 1280 x 960), all of it or one stamp's worth.
+// sharp 1280 x 960; 720 x 540, where the window opens on a 1280 x 1024 desktop: 2 x 2, then
+// the smooth step), all of it or one stamp's worth.
 void BM_ScaleIntoWindow(benchmark::State& state) {
   GraphicsMachine g;
   DisplayTracker tracker;
@@ -101,7 +102,9 @@ BENCHMARK(BM_ScaleIntoWindow)
     ->Args({0, 1, 1440, 900})
     ->Args({1, 1, 1440, 900})
     ->Args({0, 1, 1280, 1024})
-    ->Args({1, 1, 1280, 1024});
+    ->Args({1, 1, 1280, 1024})
+    ->Args({0, 1, 720, 540})
+    ->Args({1, 1, 720, 540});
 
 // The terminal: a stamp's change on a 160 x 50 terminal, cells and bytes.
 void BM_TerminalStampFrame(benchmark::State& state) {

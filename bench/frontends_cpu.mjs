@@ -1,20 +1,31 @@
 // CPU each front-end takes for the same stretch of the saver's animation, with the headless
 // run as the floor, and the page's against vornapc's own window. Figures, never checks.
 //
-//   node bench/frontends_cpu.mjs [--build DIR] [--page DIR] [--base-page DIR] [--seconds N]
-//                                [--runs N] [--only native|page]
+//   node bench/frontends_cpu.mjs [--build DIR] [--base DIR] [--page DIR] [--base-page DIR]
+//                                [--seconds N] [--runs N] [--only native|page]
 //
-// Virtual clock: `A:\VORNA` speed 6 for a fixed stretch of machine time (the same frames
-// every run, 70 a second), whole runs less a run of no animation (start-up and boot).
-// Real clock: CPU seconds a second over N seconds (default 10) of the prompt idle and of
-// `A:\VORNA`, vornapc in a window of an Xvfb (1280 x 1024) and headless, the page's
-// renderer and GPU processes in headless Chromium (a 960 x 760 viewport), with the page's
-// waits and draws a second and its main thread's busy time (DevTools' TaskDuration), and the
-// floor: a bare page of a canvas as large putting one 64 x 64 box at the same rate (what
-// Chromium's frames cost alone). --base-page measures another build of the page too, run by
-// run in turn with this one. /proc counts CPU in clock ticks (10 ms): a figure below a tick
-// over the stretch reads 0. Each figure is the median of --runs (default 3). Needs Xvfb,
-// Chromium (CHROMIUM names another) and web/node_modules (web/setup.sh test).
+// Every native run pins the BIOS time of day (--pin-ticks), so the saver draws the same
+// scenes every run, under either clock.
+// Virtual clock: `A:\VORNA` speed 6 for 600 s of machine time (the same 42,000 frames every
+// run), whole runs less a run of no animation (start-up and boot), headless and in a window.
+// Under the virtual clock nothing sleeps, so the difference of the two is the window's own
+// work for those frames (scaling, sending, its event looks), printed a frame; the ratio of the
+// whole runs would only say how little the machine itself costs, and is not printed.
+// Real clock: CPU seconds a second over N seconds (default 10) of `A:\VORNA` and of the idle
+// prompt, vornapc headless and in a window of an Xvfb (1280 x 1024), vornatubes in its root
+// window, the page's renderer and GPU processes in headless Chromium (a 960 x 760 viewport),
+// with the page's waits and draws a second and its main thread's busy time (DevTools'
+// TaskDuration), and the floor: a bare page of a canvas as large putting one 64 x 64 box at
+// the same rate (what Chromium's frames cost alone). --base-page measures another build of
+// the page too, run by run in turn with --page's. Both native runs of `A:\VORNA` replay the same
+// frames at the real pace, so the ratio window / headless printed is the one the goal is
+// about: what a user's top shows for the window over what it shows headless, sleeps and
+// wake-ups included. Native CPU is read from the scheduler (/proc/PID/task/*/schedstat, in
+// nanoseconds); the page's from /proc/PID/stat, in clock ticks (10 ms: a figure below a tick
+// over the stretch reads 0). Each figure is the median of --runs (default 3). --base names a
+// second build (the one before a change): its native rows are measured in turn with this
+// one's, run for run, and printed beside them. Needs Xvfb, Chromium (CHROMIUM names another)
+// and, for the page, web/node_modules (web/setup.sh test).
 import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -24,7 +35,8 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const puppeteer = createRequire(path.join(root, "web", "package.json"))("puppeteer-core");
+// Loaded for the page's rows only: the native ones need no web/node_modules.
+const puppeteer = () => createRequire(path.join(root, "web", "package.json"))("puppeteer-core");
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -32,13 +44,17 @@ function option(name, fallback) {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 }
 const build = path.resolve(option("--build", "build"));
+const base = option("--base", "") ? path.resolve(option("--base", "")) : null;
 const pageDir = path.resolve(option("--page", "build-web/page"));
 const basePageDir = option("--base-page", null) && path.resolve(option("--base-page", null));
 const seconds = Number(option("--seconds", "10"));
 const runs = Number(option("--runs", "3"));
 const only = option("--only", "");  // "native" or "page": one part alone
-const vornapc = path.join(build, "host", "vornapc");
-const disk = path.join(build, "disk");
+// The builds whose native rows are measured, taking turns: the one before a change first.
+const builds = base ? [{ name: "before", dir: base }, { name: "after", dir: build }]
+                    : [{ name: "", dir: build }];
+const vornapcOf = (dir) => path.join(dir, "host", "vornapc");
+const pinTicks = ["--pin-ticks", "600000"];
 const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
 const ticks = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout) || 100;
 
@@ -54,6 +70,16 @@ function cpuOf(pid) {
   } catch {
     return 0;
   }
+}
+// CPU seconds of all threads of a process so far, to the nanosecond.
+function cpuNsOf(pid) {
+  let sum = 0;
+  try {
+    for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+      sum += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
+    }
+  } catch {}
+  return sum / 1e9;
 }
 // The processes whose parent chain reaches `pid`, with their command lines.
 function descendants(pid) {
@@ -95,10 +121,12 @@ function startXvfb() {
   });
 }
 
-// A vornapc of its own drive C: (a new one, with its greeting).
-function startVornapc(extra, env = {}) {
+// A vornapc of build `dir` with its own drive C: (a new one, with its greeting); `program`
+// names vornatubes instead, with its own options.
+function startVornapc(dir, extra, env = {}, program = null) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-cpu-"));
-  const child = spawn(vornapc, ["--drive", `A=${disk}:ro`, ...extra],
+  const args = program ? extra : ["--drive", `A=${path.join(dir, "disk")}:ro`, ...pinTicks, ...extra];
+  const child = spawn(program ? path.join(dir, "host", program) : vornapcOf(dir), args,
                       { stdio: "ignore", env: { ...process.env, XDG_DATA_HOME: home, ...env } });
   child.home = home;
   return child;
@@ -112,25 +140,26 @@ async function stopVornapc(child) {
 
 // CPU seconds a second of vornapc (and of the X server with it) over the stretch, after
 // `settle` seconds.
-async function nativeRealClock(extra, display, xvfb, settle) {
-  const child = startVornapc(extra, display ? { DISPLAY: display } : {});
+async function nativeRealClock(dir, extra, display, xvfb, settle, program) {
+  const child = startVornapc(dir, extra, display ? { DISPLAY: display } : {}, program);
   await sleep(settle * 1000);
-  const c0 = cpuOf(child.pid), x0 = xvfb ? cpuOf(xvfb.pid) : 0, t0 = performance.now();
+  const c0 = cpuNsOf(child.pid), x0 = xvfb ? cpuNsOf(xvfb.pid) : 0, t0 = performance.now();
   await sleep(seconds * 1000);
-  const c1 = cpuOf(child.pid), x1 = xvfb ? cpuOf(xvfb.pid) : 0, t1 = performance.now();
+  const c1 = cpuNsOf(child.pid), x1 = xvfb ? cpuNsOf(xvfb.pid) : 0, t1 = performance.now();
   await stopVornapc(child);
   const s = (t1 - t0) / 1000;
   return { cpu: (c1 - c0) / s, server: (x1 - x0) / s };
 }
 
 // CPU seconds of a whole virtual-clock run of `wait` seconds of machine time.
-function nativeVirtualRun(frontend, run, waitSeconds, display) {
+function nativeVirtualRun(dir, frontend, run, waitSeconds, display) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-cpu-"));
   const script = path.join(home, "run.vpcs");
   fs.writeFileSync(script, `wait ${waitSeconds}s\nquit\n`);
   const result = spawnSync("bash", ["-c", 'TIMEFORMAT="%U %S"; time "$@" >/dev/null 2>&1', "run",
-                                     vornapc, "--frontend", frontend, "--clock", "virtual",
-                                     "--drive", `A=${disk}:ro`, ...(run ? ["--run", run] : []),
+                                     vornapcOf(dir), "--frontend", frontend, "--clock", "virtual",
+                                     "--drive", `A=${path.join(dir, "disk")}:ro`, ...pinTicks,
+                                     ...(run ? ["--run", run] : []),
                                      "--script", script],
                            { encoding: "utf8", env: { ...process.env, XDG_DATA_HOME: home,
                                                       ...(display ? { DISPLAY: display } : {}) } });
@@ -265,6 +294,7 @@ function row(name, values, unit, note = "") {
   return m;
 }
 const ratio = (a, b) => (b > 0 ? "x" + (a / b).toFixed(2) : "(no CPU measured below)");
+const label = (b, name) => (b.name ? `${b.name}: ${name}` : name);
 
 // CPU seconds a second, by row name.
 const real = {};
@@ -272,35 +302,51 @@ const real = {};
 async function virtualClockTable(display) {
   console.log("--- virtual clock: A:\\VORNA for 600 s of machine time (42,000 frames), less " +
               "the same run without it");
-  const stretch = {};
-  for (const frontend of ["headless", "window"]) {
-    const values = [];
-    for (let r = 0; r < runs; ++r) {
-      values.push(nativeVirtualRun(frontend, "A:\\VORNA", 602, display) -
-                  nativeVirtualRun(frontend, null, 2, display));
+  const values = {};
+  for (let r = 0; r < runs; ++r) {
+    for (const b of builds) {
+      for (const frontend of ["headless", "window"]) {
+        const key = label(b, frontend);
+        (values[key] ??= []).push(nativeVirtualRun(b.dir, frontend, "A:\\VORNA", 602, display) -
+                                  nativeVirtualRun(b.dir, frontend, null, 2, display));
+      }
     }
-    stretch[frontend] = row(`${frontend}: CPU s for the 600 s`, values, "s");
   }
-  console.log(`window / headless: ${ratio(stretch.window, stretch.headless)}`);
+  for (const b of builds) {
+    const headless = row(label(b, "headless: CPU s for the 600 s"), values[label(b, "headless")], "s");
+    const window = row(label(b, "window: CPU s for the 600 s"), values[label(b, "window")], "s");
+    console.log(`${label(b, "the window's own work a frame").padEnd(44)} ` +
+                `${((window - headless) / 42000 * 1e6).toFixed(1).padStart(8)} us`);
+  }
 }
 
 async function nativeRealClockTable(display, xvfb) {
-  console.log("--- real clock: CPU s per s");
-  const measure = async (name, extra, withX) => {
-    const cpu = [], xs = [];
+  console.log("--- real clock: CPU s per s (the same frames at the real pace)");
+  const rows = [
+    ["headless, A:\\VORNA", ["--frontend", "headless", "--clock", "real", "--run", "A:\\VORNA"], false],
+    ["window, A:\\VORNA", ["--frontend", "window", "--run", "A:\\VORNA"], true],
+    ["window, idle prompt", ["--frontend", "window"], true],
+    ["vornatubes -root, speed 6", ["-root", "-speed", "6", "-seed", "600000"], true, "vornatubes"],
+  ];
+  for (const [name, extra, withX, program] of rows) {
+    const cpu = {}, xs = {};
     for (let r = 0; r < runs; ++r) {
-      const m = await nativeRealClock(extra, withX ? display : null, withX ? xvfb : null, 3);
-      cpu.push(m.cpu);
-      xs.push(m.server);
+      for (const b of builds) {
+        const m = await nativeRealClock(b.dir, extra, withX ? display : null, withX ? xvfb : null,
+                                        3, program);
+        (cpu[b.name] ??= []).push(m.cpu);
+        (xs[b.name] ??= []).push(m.server);
+      }
     }
-    real[name] = row(name, cpu, "CPU-s/s", withX ? `(+Xvfb ${median(xs).toFixed(4)})` : "");
-  };
-  await measure("headless, A:\\VORNA",
-                ["--frontend", "headless", "--clock", "real", "--run", "A:\\VORNA"], false);
-  await measure("window, A:\\VORNA", ["--frontend", "window", "--run", "A:\\VORNA"], true);
-  await measure("window, idle prompt", ["--frontend", "window"], true);
-  console.log(`window / headless, A:\\VORNA: ` +
-              ratio(real["window, A:\\VORNA"], real["headless, A:\\VORNA"]));
+    for (const b of builds) {
+      real[label(b, name)] = row(label(b, name), cpu[b.name], "CPU-s/s",
+                                 withX ? `(+Xvfb ${median(xs[b.name]).toFixed(4)})` : "");
+    }
+  }
+  for (const b of builds) {
+    console.log(label(b, "window / headless, A:\\VORNA: ") +
+                ratio(real[label(b, "window, A:\\VORNA")], real[label(b, "headless, A:\\VORNA")]));
+  }
 }
 
 async function pageTable() {
@@ -309,26 +355,26 @@ async function pageTable() {
     return;
   }
   const served = await servePage();
-  const base = `http://127.0.0.1:${served.address().port}/`;
+  const origin = `http://127.0.0.1:${served.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-cpu-profile-"));
-  const browser = await puppeteer.launch({
+  const browser = await puppeteer().launch({
     executablePath: browserPath, headless: true, userDataDir: profile,
     args: ["--disable-dev-shm-usage",
            ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
   });
   try {
     // Each run measures every build in turn, so that the machine's load falls on all alike.
-    const builds = basePageDir ? [["base ", base + "base/index.html"], ["", base + "index.html"]]
-                               : [["", base + "index.html"]];
+    const pages = basePageDir ? [["base ", origin + "base/index.html"], ["", origin + "index.html"]]
+                              : [["", origin + "index.html"]];
     const measure = async (name, then) => {
-      const m = builds.map(() => ({ cpu: [], gpu: [], main: [], waits: [], draws: [], rects: [] }));
+      const m = pages.map(() => ({ cpu: [], gpu: [], main: [], waits: [], draws: [], rects: [] }));
       for (let r = 0; r < runs; ++r) {
-        for (let b = 0; b < builds.length; ++b) {
-          const one = await pageMeasure(browser, builds[b][1], then);
+        for (let b = 0; b < pages.length; ++b) {
+          const one = await pageMeasure(browser, pages[b][1], then);
           for (const key of Object.keys(m[b])) m[b][key].push(one[key]);
         }
       }
-      builds.forEach(([prefix], b) => {
+      pages.forEach(([prefix], b) => {
         real[prefix + name] = row(prefix + name, m[b].cpu, "CPU-s/s",
                                   `(GPU ${median(m[b].gpu).toFixed(4)}, main thread ` +
                                   `${median(m[b].main).toFixed(4)}; ` +
@@ -340,7 +386,7 @@ async function pageTable() {
     const measureFloor = async (name, hz) => {
       const m = { cpu: [], gpu: [] };
       for (let r = 0; r < runs; ++r) {
-        const one = await pageMeasure(browser, `${base}floor.html?hz=${hz}`, null);
+        const one = await pageMeasure(browser, `${origin}floor.html?hz=${hz}`, null);
         m.cpu.push(one.cpu);
         m.gpu.push(one.gpu);
       }
@@ -352,17 +398,19 @@ async function pageTable() {
     await measureFloor("floor: a bare canvas, 8.75 puts/s", 8.75);
     await measure(tubes, (p) => typeCommand(p, "A:\\VORNA"));
     await measureFloor("floor: a bare canvas, 70 puts/s", 70);
-    if ("window, idle prompt" in real) {
-      for (const [prefix] of builds) {
+    // Against the window of --build (the one after a change).
+    const window = label(builds[builds.length - 1], "window, ");
+    if (window + "idle prompt" in real) {
+      for (const [prefix] of pages) {
         console.log(`${prefix}page / window, idle prompt: ` +
-                    ratio(real[prefix + idle], real["window, idle prompt"]) + " (goal x5)");
+                    ratio(real[prefix + idle], real[window + "idle prompt"]) + " (goal x5)");
         console.log(`${prefix}page / window, A:\\VORNA: ` +
-                    ratio(real[prefix + tubes], real["window, A:\\VORNA"]) + " (goal x2)");
+                    ratio(real[prefix + tubes], real[window + "A:\\VORNA"]) + " (goal x2)");
       }
       console.log("floor / window: idle " +
-                  ratio(real["floor: a bare canvas, 8.75 puts/s"], real["window, idle prompt"]) +
+                  ratio(real["floor: a bare canvas, 8.75 puts/s"], real[window + "idle prompt"]) +
                   ", tubes " + ratio(real["floor: a bare canvas, 70 puts/s"],
-                                     real["window, A:\\VORNA"]));
+                                     real[window + "A:\\VORNA"]));
     }
   } finally {
     await browser.close();
@@ -373,7 +421,8 @@ async function pageTable() {
 
 const { server: xvfb, display } = await startXvfb();
 try {
-  console.log(`vornapc ${vornapc}, page ${pageDir}, ${seconds} s a figure, median of ${runs}`);
+  console.log(`vornapc ${builds.map((b) => vornapcOf(b.dir)).join(" and ")}, page ${pageDir}, ` +
+              `${seconds} s a figure, median of ${runs}`);
   if (only !== "page") {
     await virtualClockTable(display);
     await nativeRealClockTable(display, xvfb);

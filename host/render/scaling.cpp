@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace host::render {
 namespace {
@@ -52,6 +55,24 @@ ScaleAxis makeAxis(int picture, int out, int multiple, bool smooth) {
       axis.runs.push_back({o, 1, axis.a[i], axis.b[i], axis.w[i]});
     }
     axis.runOf[i] = int(axis.runs.size()) - 1;
+  }
+  axis.plain.assign(size_t(picture), -1);
+  for (int o = out - 1; o >= 0; --o) {
+    const size_t i = size_t(o);
+    if (axis.w[i] == 0) {
+      axis.plain[axis.a[i]] = o;
+    } else {
+      axis.blends = true;
+    }
+  }
+  if (picture > 0 && out % picture == 0) {
+    const int k = out / picture;
+    bool exact = true;
+    for (int o = 0; o < out && exact; ++o) {
+      const size_t i = size_t(o);
+      exact = axis.w[i] == 0 && axis.a[i] == o / k && axis.b[i] == o / k;
+    }
+    if (exact) axis.multiple = k;
   }
   return axis;
 }
@@ -168,6 +189,88 @@ void fillRow(uint32_t* line, int left, int right, const ScaleAxis& cols, const u
     if (to >= right) return;
   }
 }
+
+// The same for columns that are a whole multiple K of the picture's: picture pixels [x0, x1)
+// give window pixels [x0 * K, x1 * K), K alike each.
+template <int K>
+void fillMultipleOf(uint32_t* line, int x0, int x1, int, const uint8_t* upper, const uint8_t* lower,
+                    uint8_t wy, const uint32_t* colours, uint32_t setBits) {
+  uint32_t* out = line + size_t(x0) * K;
+  if (wy == 0) {
+    for (int x = x0; x < x1; ++x, out += K) {
+      const uint32_t colour = colours[upper[x]] | setBits;
+      for (int k = 0; k < K; ++k) out[k] = colour;
+    }
+    return;
+  }
+  for (int x = x0; x < x1; ++x, out += K) {
+    const uint32_t colour = blend(colours[upper[x]], colours[lower[x]], wy) | setBits;
+    for (int k = 0; k < K; ++k) out[k] = colour;
+  }
+}
+
+void fillMultiple(uint32_t* line, int x0, int x1, int k, const uint8_t* upper, const uint8_t* lower,
+                  uint8_t wy, const uint32_t* colours, uint32_t setBits) {
+  uint32_t* out = line + size_t(x0) * size_t(k);
+  for (int x = x0; x < x1; ++x, out += k) {
+    uint32_t colour = colours[upper[x]];
+    if (wy != 0) colour = blend(colour, colours[lower[x]], wy);
+    std::fill_n(out, k, colour | setBits);
+  }
+}
+
+using FillMultiple = void (*)(uint32_t*, int, int, int, const uint8_t*, const uint8_t*, uint8_t,
+                              const uint32_t*, uint32_t);
+
+// The common multiples get loops the compiler unrolls.
+FillMultiple fillMultipleFor(int k) {
+  switch (k) {
+    case 1:
+      return fillMultipleOf<1>;
+    case 2:
+      return fillMultipleOf<2>;
+    case 3:
+      return fillMultipleOf<3>;
+    case 4:
+      return fillMultipleOf<4>;
+    case 5:
+      return fillMultipleOf<5>;
+    case 6:
+      return fillMultipleOf<6>;
+    default:
+      return fillMultiple;
+  }
+}
+
+// Window pixels [0, n) blended from two window rows already drawn, out = (p * (256 - w) +
+// q * w) / 256 a channel, as blend() does it: in 16-bit lanes, four pixels at a time, where
+// the processor has them (x86-64 always has SSE2).
+void blendLines(uint32_t* out, const uint32_t* p, const uint32_t* q, int n, uint32_t w,
+                uint32_t setBits) {
+  const uint32_t v = 256 - w;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wv = _mm_set1_epi16(int16_t(w)), vv = _mm_set1_epi16(int16_t(v));
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), bits = _mm_set1_epi32(int32_t(setBits));
+  auto half = [&](__m128i a, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, vv), _mm_mullo_epi16(b, wv)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+    const __m128i low = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i high = half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    const __m128i mixed = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(low, high), rgb), bits);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixed);
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t rb = ((p[i] & 0xFF00FF) * v + (q[i] & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+    const uint32_t g = ((p[i] & 0x00FF00) * v + (q[i] & 0x00FF00) * w) >> 8 & 0x00FF00;
+    out[i] = rb | g | setBits;
+  }
+}
 }  // namespace
 
 void scaleRows(const IndexedFrame& frame, std::span<const RowSpan> rows, const ScaleLayout& layout,
@@ -180,32 +283,73 @@ void scaleRows(const IndexedFrame& frame, std::span<const RowSpan> rows, const S
   const ScaleAxis& cols = layout.columns;
   const ScaleAxis& axis = layout.rows;
   const int top = axis.first[size_t(firstRow)], bottom = axis.end[size_t(lastRow) + 1];
-  bool growing = false;                // whether drawn.back() ends at row o and may grow
-  const uint32_t* previous = nullptr;  // the last window row drawn, if it is row o - 1
-  for (int o = top; o < bottom; ++o) {
+  const FillMultiple fillWhole = cols.multiple > 0 ? fillMultipleFor(cols.multiple) : nullptr;
+  const int height = int(rows.size());
+  auto lineAt = [&](int o) {
+    return reinterpret_cast<uint32_t*>(window.pixels +
+                                       size_t(layout.y + o) * size_t(window.pitch)) +
+           layout.x;
+  };
+  // The picture columns window row o is drawn from (empty: left as it is). A blended row is
+  // made from the unblended rows of its two picture rows, so those are drawn wide enough for
+  // the blended rows beside them.
+  auto spanOf = [&](int o) {
     const size_t i = size_t(o);
-    const uint16_t ra = axis.a[i], rb = axis.b[i];
-    const uint8_t wy = axis.w[i];
-    RowSpan span = rows[ra];
-    span.include(rows[rb].x0, rows[rb].x1);
+    RowSpan span = rows[axis.a[i]];
+    span.include(rows[axis.b[i]].x0, rows[axis.b[i]].x1);
+    if (axis.w[i] == 0 && axis.blends) {
+      const int r = axis.a[i];
+      if (r > 0) span.include(rows[size_t(r) - 1].x0, rows[size_t(r) - 1].x1);
+      if (r + 1 < height) span.include(rows[size_t(r) + 1].x0, rows[size_t(r) + 1].x1);
+    }
+    return span;
+  };
+  // Unblended rows first, then the blended ones from them; a row made as the one above it is
+  // a copy of it.
+  for (const bool blended : {false, true}) {
+    const uint32_t* previous = nullptr;  // the last window row drawn, if it is row o - 1
+    for (int o = top; o < bottom; ++o) {
+      const size_t i = size_t(o);
+      const uint16_t ra = axis.a[i], rb = axis.b[i];
+      const uint8_t wy = axis.w[i];
+      if ((wy != 0) != blended) {
+        previous = nullptr;
+        continue;
+      }
+      const RowSpan span = spanOf(o);
+      if (span.empty()) {
+        previous = nullptr;
+        continue;
+      }
+      const int left = cols.first[size_t(span.x0)], right = cols.end[size_t(span.x1)];
+      uint32_t* line = lineAt(o);
+      const int upperRow = axis.plain[ra], lowerRow = axis.plain[rb];
+      if (previous != nullptr && ra == axis.a[i - 1] && rb == axis.b[i - 1] &&
+          wy == axis.w[i - 1]) {
+        std::memcpy(line + left, previous + left, size_t(right - left) * sizeof(uint32_t));
+      } else if (wy != 0 && upperRow >= top && upperRow < bottom && lowerRow >= top &&
+                 lowerRow < bottom) {
+        blendLines(line + left, lineAt(upperRow) + left, lineAt(lowerRow) + left, right - left, wy,
+                   window.setBits);
+      } else if (fillWhole != nullptr) {
+        fillWhole(line, span.x0, span.x1, cols.multiple, &frame.pixels[size_t(ra) * frame.width],
+                  &frame.pixels[size_t(rb) * frame.width], wy, colours, window.setBits);
+      } else {
+        fillRow(line, left, right, cols, &frame.pixels[size_t(ra) * frame.width],
+                &frame.pixels[size_t(rb) * frame.width], wy, colours, window.setBits);
+      }
+      previous = line;
+    }
+  }
+  bool growing = false;  // whether drawn.back() ends at row o and may grow
+  for (int o = top; o < bottom; ++o) {
+    const RowSpan span = spanOf(o);
     if (span.empty()) {
-      previous = nullptr;
       growing = false;
       continue;
     }
-    const int left = cols.first[size_t(span.x0)], right = cols.end[size_t(span.x1)];
-    auto* line =
-        reinterpret_cast<uint32_t*>(window.pixels + size_t(layout.y + o) * size_t(window.pitch)) +
-        layout.x;
-    // A window row made as the one above it is a copy of it.
-    if (previous != nullptr && ra == axis.a[i - 1] && rb == axis.b[i - 1] && wy == axis.w[i - 1]) {
-      std::memcpy(line + left, previous + left, size_t(right - left) * sizeof(uint32_t));
-    } else {
-      fillRow(line, left, right, cols, &frame.pixels[size_t(ra) * frame.width],
-              &frame.pixels[size_t(rb) * frame.width], wy, colours, window.setBits);
-    }
-    previous = line;
-    const PixelRect here{layout.x + left, layout.y + o, layout.x + right, layout.y + o + 1};
+    const PixelRect here{layout.x + cols.first[size_t(span.x0)], layout.y + o,
+                         layout.x + cols.end[size_t(span.x1)], layout.y + o + 1};
     if (growing && drawn.back().x0 == here.x0 && drawn.back().x1 == here.x1) {
       drawn.back().y1 = here.y1;
     } else {

@@ -32,6 +32,13 @@ struct ScaleAxis {
   };
   std::vector<Run> runs;
   std::vector<int> runOf;
+  // k when window pixel o is picture pixel o / k unblended (a whole multiple and nothing
+  // more, as 320 columns in 1280), else 0: such rows are drawn a picture pixel at a time.
+  int multiple = 0;
+  // plain[c]: the first window pixel that is picture pixel c alone, unblended, or -1; blends:
+  // whether any window pixel is blended.
+  std::vector<int> plain;
+  bool blends = false;
 };
 
 struct ScaleLayout {

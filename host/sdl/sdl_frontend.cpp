@@ -28,6 +28,16 @@ std::filesystem::path freeScreenshotName(const std::filesystem::path& directory)
   }
   return file;
 }
+
+// The refresh rate of the display the window opened on. A display that does not say (Xvfb)
+// is taken to refresh at 60 Hz, as nearly every monitor does.
+int displayRefreshHz(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) {
+    return mode.refresh_rate;
+  }
+  return 60;
+}
 }  // namespace
 
 bool displayAvailable() {
@@ -41,12 +51,14 @@ bool displayAvailable() {
 SdlFrontend::SdlFrontend(WindowOptions options, std::filesystem::path screenshotDirectory)
     : window_(options),
       waiter_(window_.window()),
+      pacing_(displayRefreshHz(window_.window())),
       screenshotDirectory_(std::move(screenshotDirectory)) {
   render::requestPreciseWakeups();
 }
 
 void SdlFrontend::present(machine::Machine& m) {
-  showAt(m, m.now());
+  // A frame left out is not looked at at all: the next look finds its changes with its own.
+  if (pacing_.take(m.now())) showAt(m, m.now());
 }
 
 void SdlFrontend::showAt(machine::Machine& m, uint64_t at) {
@@ -55,8 +67,9 @@ void SdlFrontend::showAt(machine::Machine& m, uint64_t at) {
 }
 
 void SdlFrontend::pollInput(machine::Machine& m) {
+  waiter_.pump();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event, m);
+  while (waiter_.next(event)) handle(event, m);
   if (window_.needsRedraw()) window_.redraw();
 }
 
@@ -64,6 +77,12 @@ void SdlFrontend::sleepUntil(machine::Machine& m, uint64_t until) {
   // The machine stands still while we sleep, but a VGA keeps blinking the cursor: wake at
   // each blink change on the way and redraw what it changed.
   uint64_t at = m.now();
+  // A frame the pacing left out is shown before a sleep longer than a frame, when no next
+  // frame would bring it soon.
+  if (pacing_.due() && until - at > machine::kPitHz / machine::kRetraceHz) {
+    pacing_.force(at);
+    showAt(m, at);
+  }
   for (;;) {
     uint64_t wake = until;
     if (tracker_.textBlinks()) wake = std::min(wake, render::nextBlinkChangeAfter(at));
@@ -72,7 +91,8 @@ void SdlFrontend::sleepUntil(machine::Machine& m, uint64_t until) {
       if (waiter_.wait(nanos)) {
         SDL_Event event;
         bool keys = false;
-        while (SDL_PollEvent(&event)) keys = handle(event, m) || keys;
+        waiter_.pump();
+        while (waiter_.next(event)) keys = handle(event, m) || keys;
         if (window_.needsRedraw()) window_.redraw();
         if (keys) return;
       }

@@ -1,5 +1,6 @@
 #pragma once
-// vornapc in an SDL2 window: the display at the 70 Hz retrace, keys as a PC keyboard sends
+// vornapc in an SDL2 window: the display at the 70 Hz retrace (as many of its frames as the
+// display's refresh shows), keys as a PC keyboard sends
 // them, Alt+Enter for full screen, Ctrl+F5 for a PNG screenshot; closing the window switches
 // the machine off.
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "host/frontend.h"
 #include "host/render/display_changes.h"
+#include "host/render/frame_pacing.h"
 #include "host/sdl/event_wait.h"
 #include "host/sdl/sdl_keyboard.h"
 #include "host/sdl/sdl_window.h"
@@ -33,6 +35,7 @@ class SdlFrontend : public Frontend {
   EventWaiter waiter_;
   SdlKeyboard keyboard_;
   render::DisplayTracker tracker_;
+  render::FramePacing pacing_;
   std::filesystem::path screenshotDirectory_;
 };
 

@@ -3,6 +3,7 @@
 #if VPC_HAVE_SDL
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -362,6 +363,18 @@ TEST_F(VornapcWindow, KeysReachTheGuestAndCtrlF5SavesWhatTheDisplayShows) {
   press(XK_t);
   press(XK_Return);
   EXPECT_EQ(vornapc->waitFor(10s), std::optional<int>(0)) << work.read("log.txt");
+}
+
+// SIGTERM ends the window's run as closing it does, whether the machine sleeps at the
+// prompt between blinks or animates (the window looks for SDL's events only when the display
+// sent some, after a signal, and a few times a second).
+TEST_F(VornapcWindow, SigtermSwitchesTheMachineOffIdleOrAnimating) {
+  for (const char* run : {"ECHO idle", "A:\\VORNA"}) {
+    start("wait 60s\n", {"--run", run});
+    ASSERT_TRUE(test_frontend::eventually([&] { return capture().has_value(); }, 10s)) << run;
+    kill(vornapc->pid(), SIGTERM);
+    EXPECT_EQ(vornapc->waitFor(5s), std::optional<int>(0)) << run << ": " << work.read("log.txt");
+  }
 }
 
 }  // namespace
