@@ -91,10 +91,13 @@ void BM_DissolveIntoPattern(benchmark::State& state) {
 }
 
 // --- The stamp limit: a plain 15 x 15 transparent stamp loop with 16-byte masks, no project
-// code, over the same screen. Measured once a run so that every sweep line can be set beside it.
-// The loop and the sweep's scenes are functions of their own so that callgrind can count their
-// instructions alone (bench/scene_instructions.sh).
-constexpr int kLimitStamps = 2'000'000;
+// code, over the same screen. Measured once a run so that every sweep line can be set beside it:
+// the fastest of a few rounds, so that a round another process took the core from does not
+// stand for the host. The loop and the sweep's scenes are functions of their own so that
+// callgrind can count their instructions alone (bench/scene_instructions.sh, which takes the
+// loop's count over all the rounds' stamps).
+constexpr int kLimitRounds = 5;
+constexpr int kLimitStamps = 400'000;  // a round's
 
 [[gnu::noinline]] void stampLimitLoop(uint8_t* screen, const uint8_t* bead, int stamps) {
   int row = 0, col = 0;
@@ -130,11 +133,15 @@ double stampLimitNanos() {
         bead[size_t(r * 16 + c)] = dr * dr + dc * dc <= 49 ? uint8_t(100 + (r + c) % 8) : 0;
       }
     }
-    const auto start = std::chrono::steady_clock::now();
-    stampLimitLoop(screen.data(), bead.data(), kLimitStamps);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return seconds * 1e9 / kLimitStamps;
+    double fastest = 0;
+    for (int round = 0; round < kLimitRounds; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      stampLimitLoop(screen.data(), bead.data(), kLimitStamps);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (round == 0 || seconds < fastest) fastest = seconds;
+    }
+    return fastest * 1e9 / kLimitStamps;
   }();
   return nanos;
 }

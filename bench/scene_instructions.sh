@@ -28,6 +28,7 @@ printf '%-9s %-6s %-8s %-24s %8s %12s %9s %9s\n' size tubes screen build stamps 
 declare -A limit
 for build in "$@"; do
   callgrind "$build" '*stampLimitLoop*' 'StampLimit' >/dev/null
+  # bench_figures runs the loop 5 times 400,000 stamps
   limit[$build]=$(awk -v ir="$(collected)" 'BEGIN { printf "%.2f", ir / 2000000 }')
   printf '%-9s %-6s %-8s %-24s %8s %12s %9s\n' limit - - "$build" - - "${limit[$build]}"
 done

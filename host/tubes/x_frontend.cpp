@@ -13,6 +13,7 @@
 
 #include "host/render/display.h"
 #include "host/render/display_changes.h"
+#include "host/render/frame_pacing.h"
 #include "host/render/palette.h"
 #include "host/render/precise_sleep.h"
 #include "host/render/scaling.h"
@@ -99,6 +100,9 @@ struct XFrontend::State {
   XImage* image = nullptr;       // wraps `pixels`
   render::ScaleLayout layout;
   render::DisplayTracker tracker;
+  // An X server says its refresh rate only through an extension; 60 Hz is what nearly every
+  // monitor runs, and what the frames are paced to.
+  render::FramePacing pacing{60};
   std::vector<render::PixelRect> drawn;  // the window rectangles of the last drawing
   std::vector<uint32_t> colours = std::vector<uint32_t>(256, 0);
   // Bits of a 32-deep pixel outside red, green and blue: alpha, set so that a compositor shows
@@ -218,11 +222,20 @@ struct XFrontend::State {
     if (displayLost) throw std::runtime_error("the connection to the X server was lost");
   }
 
+  // Whether the server may have sent something: events Xlib read on the way with a reply,
+  // or the connection readable (as it is when the connection is lost). XPending alone would
+  // flush and try a read every frame.
+  bool serverMaySend() const {
+    if (XEventsQueued(d, QueuedAlready) > 0) return true;
+    pollfd connection{ConnectionNumber(d), POLLIN, 0};
+    return poll(&connection, 1, 0) != 0;
+  }
+
   void handleEvents() {
     if (StopSignals::received() != 0 || gWindowGone) throw machine::PowerOff{};
     checkDisplay();
     // XPending first: it is what finds a lost connection; then nothing more is read.
-    while (XPending(d) > 0 && !displayLost) {
+    while (serverMaySend() && XPending(d) > 0 && !displayLost) {
       XEvent e{};
       XNextEvent(d, &e);
       switch (e.type) {
@@ -260,8 +273,8 @@ struct XFrontend::State {
   }
 
   // Blocks until the X server or a signal has something, or `nanos` pass (-1: no limit).
+  // Every drawing flushes its requests itself: an empty flush would still try a read.
   void waitForEvents(int64_t nanos) {
-    XFlush(d);
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signals.wakeDescriptor(), POLLIN, 0}};
     if (nanos < 0) {
       ppoll(fds, 2, nullptr, nullptr);
@@ -273,6 +286,9 @@ struct XFrontend::State {
 
   // Frames the machine showed (its retrace, 70 a second at most), whether or not they
   // changed the picture.
+  // Draws what changed since the last frame shown.
+  void show(machine::Machine& m);
+
   void countFrame() {
     if (!options.showFps) return;
     const int64_t now = hostNanos();
@@ -353,26 +369,33 @@ XFrontend::~XFrontend() = default;
 void XFrontend::present(machine::Machine& m) {
   State& s = *s_;
   s.handleEvents();
-  const render::DisplayChange change = s.tracker.update(m);
-  const bool first = !s.seenFrame;
-  s.seenFrame = true;
-  if (change.paletteChanged || first) s.updateColours();
-  bool changed = false;
-  if (first || change.pictureResized || change.paletteChanged || s.wholeNeeded) {
-    s.drawWhole();
-    changed = true;
-  } else if (s.tracker.showsGraphics() && !change.changed.empty()) {
-    s.drawPart(change.rows);
-    changed = true;
-  }
-  if (changed) XFlush(s.d);
+  // A frame left out is not looked at: the next look finds its changes with its own. The
+  // picture held from -still on is the last one whatever the pacing says.
+  const bool hold = s.options.holdAt && m.now() >= *s.options.holdAt;
+  if (s.pacing.take(m.now()) || s.wholeNeeded || hold) s.show(m);
   s.countFrame();
-  if (s.options.holdAt && m.now() >= *s.options.holdAt) {
+  if (hold) {
     for (;;) {  // ends with PowerOff from the events
       s.handleEvents();
       s.waitForEvents(-1);
     }
   }
+}
+
+void XFrontend::State::show(machine::Machine& m) {
+  const render::DisplayChange change = tracker.update(m);
+  const bool first = !seenFrame;
+  seenFrame = true;
+  if (change.paletteChanged || first) updateColours();
+  bool changed = false;
+  if (first || change.pictureResized || change.paletteChanged || wholeNeeded) {
+    drawWhole();
+    changed = true;
+  } else if (tracker.showsGraphics() && !change.changed.empty()) {
+    drawPart(change.rows);
+    changed = true;
+  }
+  if (changed) XFlush(d);
 }
 
 void XFrontend::pollInput(machine::Machine&) {
@@ -381,6 +404,11 @@ void XFrontend::pollInput(machine::Machine&) {
 
 void XFrontend::sleepUntil(machine::Machine& m, uint64_t until) {
   State& s = *s_;
+  // A frame the pacing left out is shown before a sleep longer than a frame.
+  if (s.pacing.due() && until > m.now() + machine::kPitHz / machine::kRetraceHz) {
+    s.pacing.force(m.now());
+    s.show(m);
+  }
   for (;;) {
     s.handleEvents();
     const int64_t nanos = m.clock().hostNanosUntil(until);

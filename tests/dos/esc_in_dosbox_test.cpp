@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct EscCase {
   bool installed;  // C:\VORNA as INSTALL leaves it; SETVORNA runs from there
   std::vector<std::string> commands;
 };
+
+// A failure names the case, not its bytes.
+void PrintTo(const EscCase& k, std::ostream* out) {
+  *out << k.name;
+}
 
 class EscInDosbox : public ::testing::TestWithParam<EscCase> {};
 
