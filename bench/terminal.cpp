@@ -187,6 +187,7 @@ void BM_HalfBlockTubes(benchmark::State& state) {
   for (auto _ : state) {
     render::DisplayTracker tracker;
     terminal::TerminalPainter painter;
+    painter.setInvertBlocks(true);  // as the screen's painter
     terminal::CellGrid grid;
     terminal::GraphicsCells layout;  // the picture in the symbols' place
     layout.layout({columns, rows}, render::kGraphicsWidth, render::kGraphicsHeight, aspect43, grid);

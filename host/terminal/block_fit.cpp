@@ -235,6 +235,7 @@ FittedCell bestFit(const std::array<uint8_t, kMaxKinds>& seen, int kinds, const 
       best = {s.glyph, seen[size_t(onKind)], seen[size_t(offKind)]};
     }
   }
+  best.error = bestError;
   return best;
 }
 }  // namespace
@@ -266,7 +267,7 @@ FittedCell fitCell(const uint8_t* pixels, const std::vector<Cover>& cover, const
   }
   switch (kinds) {
     case 1:
-      return {U' ', 0, seen[0]};
+      return {U' ', 0, seen[0], 0};
     case 2:
       return bestFit<2>(seen, kinds, perPart, set, colours);
     case 3:
@@ -280,6 +281,16 @@ FittedCell fitCell(const uint8_t* pixels, const std::vector<Cover>& cover, const
     default:
       return bestFit<kMaxKinds>(seen, kinds, perPart, set, colours);
   }
+}
+
+int64_t lookError(const uint8_t* pixels, const std::vector<Cover>& cover, uint64_t parts,
+                  uint32_t ink, uint32_t paper, const render::RgbPalette& colours) {
+  int64_t sum = 0;
+  for (const Cover& e : cover) {
+    sum +=
+        int64_t(e.weight) * distance(colours[pixels[e.pixel]], parts >> e.part & 1 ? ink : paper);
+  }
+  return sum;
 }
 
 }  // namespace host::terminal

@@ -62,6 +62,10 @@ void GraphicsCells::layout(TerminalSize size, int width, int height, bool aspect
   // 2 x 4 cell) and weighs each pixel by its share elsewhere.
   covers_.clear();
   symbols_ = alignedSymbols(kGridWide, kGridHigh, caps_.sextants);
+  partsOf_.clear();
+  for (const BlockSymbol& symbol : symbols_.symbols)
+    partsOf_.emplace_back(symbol.glyph, symbol.parts);
+  std::sort(partsOf_.begin(), partsOf_.end());
 }
 
 const std::vector<Cover>& GraphicsCells::coverFor(int width, int height) {
@@ -169,24 +173,44 @@ void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbP
         std::memcpy(&made_[at], &frame.pixels[at], size_t(w));
         key_.append(reinterpret_cast<const char*>(&frame.pixels[at]), size_t(w));
       }
-      TerminalCell look;
-      if (const auto known = memo_.find(key_); known != memo_.end()) {
-        look = known->second;
-      } else {
-        const auto* block = reinterpret_cast<const uint8_t*>(key_.data() + 2);
+      const auto* block = reinterpret_cast<const uint8_t*>(key_.data() + 2);
+      auto known = memo_.find(key_);
+      if (known == memo_.end()) {
         const FittedCell fit = fitCell(block, coverFor(w, h), symbols_, shownColours_);
-        look = {fit.glyph, cellColours_[fit.foreground], cellColours_[fit.background]};
+        TerminalCell look{fit.glyph, cellColours_[fit.foreground], cellColours_[fit.background]};
         if (look.glyph == U' ' || look.foreground == look.background) {
           look = {U' ', 0, look.background};  // the foreground means nothing on a blank
         }
-        memo_.emplace(key_, look);
+        known = memo_.emplace(key_, Fitted{look, fit.error}).first;
       }
+      const auto& [look, error] = known->second;
       TerminalCell& cell = grid.at(left_ + cx, top_ + cy);
       if (cell == look) continue;
+      if (steady_ && !whole) {
+        // A quarter more error than the best, or less: the difference hardly shows.
+        const int64_t kept = errorOf(cell, block, w, h);
+        if (kept >= 0 && kept <= error + error / 4) continue;
+      }
       cell = look;
       changedCells_[size_t(top_ + cy)].include(left_ + cx, left_ + cx + 1);
     }
   }
+}
+
+int64_t GraphicsCells::errorOf(const TerminalCell& look, const uint8_t* pixels, int width,
+                               int height) {
+  uint64_t parts = 0;
+  if (look.glyph != U' ') {
+    const auto symbol =
+        std::lower_bound(partsOf_.begin(), partsOf_.end(), std::pair{look.glyph, uint64_t{0}});
+    if (symbol == partsOf_.end() || symbol->first != look.glyph) return -1;
+    parts = symbol->second;
+  }
+  auto shown = [&](uint32_t colour) {
+    return caps_.colours == ColourMode::kTrueColour ? colour : xtermColour(int(colour));
+  };
+  return lookError(pixels, coverFor(width, height), parts, shown(look.foreground),
+                   shown(look.background), shownColours_);
 }
 
 void GraphicsCells::picture(const render::IndexedFrame& frame, const render::RgbPalette& palette,

@@ -39,6 +39,10 @@ class GraphicsCells {
   GraphicsCells& operator=(const GraphicsCells&) = delete;
 
   void setCaps(const TerminalCaps& caps);
+  // Steady cells: a cell whose pixels change keeps its look while that leaves at most a
+  // little more error than the best (a stripe moved by a pixel), so that it is not sent
+  // again for a difference its symbols hardly show.
+  void setSteady(bool steady) { steady_ = steady; }
   const TerminalCaps& caps() const { return caps_; }
   // Lays a picture of width x height out on `size` (4:3: as a VGA monitor shapes it; cells
   // count as twice as tall as wide) and makes `grid` that size, all black. The symbols show
@@ -78,15 +82,23 @@ class GraphicsCells {
   struct Chafa;
   std::unique_ptr<Chafa> chafa_;
   std::vector<uint8_t> rgba_;
-  static constexpr int kGridWide = 2, kGridHigh = 6;  // the places symbols are fitted on
-  SymbolSet symbols_;                                 // the symbols, over those places
+  static constexpr int kGridWide = 2, kGridHigh = 6;    // the places symbols are fitted on
+  SymbolSet symbols_;                                   // the symbols, over those places
+  std::vector<std::pair<char32_t, uint64_t>> partsOf_;  // each symbol's parts, by its glyph
   // How the cells' pixels lie over the places, by the cells' sizes in pixels (two or three).
   std::vector<std::pair<TerminalSize, std::vector<Cover>>> covers_;
   render::RgbPalette palette_{};  // what the memo's cells were made with
   bool paletteKnown_ = false;
   render::RgbPalette shownColours_{};  // each index in the terminal's colours, as 0xRRGGBB
   render::RgbPalette cellColours_{};   // each index as a cell holds it
-  std::unordered_map<std::string, TerminalCell> memo_;  // by the cell's size and pixels
+  struct Fitted {
+    TerminalCell look;
+    int64_t error;
+  };
+  std::unordered_map<std::string, Fitted> memo_;  // by the cell's size and pixels
+  bool steady_ = false;
+  // The error `look` leaves over the pixels, or -1 when it is none of the symbols.
+  int64_t errorOf(const TerminalCell& look, const uint8_t* pixels, int width, int height);
   std::string key_;
   std::vector<uint8_t> made_;  // by frame pixel: what each cell was last made from
   std::vector<render::RowSpan> changedCells_;

@@ -1,6 +1,6 @@
 #pragma once
-// vornapc in the terminal it was started from: mode 13h as truecolor half blocks, text modes
-// as text, keys read raw. Only what changed is sent. For the first seconds the last row
+// vornapc in the terminal it was started from: mode 13h as block symbols (or pictures), text
+// modes as text, keys read raw. Only what changed is sent. For the first seconds the last row
 // names the power-off keys; in text mode a terminal of fewer than 25 rows says so there.
 #include <cstdint>
 #include <deque>

@@ -17,7 +17,9 @@ constexpr int64_t kCellsIntervalNanos = 24'000'000;
 
 TerminalScreen::TerminalScreen(const TerminalCaps& caps, bool aspect43) : aspect43_(aspect43) {
   graphics_.setCaps(caps);
+  graphics_.setSteady(true);
   painter_.setColourMode(caps.colours);
+  painter_.setInvertBlocks(true);
 }
 
 void TerminalScreen::setSize(TerminalSize size, std::optional<TerminalSize> cellPixels) {
