@@ -1,8 +1,8 @@
 // CPU each front-end takes for the same stretch of the saver's animation, with the headless
 // run as the floor, and the page's against vornapc's own window. Figures, never checks.
 //
-//   node bench/frontends_cpu.mjs [--build DIR] [--base DIR] [--page DIR] [--seconds N]
-//                                [--runs N] [--only native|page]
+//   node bench/frontends_cpu.mjs [--build DIR] [--base DIR] [--page DIR] [--base-page DIR]
+//                                [--seconds N] [--runs N] [--only native|page]
 //
 // Every native run pins the BIOS time of day (--pin-ticks), so the saver draws the same
 // scenes every run, under either clock.
@@ -14,7 +14,10 @@
 // Real clock: CPU seconds a second over N seconds (default 10) of `A:\VORNA` and of the idle
 // prompt, vornapc headless and in a window of an Xvfb (1280 x 1024), vornatubes in its root
 // window, the page's renderer and GPU processes in headless Chromium (a 960 x 760 viewport),
-// with the page's waits and draws a second. Both native runs of `A:\VORNA` replay the same
+// with the page's waits and draws a second and its main thread's busy time (DevTools'
+// TaskDuration), and the floor: a bare page of a canvas as large putting one 64 x 64 box at
+// the same rate (what Chromium's frames cost alone). --base-page measures another build of
+// the page too, run by run in turn with --page's. Both native runs of `A:\VORNA` replay the same
 // frames at the real pace, so the ratio window / headless printed is the one the goal is
 // about: what a user's top shows for the window over what it shows headless, sleeps and
 // wake-ups included. Native CPU is read from the scheduler (/proc/PID/task/*/schedstat, in
@@ -43,6 +46,7 @@ function option(name, fallback) {
 const build = path.resolve(option("--build", "build"));
 const base = option("--base", "") ? path.resolve(option("--base", "")) : null;
 const pageDir = path.resolve(option("--page", "build-web/page"));
+const basePageDir = option("--base-page", null) && path.resolve(option("--base-page", null));
 const seconds = Number(option("--seconds", "10"));
 const runs = Number(option("--runs", "3"));
 const only = option("--only", "");  // "native" or "page": one part alone
@@ -166,11 +170,36 @@ function nativeVirtualRun(dir, frontend, run, waitSeconds, display) {
 
 // --- The page.
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+// Chromium alone: a canvas as large as the page's putting one box `hz` times a second.
+const floorPage = `<!DOCTYPE html><html><body style="margin:0;background:#000">
+<canvas id="c" width="960" height="720"></canvas><script>
+const hz = Number(new URLSearchParams(location.search).get("hz"));
+const cx = document.getElementById("c").getContext("2d", { alpha: false, desynchronized: true });
+const box = cx.createImageData(64, 64);
+let n = 0;
+const start = performance.now();
+(function put() {
+  box.data.fill(++n % 2 ? 170 : 0);
+  cx.putImageData(box, 100 + n % 300, 100);
+  setTimeout(put, Math.max(0, start + (n + 1) * 1000 / hz - performance.now()));
+})();
+</script></body></html>`;
+// The page of --page under /, the one of --base-page under /base/, the floor at /floor.html.
 function servePage() {
   const server = http.createServer(function (request, response) {
-    const name = new URL(request.url, "http://page").pathname.replace(/^\/$/, "/index.html");
-    const file = path.join(pageDir, path.normalize(name));
-    if (!file.startsWith(pageDir + path.sep)) {
+    let name = new URL(request.url, "http://page").pathname.replace(/^\/$/, "/index.html");
+    if (name === "/floor.html") {
+      response.writeHead(200, { "Content-Type": "text/html" });
+      response.end(floorPage);
+      return;
+    }
+    let dir = pageDir;
+    if (basePageDir && name.startsWith("/base/")) {
+      dir = basePageDir;
+      name = name.slice(5);
+    }
+    const file = path.join(dir, path.normalize(name));
+    if (!file.startsWith(dir + path.sep)) {
       response.writeHead(403);
       response.end();
       return;
@@ -230,14 +259,20 @@ function countCalls() {
   };
 }
 
-async function pageMeasure(browser, base, query, then) {
+async function pageMeasure(browser, url, then) {
   const page = await browser.newPage();
   await page.setViewport({ width: 960, height: 760 });
-  await page.goto(base + "index.html" + query);
-  await waitForPrompt(page);
+  await page.goto(url);
+  const floor = url.includes("floor.html");
+  if (!floor) await waitForPrompt(page);
   if (then) await then(page);
   await sleep(2000);
-  await page.evaluate(countCalls);
+  if (!floor) await page.evaluate(countCalls);
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  const mainBusy = async () => (await session.send("Performance.getMetrics")).metrics
+      .find((m) => m.name === "TaskDuration").value;
+  const b0 = await mainBusy();
   const renderers = descendants(browser.process().pid)
       .filter((p) => /--type=(renderer|gpu-process)/.test(p.cmdline));
   const sum = (type) => renderers.filter((p) => !type || p.cmdline.includes("--type=" + type))
@@ -245,11 +280,12 @@ async function pageMeasure(browser, base, query, then) {
   const c0 = sum(), g0 = sum("gpu-process"), t0 = performance.now();
   await sleep(seconds * 1000);
   const c1 = sum(), g1 = sum("gpu-process"), t1 = performance.now();
-  const counted = await page.evaluate(() => window.counted);
+  const b1 = await mainBusy();
+  const counted = floor ? { waits: 0, draws: 0, rects: 0 } : await page.evaluate(() => window.counted);
   await page.close();
   const s = (t1 - t0) / 1000;
-  return { cpu: (c1 - c0) / s, gpu: (g1 - g0) / s, waits: counted.waits / s, draws: counted.draws / s,
-           rects: counted.draws ? counted.rects / counted.draws : 0 };
+  return { cpu: (c1 - c0) / s, gpu: (g1 - g0) / s, main: (b1 - b0) / s, waits: counted.waits / s,
+           draws: counted.draws / s, rects: counted.draws ? counted.rects / counted.draws : 0 };
 }
 
 function row(name, values, unit, note = "") {
@@ -319,7 +355,7 @@ async function pageTable() {
     return;
   }
   const served = await servePage();
-  const base = `http://127.0.0.1:${served.address().port}/`;
+  const origin = `http://127.0.0.1:${served.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "vornapc-cpu-profile-"));
   const browser = await puppeteer().launch({
     executablePath: browserPath, headless: true, userDataDir: profile,
@@ -327,25 +363,54 @@ async function pageTable() {
            ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
   });
   try {
+    // Each run measures every build in turn, so that the machine's load falls on all alike.
+    const pages = basePageDir ? [["base ", origin + "base/index.html"], ["", origin + "index.html"]]
+                              : [["", origin + "index.html"]];
     const measure = async (name, then) => {
-      const m = { cpu: [], gpu: [], waits: [], draws: [], rects: [] };
+      const m = pages.map(() => ({ cpu: [], gpu: [], main: [], waits: [], draws: [], rects: [] }));
       for (let r = 0; r < runs; ++r) {
-        const one = await pageMeasure(browser, base, "", then);
-        for (const key of Object.keys(m)) m[key].push(one[key]);
+        for (let b = 0; b < pages.length; ++b) {
+          const one = await pageMeasure(browser, pages[b][1], then);
+          for (const key of Object.keys(m[b])) m[b][key].push(one[key]);
+        }
       }
-      real[name] = row(name, m.cpu, "CPU-s/s",
-                       `(GPU ${median(m.gpu).toFixed(4)}; ${median(m.waits).toFixed(1)} ` +
-                       `waits/s, ${median(m.draws).toFixed(1)} draws/s, ` +
-                       `${median(m.rects).toFixed(1)} rectangles a draw)`);
+      pages.forEach(([prefix], b) => {
+        real[prefix + name] = row(prefix + name, m[b].cpu, "CPU-s/s",
+                                  `(GPU ${median(m[b].gpu).toFixed(4)}, main thread ` +
+                                  `${median(m[b].main).toFixed(4)}; ` +
+                                  `${median(m[b].waits).toFixed(1)} waits/s, ` +
+                                  `${median(m[b].draws).toFixed(1)} draws/s, ` +
+                                  `${median(m[b].rects).toFixed(1)} rectangles a draw)`);
+      });
     };
-    await measure("page, idle prompt (renderer + GPU)", null);
-    await measure("page, A:\\VORNA (renderer + GPU)", (p) => typeCommand(p, "A:\\VORNA"));
+    const measureFloor = async (name, hz) => {
+      const m = { cpu: [], gpu: [] };
+      for (let r = 0; r < runs; ++r) {
+        const one = await pageMeasure(browser, `${origin}floor.html?hz=${hz}`, null);
+        m.cpu.push(one.cpu);
+        m.gpu.push(one.gpu);
+      }
+      real[name] = row(name, m.cpu, "CPU-s/s", `(GPU ${median(m.gpu).toFixed(4)})`);
+    };
+    const idle = "page, idle prompt (renderer + GPU)";
+    const tubes = "page, A:\\VORNA (renderer + GPU)";
+    await measure(idle, null);
+    await measureFloor("floor: a bare canvas, 8.75 puts/s", 8.75);
+    await measure(tubes, (p) => typeCommand(p, "A:\\VORNA"));
+    await measureFloor("floor: a bare canvas, 70 puts/s", 70);
+    // Against the window of --build (the one after a change).
     const window = label(builds[builds.length - 1], "window, ");
     if (window + "idle prompt" in real) {
-      console.log("page / window, idle prompt: " +
-                  ratio(real["page, idle prompt (renderer + GPU)"], real[window + "idle prompt"]));
-      console.log("page / window, A:\\VORNA: " +
-                  ratio(real["page, A:\\VORNA (renderer + GPU)"], real[window + "A:\\VORNA"]));
+      for (const [prefix] of pages) {
+        console.log(`${prefix}page / window, idle prompt: ` +
+                    ratio(real[prefix + idle], real[window + "idle prompt"]) + " (goal x5)");
+        console.log(`${prefix}page / window, A:\\VORNA: ` +
+                    ratio(real[prefix + tubes], real[window + "A:\\VORNA"]) + " (goal x2)");
+      }
+      console.log("floor / window: idle " +
+                  ratio(real["floor: a bare canvas, 8.75 puts/s"], real[window + "idle prompt"]) +
+                  ", tubes " + ratio(real["floor: a bare canvas, 70 puts/s"],
+                                     real[window + "A:\\VORNA"]));
     }
   } finally {
     await browser.close();

@@ -19,6 +19,10 @@ class Frontend {
   // Real clock: block the host until machine time `until` or until input arrives (then
   // return early after moving it into m.keyboard()). Uses no CPU while it waits.
   virtual void sleepUntil(machine::Machine& m, uint64_t until) = 0;
+  // Whether sleepUntil keeps the text blink on the screen by itself (a page that blinks the
+  // cursor without waking the machine), so the session need not end a key wait's sleep at
+  // every blink change.
+  virtual bool blinksWhileAsleep() const { return false; }
   // The signal (SIGINT, SIGTERM, SIGHUP) that switched the machine off, or 0.
   virtual int stopSignal() const { return 0; }
   // Completes what the front-end writes for the user (a recording) once the run is over;

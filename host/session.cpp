@@ -142,7 +142,7 @@ void Session::onKeyWait(machine::Machine& m) {
   if (keysInFlight_ > 0 && stalledKeyWaits_ < kStalledKeyWaits) return;  // delivered next
   keysInFlight_ = 0;
   if (m.clock().isVirtual()) {
-    if (!runner_ && frontend_.waitForKeyUnderVirtualClock(m, wakeAtKeyWait(m))) return;
+    if (!runner_ && frontend_.waitForKeyUnderVirtualClock(m, wakeAtKeyWait(m, true))) return;
     if (!runner_) {
       diagnostics_ << "vornapc: the guest waits for a key and, without a script, nothing can "
                       "press one under the virtual clock; the run ends here (give --script FILE, "
@@ -156,7 +156,7 @@ void Session::onKeyWait(machine::Machine& m) {
     return;
   }
   // Real clock: sleep until the next tick, or the script's next moment.
-  uint64_t until = wakeAtKeyWait(m);
+  uint64_t until = wakeAtKeyWait(m, !frontend_.blinksWhileAsleep());
   if (runner_) until = std::min(until, runner_->nextDeadline(m));
   // A tick already due but not taken (interrupts off) must not turn this into a spin.
   if (until <= m.now()) until = m.now() + machine::kTickCounts;
@@ -167,11 +167,12 @@ void Session::onKeyWait(machine::Machine& m) {
 // sleep through a batch of ticks and deliver them together on waking, unless a handler
 // other than the BIOS's own is hooked: a clock in the corner must draw on time, and a screen
 // saver must start on the tick its count reaches the threshold, shown or not. That is at
-// most 18.2 wake-ups a second. A shown screen still wakes for the cursor blink.
-uint64_t Session::wakeAtKeyWait(machine::Machine& m) const {
+// most 18.2 wake-ups a second. A shown screen still wakes for the cursor blink, unless the
+// front-end keeps the blink by itself.
+uint64_t Session::wakeAtKeyWait(machine::Machine& m, bool wakeForBlink) const {
   if (!onlyTheBiosCountsTicks(m)) return m.nextTickAt();
   uint64_t until = m.nextTickAt() + (kIdleTickBatch - 1) * machine::kTickCounts;
-  if (presentFrames_) {
+  if (presentFrames_ && wakeForBlink) {
     const uint64_t frame = m.now() * machine::kRetraceHz / machine::kPitHz;
     until = std::min(until, frameTime((frame / kBlinkFrames + 1) * kBlinkFrames));
   }

@@ -41,7 +41,7 @@ class Session : public machine::HostLink {
  private:
   void presentFrame(machine::Machine& m);
   void scheduleDeadline(machine::Machine& m);
-  uint64_t wakeAtKeyWait(machine::Machine& m) const;
+  uint64_t wakeAtKeyWait(machine::Machine& m, bool wakeForBlink) const;
   void checkStop();
   void retuneStopCheck(machine::Machine& m);
 

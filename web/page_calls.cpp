@@ -19,6 +19,12 @@ EM_JS(void, vpc_draw, (const uint32_t* rgba, int width, int height, const int* r
            {pictureWidth: pictureWidth, pictureHeight: pictureHeight,
             x: px, y: py, width: pw, height: ph});
 });
+EM_JS(void, vpc_blink, (const uint32_t* looks, int x, int y, int width, int height,
+                        double first, double period), {
+  const size = width * height * 4;
+  VPC.blink([HEAPU8.slice(looks, looks + size), HEAPU8.slice(looks + size, looks + 2 * size)],
+            x, y, width, height, first, period);
+});
 EM_JS(void, vpc_note_frame, (int mode, const uint8_t* text, int size, int row, int column), {
   VPC.noteFrame(mode, size ? HEAPU8.slice(text, text + size) : null, row, column);
 });
@@ -66,6 +72,11 @@ void draw(const uint32_t* rgba, int width, int height,
   static_assert(sizeof(host::render::PixelRect) == 4 * sizeof(int));
   vpc_draw(rgba, width, height, reinterpret_cast<const int*>(rects.data()), int(rects.size()),
            place.pictureWidth, place.pictureHeight, place.x, place.y, place.width, place.height);
+}
+
+void blink(const uint32_t* looks, const host::render::PixelRect& box, double firstMillis,
+           double periodMillis) {
+  vpc_blink(looks, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, firstMillis, periodMillis);
 }
 
 void noteFrame(uint8_t mode, std::span<const uint8_t> textPage, int cursorRow, int cursorColumn) {

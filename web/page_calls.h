@@ -27,6 +27,11 @@ struct PicturePlace {
 // was measured) on the page; nothing when the canvas has changed size since.
 void draw(const uint32_t* rgba, int width, int height,
           std::span<const host::render::PixelRect> rects, const PicturePlace& place);
+// The page blinks a box of the canvas by itself until the machine's next wake: `looks` holds
+// the box as the canvas shows it, then its other look (4 bytes a pixel, row by row); the
+// first change comes at page time `firstMillis`, then one every `periodMillis`.
+void blink(const uint32_t* looks, const host::render::PixelRect& box, double firstMillis,
+           double periodMillis);
 // Tells the page what the frame shows: the video mode and, in text modes, the page's
 // 4,000 bytes and the cursor (how the page sees the first prompt).
 void noteFrame(uint8_t mode, std::span<const uint8_t> textPage, int cursorRow, int cursorColumn);

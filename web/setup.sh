@@ -4,6 +4,8 @@
 #   web/setup.sh toolchain   install what is missing (as root), else say what; status 1 if absent
 #   web/setup.sh build       toolchain, the native generators in build/, then build-web/page
 #   web/setup.sh test        build, then the page's test in headless Chromium
+# JOBS=N builds with N jobs (default: every core). A worktree of another commit builds its own
+# page in its own build-web/ (for a benchmark's base).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,7 +46,7 @@ toolchain() {
   [ -z "$(missing_packages)" ]
 }
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 build() {
   toolchain || exit 1

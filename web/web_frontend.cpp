@@ -36,6 +36,13 @@ std::array<uint32_t, 256> canvasColours(const machine::Vga::Dac& dac) {
   return out;
 }
 
+bool charactersBlink(const render::TextPage& page) {
+  for (int i = 0; i < page.columns * render::kTextRows; ++i) {
+    if (page.cells[size_t(i) * 2 + 1] & 0x80) return true;
+  }
+  return false;
+}
+
 void sendCode(machine::Keyboard& keyboard, uint8_t code, bool extended) {
   if (extended) keyboard.queueScanCode(machine::scan::kExtended);
   keyboard.queueScanCode(code);
@@ -74,10 +81,26 @@ void WebFrontend::maybeYield() {
 }
 
 void WebFrontend::showAt(machine::Machine& m, uint64_t at) {
+  if (!renderAt(m, at)) return;
+  const render::IndexedFrame& frame = tracker_.frame();
+  const PicturePlace place{frame.width, frame.height,  layout_.x,
+                           layout_.y,   layout_.width, layout_.height};
+  draw(canvas_.data(), canvasWidth_, canvasHeight_, drawn_, place);
+  const uint8_t mode = m.memory().read8(machine::bda::kVideoMode);
+  if (tracker_.showsGraphics()) {
+    noteFrame(mode, {}, 0, 0);
+  } else {
+    const render::TextPage& page = tracker_.textPage();
+    noteFrame(mode, std::span<const uint8_t>(page.cells.data(), size_t(page.columns) * 25 * 2),
+              page.cursorRow, page.cursorColumn);
+  }
+}
+
+bool WebFrontend::renderAt(machine::Machine& m, uint64_t at) {
   // A hidden page draws nothing; shown again, it draws everything.
   if (pageHidden()) {
     wasHidden_ = true;
-    return;
+    return false;
   }
   const CanvasSize size = canvasSize();
   if (size.changed || wasHidden_ || size.width != canvasWidth_ || size.height != canvasHeight_) {
@@ -98,7 +121,7 @@ void WebFrontend::showAt(machine::Machine& m, uint64_t at) {
     layoutValid_ = true;
   }
   const bool redrawAll = change.pictureResized || change.paletteChanged;
-  if (change.changed.empty() && !redrawAll) return;
+  if (change.changed.empty() && !redrawAll) return false;
   const std::array<uint32_t, 256> colours = canvasColours(tracker_.dac());
   // The smooth step's blends come without the alpha the canvas takes: it is set again.
   drawn_.clear();
@@ -107,17 +130,36 @@ void WebFrontend::showAt(machine::Machine& m, uint64_t at) {
                     drawn_);
   if (redrawAll) drawn_.assign(1, render::PixelRect{0, 0, canvasWidth_, canvasHeight_});
   render::joinRects(drawn_);  // each putImageData has its cost
-  const PicturePlace place{frame.width, frame.height,  layout_.x,
-                           layout_.y,   layout_.width, layout_.height};
-  draw(canvas_.data(), canvasWidth_, canvasHeight_, drawn_, place);
-  const uint8_t mode = m.memory().read8(machine::bda::kVideoMode);
-  if (tracker_.showsGraphics()) {
-    noteFrame(mode, {}, 0, 0);
-  } else {
-    const render::TextPage& page = tracker_.textPage();
-    noteFrame(mode, std::span<const uint8_t>(page.cells.data(), size_t(page.columns) * 25 * 2),
-              page.cursorRow, page.cursorColumn);
+  return true;
+}
+
+bool WebFrontend::handBlinkToPage(machine::Machine& m, uint64_t at) {
+  showAt(m, at);  // whatever is not on the page yet goes first
+  if (!layoutValid_ || tracker_.showsGraphics() || charactersBlink(tracker_.textPage())) {
+    return false;
   }
+  // The cursor's next look, then back to the one the page shows: both drawn on the canvas
+  // buffer alone, and the box around what they change copied out of it.
+  const uint64_t change = render::nextBlinkChangeAfter(at);
+  if (!renderAt(m, change)) return false;
+  render::PixelRect box;
+  for (const render::PixelRect& r : drawn_) box.include(r);
+  const size_t width = size_t(box.x1 - box.x0), height = size_t(box.y1 - box.y0);
+  blinkLooks_.resize(2 * width * height);
+  auto copyBox = [&](uint32_t* to) {
+    for (size_t y = 0; y < height; ++y) {
+      const uint32_t* row = &canvas_[(size_t(box.y0) + y) * size_t(canvasWidth_) + size_t(box.x0)];
+      std::copy(row, row + width, to + y * width);
+    }
+  };
+  copyBox(blinkLooks_.data() + width * height);
+  renderAt(m, at);
+  copyBox(blinkLooks_.data());
+  const double now = pageMillis();
+  const double first = double(m.clock().hostNanosUntil(change)) / 1e6;
+  const double next = double(m.clock().hostNanosUntil(render::nextBlinkChangeAfter(change))) / 1e6;
+  blink(blinkLooks_.data(), box, now + first, next - first);
+  return true;
 }
 
 void WebFrontend::pollInput(machine::Machine& m) {
@@ -187,17 +229,28 @@ bool WebFrontend::waitForKeyUnderVirtualClock(machine::Machine& m, uint64_t unti
 }
 
 void WebFrontend::sleepUntil(machine::Machine& m, uint64_t until) {
-  // The machine stands still while the page waits, but a VGA keeps blinking the cursor: wake
-  // at each blink change on the way and draw what it changed.
+  // The machine stands still while the page waits, but a VGA keeps blinking the cursor. When
+  // the cursor alone blinks the page blinks it by itself until the machine wakes; else the
+  // machine wakes at each blink change on the way and draws what it changed. A hidden page
+  // shows no blink.
   uint64_t at = m.now();
   for (;;) {
     uint64_t wake = until;
-    if (tracker_.textBlinks()) wake = std::min(wake, render::nextBlinkChangeAfter(at));
+    bool handed = false;
+    if (tracker_.textBlinks() && !pageHidden()) {
+      handed = m.clock().hostNanosUntil(until) > 0 && handBlinkToPage(m, at);
+      if (!handed) wake = std::min(wake, render::nextBlinkChangeAfter(at));
+    }
     const int64_t nanos = m.clock().hostNanosUntil(wake);
     if (nanos > 0) {
       const size_t before = m.keyboard().pendingCount();
       const bool woken = wait(double(nanos) / 1e6);
       lastTurn_ = pageMillis();
+      if (handed) {
+        // The page stopped blinking at the look it was handed: the phase of now goes on.
+        at = std::max(at, std::min(wake, m.clock().hostCounts()));
+        showAt(m, at);
+      }
       if (woken) {
         pollInput(m);
         if (m.keyboard().pendingCount() != before) return;

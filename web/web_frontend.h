@@ -24,9 +24,16 @@ class WebFrontend : public host::Frontend {
   void pollInput(machine::Machine& m) override;
   void sleepUntil(machine::Machine& m, uint64_t until) override;
   bool waitForKeyUnderVirtualClock(machine::Machine& m, uint64_t until) override;
+  bool blinksWhileAsleep() const override { return true; }
 
  private:
   void showAt(machine::Machine& m, uint64_t at);
+  // Brings the canvas up to what `m` shows at `at`; false when the page shows nothing (hidden)
+  // or nothing changed. drawn_ then holds the canvas rectangles it changed.
+  bool renderAt(machine::Machine& m, uint64_t at);
+  // Gives the page both looks of the cursor cell from `at` on, so that it blinks the cursor
+  // without waking the machine; false when more than the cursor blinks.
+  bool handBlinkToPage(machine::Machine& m, uint64_t at);
   // Gives the browser its turn when the machine has kept it long enough.
   void maybeYield();
   void takeKey(machine::Machine& m, const PageKey& key);
@@ -38,6 +45,7 @@ class WebFrontend : public host::Frontend {
   host::render::ScaleLayout layout_;
   std::vector<uint32_t> canvas_;
   std::vector<host::render::PixelRect> drawn_;  // the canvas rectangles of the last frame
+  std::vector<uint32_t> blinkLooks_;            // the cursor cell as shown, then the other look
   int canvasWidth_ = 0, canvasHeight_ = 0;
   bool layoutValid_ = false;
   bool wasHidden_ = false;

@@ -2,6 +2,7 @@
 // running machine, and how the runner copes with callbacks nested inside each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <utility>
@@ -294,6 +295,34 @@ TEST(ScriptRun, RealClockSleepsThroughTicksOnlyTheBiosCounts) {
   EXPECT_LE(frontend.sleeps, 4);
   EXPECT_GE(m.memory().read32(machine::bda::kTickCount), 7u);
   EXPECT_EQ(frontend.presents, 0);
+}
+
+// A shown text screen ends a key wait's sleep at each blink change, unless the front-end
+// keeps the blink by itself while asleep (the page does).
+TEST(ScriptRun, RealClockSleepsThroughBlinksOnlyWhenTheFrontendKeepsThem) {
+  struct BlinkingFrontend : CountingFrontend {
+    bool blinksWhileAsleep() const override { return keepsBlink; }
+    void sleepUntil(Machine& m, uint64_t until) override {
+      longest = std::max(longest, until - m.now());
+      CountingFrontend::sleepUntil(m, until);
+    }
+    bool keepsBlink = false;
+    uint64_t longest = 0;
+  };
+  const uint64_t blinkCounts = 8 * machine::kPitHz / machine::kRetraceHz + 1;
+  for (const bool keepsBlink : {false, true}) {
+    BlinkingFrontend frontend;
+    frontend.keepsBlink = keepsBlink;
+    Machine m(realClock());
+    const RunResult r = runScript(m, "idle\nwait 400ms\nkey x\nidle\n", echoGuest, &frontend,
+                                  /*presentFrames=*/true);
+    EXPECT_EQ(r.status, 0);
+    if (keepsBlink) {
+      EXPECT_GT(frontend.longest, 2 * blinkCounts);
+    } else {
+      EXPECT_LE(frontend.longest, blinkCounts);
+    }
+  }
 }
 
 // A resident tick handler (a clock that draws, a screen saver counting to its threshold)

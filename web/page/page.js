@@ -48,11 +48,14 @@ var VPC = (function () {
     const w = Math.max(320, Math.round(Math.floor(width) * ratio));
     const h = Math.max(200, Math.round(Math.floor(height) * ratio));
     if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
+      canvas.width = w;  // which clears it: the machine draws it again
       canvas.height = h;
       vpc.resized = true;
+      blinking = null;
+      wakeUp();
     }
   }
+  let blinking = null;  // the cursor the page blinks while the machine sleeps (see vpc.blink)
   vpc.resized = true;
   window.addEventListener("resize", fitCanvas);
   document.addEventListener("fullscreenchange", fitCanvas);
@@ -66,6 +69,7 @@ var VPC = (function () {
 
   // `rects`: x0, y0, x1, y1 of each changed part, four numbers a rectangle.
   vpc.draw = function (pixels, width, height, rects, layout) {
+    stopBlink();
     if (width !== canvas.width || height !== canvas.height) return;
     const image = new ImageData(pixels, width, height);
     for (let i = 0; i + 3 < rects.length; i += 4) {
@@ -75,6 +79,39 @@ var VPC = (function () {
     vpc.layout = layout;
     vpc.frames++;
   };
+
+  // While the machine sleeps at a prompt, the page blinks the cursor itself: waking the machine
+  // for every blink costs far more than putting one of two small pictures. `looks`: the box
+  // (x, y, width x height, RGBA) as the canvas shows it, then its other look; the first change
+  // comes at page time `first`, then one every `period` ms. Ends when the machine wakes, with
+  // the box as it was handed over.
+  vpc.blink = function (looks, x, y, width, height, first, period) {
+    stopBlink();
+    const b = { images: looks.map((l) => new ImageData(new Uint8ClampedArray(l.buffer), width, height)),
+                x: x, y: y, shown: 0, changes: 0, timer: 0 };
+    function next() {
+      // Each change at its own time from the first, so the timers' lateness never adds up.
+      const due = first + b.changes * period;
+      b.timer = setTimeout(change, Math.max(0, Math.ceil(due - performance.now())));
+    }
+    function change() {
+      b.shown ^= 1;
+      ++b.changes;
+      context.putImageData(b.images[b.shown], b.x, b.y);
+      vpc.blinks++;
+      next();
+    }
+    blinking = b;
+    next();
+  };
+  vpc.blinks = 0;
+  function stopBlink() {
+    const b = blinking;
+    if (!b) return;
+    blinking = null;
+    clearTimeout(b.timer);
+    if (b.shown) context.putImageData(b.images[0], b.x, b.y);
+  }
 
   vpc.noteFrame = function (mode, text, cursorRow, cursorColumn) {
     vpc.mode = mode;
@@ -185,10 +222,12 @@ var VPC = (function () {
       // machine only to wait the rest (a second wake at every blink of an idle prompt).
       const timer = setTimeout(function () {
         vpc.wake = null;
+        stopBlink();
         resolve(0);
       }, Math.max(0, Math.ceil(ms)));
       vpc.wake = function () {
         clearTimeout(timer);
+        stopBlink();
         resolve(1);
       };
     });
