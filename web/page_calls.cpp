@@ -40,6 +40,7 @@ EM_JS(int, vpc_next_request, (char* text, int size), {
   return r.length;
 });
 EM_JS(int, vpc_page_hidden, (), { return VPC.hidden() ? 1 : 0; });
+EM_JS(int, vpc_refresh_hz, (), { return VPC.refreshHz; });
 EM_ASYNC_JS(int, vpc_wait, (double millis), { return await VPC.wait(millis); });
 EM_ASYNC_JS(void, vpc_yield, (), { await VPC.yieldToPage(); });
 EM_JS(void, vpc_offer_file, (const uint8_t* bytes, int size, const char* name,
@@ -98,6 +99,10 @@ std::string nextRequest() {
 
 bool pageHidden() {
   return vpc_page_hidden() != 0;
+}
+
+int refreshHz() {
+  return vpc_refresh_hz();
 }
 
 bool wait(double millis) {

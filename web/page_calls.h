@@ -46,6 +46,8 @@ std::optional<PageKey> nextKey();
 // "screenshot", "reboot", or empty.
 std::string nextRequest();
 bool pageHidden();
+// How often the page's display refreshes, in Hz; 0 while not yet known.
+int refreshHz();
 // Sleeps `millis`, or less when a key or a request comes; true then.
 bool wait(double millis);
 void yieldToPage();

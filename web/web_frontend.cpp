@@ -59,7 +59,10 @@ std::string screenshotName() {
 }  // namespace
 
 void WebFrontend::present(machine::Machine& m) {
-  showAt(m, m.now());
+  // A 60 Hz display shows six of the machine's seven frames; drawing the seventh costs the
+  // browser a frame of its own for nothing. A frame left out is not looked at: the next look
+  // finds its changes with its own.
+  if (m.clock().isVirtual() || takeFrame(m.now())) showAt(m, m.now());
   // Under the real clock the machine runs up to its pace slack ahead of the page: each frame
   // waits until the page's time reaches it, so frames come evenly and the page wakes about
   // once a frame. Less than a timer's millisecond is not worth a wake.
@@ -71,6 +74,15 @@ void WebFrontend::present(machine::Machine& m) {
     return;
   }
   maybeYield();
+}
+
+bool WebFrontend::takeFrame(uint64_t at) {
+  const int hz = refreshHz();
+  if (hz != refreshHz_) {
+    refreshHz_ = hz;
+    pacing_ = render::FramePacing(hz);
+  }
+  return pacing_.take(at);
 }
 
 void WebFrontend::maybeYield() {
@@ -234,6 +246,11 @@ void WebFrontend::sleepUntil(machine::Machine& m, uint64_t until) {
   // machine wakes at each blink change on the way and draws what it changed. A hidden page
   // shows no blink.
   uint64_t at = m.now();
+  // A frame the pacing left out is shown before a sleep longer than a frame.
+  if (pacing_.due() && until - at > machine::kPitHz / machine::kRetraceHz) {
+    pacing_.force(at);
+    showAt(m, at);
+  }
   for (;;) {
     uint64_t wake = until;
     bool handed = false;

@@ -9,6 +9,7 @@
 
 #include "host/frontend.h"
 #include "host/render/display_changes.h"
+#include "host/render/frame_pacing.h"
 #include "host/render/scaling.h"
 #include "web/page_calls.h"
 
@@ -34,6 +35,8 @@ class WebFrontend : public host::Frontend {
   // Gives the page both looks of the cursor cell from `at` on, so that it blinks the cursor
   // without waking the machine; false when more than the cursor blinks.
   bool handBlinkToPage(machine::Machine& m, uint64_t at);
+  // Whether the frame at `at` is one the page's display would show.
+  bool takeFrame(uint64_t at);
   // Gives the browser its turn when the machine has kept it long enough.
   void maybeYield();
   void takeKey(machine::Machine& m, const PageKey& key);
@@ -42,6 +45,9 @@ class WebFrontend : public host::Frontend {
 
   PageLook look_;
   host::render::DisplayTracker tracker_;
+  // Under the real clock, the machine's frames drawn as often as the page's display shows them.
+  host::render::FramePacing pacing_{0};
+  int refreshHz_ = 0;  // the page's display, as pacing_ was made for it
   host::render::ScaleLayout layout_;
   std::vector<uint32_t> canvas_;
   std::vector<host::render::PixelRect> drawn_;  // the canvas rectangles of the last frame

@@ -235,11 +235,29 @@ var VPC = (function () {
   vpc.hidden = function () {
     return document.hidden;
   };
+  // The display's refresh rate, from the gaps between the browser's animation frames (the
+  // middle of twenty): the machine draws its 70 Hz frames only as often as the display shows
+  // them. 0 until known: every frame.
+  vpc.refreshHz = 0;
+  function measureRefresh() {
+    const times = [];
+    requestAnimationFrame(function frame(t) {
+      times.push(t);
+      if (times.length < 21) {
+        requestAnimationFrame(frame);
+        return;
+      }
+      const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+      vpc.refreshHz = Math.round(1000 / gaps[10]);
+    });
+  }
+  measureRefresh();
   document.addEventListener("visibilitychange", function () {
     if (document.hidden) {
       saveC();  // the page may be closed from here on without another word
     } else {
       vpc.resized = true;  // draw everything again
+      measureRefresh();    // perhaps on another display
     }
     wakeUp();
   });
