@@ -45,11 +45,18 @@ class GraphicsCells {
   // the frame's part of that size from (`originX`, `originY`) on: all of it, or a zoomed part.
   void layout(TerminalSize size, int width, int height, bool aspect43, CellGrid& grid,
               int originX = 0, int originY = 0);
+  // The cells the picture covers, as the last layout placed them.
+  struct Area {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  Area area() const { return {left_, top_, width_, height_}; }
   // Symbols: makes the cells over the pixels `rows` names anew (one span a picture row; none
   // at all: every cell). The cells' colours are 0xRRGGBB, or palette indices in the 256- and
   // 16-colour modes.
   void update(const render::IndexedFrame& frame, const render::RgbPalette& palette,
               std::span<const render::RowSpan> rows, CellGrid& grid);
+  // The cells the last update changed: one span of columns a grid row.
+  std::span<const render::RowSpan> changedCells() const { return changedCells_; }
   // Pictures: appends what draws the frame in its place, cursor movement included, at the
   // largest whole multiple of its size that its cells hold; the terminal's cells are
   // `cellPixels` pixels (unknown: 10 x 20, and a kitty picture is stretched over its cells).
@@ -59,7 +66,8 @@ class GraphicsCells {
  private:
   // libchafa's sixel canvas for a picture of that many pixels.
   void makeCanvas(int pixelsWide, int pixelsHigh);
-  void usePalette(const render::RgbPalette& palette);
+  // True if the palette differs from the last one.
+  bool usePalette(const render::RgbPalette& palette);
   const std::vector<Cover>& coverFor(int width, int height);
 
   TerminalCaps caps_;
@@ -80,6 +88,8 @@ class GraphicsCells {
   render::RgbPalette cellColours_{};   // each index as a cell holds it
   std::unordered_map<std::string, TerminalCell> memo_;  // by the cell's size and pixels
   std::string key_;
+  std::vector<uint8_t> made_;  // by frame pixel: what each cell was last made from
+  std::vector<render::RowSpan> changedCells_;
 };
 
 // The rows and columns of the text page the terminal shows: all 25 when it has room, else

@@ -1,5 +1,7 @@
 #include "host/terminal/terminal_painter.h"
 
+#include <algorithm>
+
 #include "host/cp866.h"
 
 namespace host::terminal {
@@ -45,6 +47,7 @@ void appendCode(std::string& out, const char* code) {
 bool showsForeground(const TerminalCell& c) {
   return c.glyph != U' ' || c.underline;
 }
+
 }  // namespace
 
 void TerminalPainter::moveTo(int col, int row, std::string& out) {
@@ -65,34 +68,40 @@ void TerminalPainter::moveTo(int col, int row, std::string& out) {
 }
 
 void TerminalPainter::setLook(const TerminalCell& cell, std::string& out) {
-  std::string sgr = "\x1b[";
+  const size_t start = out.size();
+  out += "\x1b[";
   if (!looksKnown_) {
-    sgr += '0';
+    out += '0';
     look_ = TerminalCell{};
     look_.foreground = 0xFFFFFFFF;  // no colour sent yet
     look_.background = 0xFFFFFFFF;
     looksKnown_ = true;
   }
   if (showsForeground(cell) && cell.foreground != look_.foreground) {
-    appendColour(sgr, "38", cell.foreground, mode_);
+    appendColour(out, "38", cell.foreground, mode_);
     look_.foreground = cell.foreground;
   }
   if (cell.background != look_.background) {
-    appendColour(sgr, "48", cell.background, mode_);
+    appendColour(out, "48", cell.background, mode_);
     look_.background = cell.background;
   }
   if (cell.blink != look_.blink) {
-    appendCode(sgr, cell.blink ? "5" : "25");
+    appendCode(out, cell.blink ? "5" : "25");
     look_.blink = cell.blink;
   }
   if (cell.underline != look_.underline) {
-    appendCode(sgr, cell.underline ? "4" : "24");
+    appendCode(out, cell.underline ? "4" : "24");
     look_.underline = cell.underline;
   }
-  if (sgr.size() > 2) out += sgr + 'm';
+  if (out.size() > start + 2) {
+    out += 'm';
+  } else {
+    out.resize(start);
+  }
 }
 
-void TerminalPainter::paint(const CellGrid& grid, const TerminalCursor& cursor, std::string& out) {
+void TerminalPainter::paint(const CellGrid& grid, const TerminalCursor& cursor, std::string& out,
+                            std::span<const render::RowSpan> changed) {
   const size_t start = out.size();
   out += kBeginUpdate;
   const size_t empty = out.size();
@@ -106,8 +115,11 @@ void TerminalPainter::paint(const CellGrid& grid, const TerminalCursor& cursor, 
     out += kHideCursor;
   }
   bool cursorHidden = !shownCursor_.visible;
+  const bool spans = !full && changed.size() == size_t(grid.rows);
   for (int row = 0; row < grid.rows; ++row) {
-    for (int col = 0; col < grid.columns; ++col) {
+    const int first = spans ? std::max(changed[size_t(row)].x0, 0) : 0;
+    const int end = spans ? std::min(changed[size_t(row)].x1, grid.columns) : grid.columns;
+    for (int col = first; col < end; ++col) {
       const TerminalCell& cell = grid.at(col, row);
       // A cleared screen is blank on the default background, which need not be black.
       if (!full && cell == shown_.at(col, row)) continue;

@@ -3,8 +3,10 @@
 // that differ are sent, the cursor moves only where the next changed cell is not already under
 // it, and colours and attributes are sent only when they change. Each frame is one
 // synchronised update, so terminals that know the mode show it whole.
+#include <span>
 #include <string>
 
+#include "host/render/indexed_frame.h"
 #include "host/terminal/cell_grid.h"
 #include "host/terminal/terminal_caps.h"
 
@@ -12,8 +14,10 @@ namespace host::terminal {
 
 class TerminalPainter {
  public:
-  // Appends to `out` what changes the screen into `grid` with `cursor`.
-  void paint(const CellGrid& grid, const TerminalCursor& cursor, std::string& out);
+  // Appends to `out` what changes the screen into `grid` with `cursor`. `changed`, one span
+  // of columns a row, says where the grid may differ from the last; none: anywhere.
+  void paint(const CellGrid& grid, const TerminalCursor& cursor, std::string& out,
+             std::span<const render::RowSpan> changed = {});
   // The terminal's contents are unknown (new size, back from a suspend): the next paint
   // clears it and sends every cell.
   void forget() { valid_ = false; }

@@ -16,6 +16,7 @@
 
 #include "host/render/indexed_frame.h"
 #include "host/render/text_page.h"
+#include "host/terminal/block_fit.h"
 #include "host/terminal/picture_cells.h"
 #include "host/terminal/terminal_screen.h"
 #include "machine/machine.h"
@@ -389,6 +390,105 @@ TEST(GraphicsCells, TheTubesStandOutFromTheBackgroundInEveryColourDepth) {
           << standingOut << " of " << tubeCells;
     }
   }
+}
+
+// Whatever the cell's size and colours, its symbol and two colours leave no more error than
+// any other symbol (or a blank) in any two of the cell's colours, each pixel weighed by its
+// share of each part.
+TEST(BlockFit, EachCellTakesTheSymbolAndColoursOfLeastError) {
+  auto distance = [](uint32_t a, uint32_t b) {
+    const int dr = int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF);
+    const int dg = int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF), db = int(a & 0xFF) - int(b & 0xFF);
+    return int64_t(3 * dr * dr + 4 * dg * dg + 2 * db * db);
+  };
+  std::mt19937 rng(11);
+  for (const bool sextants : {true, false}) {
+    const SymbolSet set = alignedSymbols(2, 6, sextants);
+    for (const TerminalSize size : {TerminalSize{2, 4}, TerminalSize{4, 8}, TerminalSize{5, 9},
+                                    TerminalSize{3, 7}, TerminalSize{1, 1}, TerminalSize{16, 20}}) {
+      const std::vector<Cover> cover = coverOf(size.columns, size.rows, 2, 6, set);
+      const int trials = int(20'000 / cover.size());
+      for (int trial = 0; trial < trials; ++trial) {
+        host::render::RgbPalette palette{};
+        for (uint32_t& c : palette) c = rng() & 0xFFFFFF;
+        palette[7] = palette[6];  // two indices of one colour are one colour
+        const int colours = 1 + trial % 12;
+        std::vector<uint8_t> pixels(size_t(size.columns * size.rows));
+        for (uint8_t& p : pixels) p = uint8_t(rng() % unsigned(colours) + 2);
+        // The error of showing the parts in `on` in one colour and the rest in the other.
+        auto error = [&](uint64_t on, uint32_t ink, uint32_t paper) {
+          int64_t sum = 0;
+          for (const Cover& c : cover) {
+            sum += c.weight * distance(palette[pixels[c.pixel]], on >> c.part & 1 ? ink : paper);
+          }
+          return sum;
+        };
+        std::vector<uint32_t> own;  // the cell's colours
+        for (const uint8_t p : pixels) {
+          if (std::find(own.begin(), own.end(), palette[p]) == own.end()) own.push_back(palette[p]);
+        }
+        int64_t least = INT64_MAX;
+        for (const uint32_t a : own) {
+          for (const uint32_t b : own) {
+            least = std::min(least, error(0, 0, b));
+            for (const BlockSymbol& s : set.symbols) least = std::min(least, error(s.parts, a, b));
+          }
+        }
+        const FittedCell fit = fitCell(pixels.data(), cover, set, palette);
+        uint64_t on = 0;
+        for (const BlockSymbol& s : set.symbols) on = s.glyph == fit.glyph ? s.parts : on;
+        ASSERT_TRUE(fit.glyph == U' ' || on != 0) << uint32_t(fit.glyph);
+        ASSERT_EQ(error(on, palette[fit.foreground], palette[fit.background]), least)
+            << size.columns << "x" << size.rows << " trial " << trial;
+      }
+    }
+  }
+}
+
+// The tubes as the front-end sends them, a frame at its pace, each update over the last: the
+// terminal ends up as one update of the last frame taken would make it on a blank one.
+TEST(TerminalScreen, TubesSentFrameAfterFrameEndAsTheLastFrameSentWhole) {
+  struct Sender : host::Frontend {
+    TerminalScreen screen{TerminalCaps{}, true};
+    TerminalModel terminal{80, 24};
+    int64_t now = 0;
+    int frames = 0, taken = 0;
+    uint64_t until = test_tubes::countsAt(4);
+    void present(machine::Machine& m) override {
+      if (m.now() >= until) throw machine::PowerOff{};
+      now += 14'285'714;  // 70 frames a second
+      ++frames;
+      if (!screen.due(now)) return;
+      ++taken;
+      std::string out;
+      screen.update(m, now, out);
+      terminal.run(out);
+      if (m.now() < until - test_tubes::countsAt(0.05)) return;
+      // The last frame taken: the same picture made whole, on a terminal of its own.
+      TerminalScreen fresh(TerminalCaps{}, true);
+      fresh.setSize({80, 24}, TerminalSize{10, 20});
+      TerminalModel blank(80, 24);
+      out.clear();
+      fresh.update(m, now, out);
+      blank.run(out);
+      expectShows(terminal, blank.screen);
+      throw machine::PowerOff{};
+    }
+    void pollInput(machine::Machine&) override {}
+    void sleepUntil(machine::Machine&, uint64_t) override {}
+  } sender;
+  sender.screen.setSize({80, 24}, TerminalSize{10, 20});
+  host::tubes::TubesSetup setup;
+  setup.seed = 5;
+  setup.parameters[0] = '9';
+  setup.clock = machine::ClockKind::kVirtual;
+  host::tubes::TubesMachine tubes(setup);
+  std::ostringstream diagnostics;
+  host::Session session(sender, true, std::nullopt, diagnostics);
+  session.run(tubes.pc());
+  EXPECT_GT(sender.frames, 200) << diagnostics.str();
+  // Every second frame of 70 a second.
+  EXPECT_NEAR(sender.taken, sender.frames / 2, 2);
 }
 
 // Ctrl+F11's zoom: a quarter of the graphics screen over the whole picture, quarter by quarter.
