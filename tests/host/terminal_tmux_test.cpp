@@ -144,6 +144,9 @@ TEST_F(TerminalInTmux, ResizingLaysThePictureOutAgain) {
 TEST_F(TerminalInTmux, CtrlCGoesToTheGuestAndCtrlBracketSwitchesOff) {
   ASSERT_TRUE(shows("C:\\>")) << screen() << home.read("err.txt");
   type("ECHO not run");
+  // A Ctrl+C that comes while the last letter is being echoed stops the echo, as DOS's
+  // output checks for it: the line is seen whole first.
+  ASSERT_TRUE(shows("C:\\>ECHO not run")) << screen();
   press("C-c");
   EXPECT_TRUE(shows("C:\\>ECHO not run^C")) << screen();
   type("ECHO after");
