@@ -103,6 +103,9 @@ Headless headless(char speed) {
   return measured[speed] = h;
 }
 
+// Each frame's host time, as the front-end sees it at 70 frames a second.
+constexpr int64_t kFrameNanos = 14'285'714;
+
 void report(benchmark::State& state, char speed, double seconds, size_t bytes, size_t frames) {
   const Headless h = headless(speed);
   const double run = seconds / double(state.iterations());
@@ -113,6 +116,7 @@ void report(benchmark::State& state, char speed, double seconds, size_t bytes, s
   state.counters["headless_real_cpu_s_per_s"] = h.realPerSecond;
   state.counters["frames"] = double(frames) / double(state.iterations());
   state.counters["bytes_per_frame"] = double(bytes) / double(std::max<size_t>(frames, 1));
+  state.counters["bytes_per_s"] = double(bytes) / double(state.iterations()) / kSeconds;
 }
 
 // The front-end's own work: display changes, cells, bytes. Arguments: columns, rows, speed,
@@ -128,8 +132,10 @@ void BM_TerminalTubes(benchmark::State& state) {
     std::string out;
     int64_t now = 0;
     seconds += runTubes(speed, [&](machine::Machine& m) {
+      now += kFrameNanos;
+      if (!screen.due(now)) return;  // as the front-end leaves it out
       out.clear();
-      screen.update(m, now += 14'285'714, out);
+      screen.update(m, now, out);
       bytes += out.size();
       frames += !out.empty();
     });
@@ -159,43 +165,50 @@ void BM_KittyTubes(benchmark::State& state) {
     int64_t now = 0;
     seconds += runTubes(speed, [&](machine::Machine& m) {
       out.clear();
-      screen.update(m, now += 14'285'714, out);
+      screen.update(m, now += kFrameNanos, out);
       bytes += out.size();
       frames += !out.empty();
     });
   }
   report(state, speed, seconds, bytes, frames);
-  state.counters["bytes_per_s"] = double(bytes) / double(state.iterations()) / kSeconds;
 }
 BENCHMARK(BM_KittyTubes)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Half blocks over the same stretch: each cell the pixels at the top and the bottom of its
-// square share of the picture, 4:3 as above.
+// share of the picture, laid out as the symbols are (4:3 or square pixels), sent at every frame
+// (P = 0, as the half blocks' front-end did) or at the symbols' pace (P = 1: the same frames as
+// the symbols' rows). Arguments: columns, rows, speed, 4:3, P.
 void BM_HalfBlockTubes(benchmark::State& state) {
   const char speed = char('0' + state.range(2));
   const int columns = int(state.range(0)), rows = int(state.range(1));
+  const bool aspect43 = state.range(3) != 0, paced = state.range(4) != 0;
   double seconds = 0;
   size_t bytes = 0, frames = 0;
   for (auto _ : state) {
     render::DisplayTracker tracker;
     terminal::TerminalPainter painter;
+    painter.setInvertBlocks(true);  // as the screen's painter
     terminal::CellGrid grid;
-    grid.resize(columns, rows);
-    const int width = std::min(columns, rows * 2 * 4 / 3), height = width * 3 / 8;
+    terminal::GraphicsCells layout;  // the picture in the symbols' place
+    layout.layout({columns, rows}, render::kGraphicsWidth, render::kGraphicsHeight, aspect43, grid);
+    const auto [left, top, width, height] = layout.area();
     std::string out;
+    int64_t now = 0, next = 0;
     seconds += runTubes(speed, [&](machine::Machine& m) {
+      now += kFrameNanos;
+      if (paced && now < next) return;
+      next = now + 24'000'000;
       const render::DisplayChange change = tracker.update(m);
       if (change.changed.empty() || !tracker.showsGraphics()) return;
       const render::RgbPalette palette = render::rgbPalette(tracker.dac());
       const render::IndexedFrame& frame = tracker.frame();
       for (int y = 0; y < height; ++y) {
-        const int top = y * 2 * frame.height / (height * 2);
-        const int bottom = (y * 2 + 1) * frame.height / (height * 2);
+        const int upper = y * 2 * frame.height / (height * 2);
+        const int lower = (y * 2 + 1) * frame.height / (height * 2);
         for (int x = 0; x < width; ++x) {
           const int px = x * frame.width / width;
-          terminal::TerminalCell& cell =
-              grid.at((columns - width) / 2 + x, (rows - height) / 2 + y);
-          cell = {U'\u2580', palette[frame.at(px, top)], palette[frame.at(px, bottom)]};
+          grid.at(left + x, top + y) = {U'\u2580', palette[frame.at(px, upper)],
+                                        palette[frame.at(px, lower)]};
         }
       }
       out.clear();
@@ -207,9 +220,9 @@ void BM_HalfBlockTubes(benchmark::State& state) {
   report(state, speed, seconds, bytes, frames);
 }
 BENCHMARK(BM_HalfBlockTubes)
-    ->Args({80, 24, 6})
-    ->Args({160, 50, 6})
-    ->Args({240, 70, 6})
+    ->ArgsProduct({{80}, {24}, {6, 9}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{160}, {50}, {6, 9}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{240}, {70}, {6, 9}, {0, 1}, {0, 1}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();

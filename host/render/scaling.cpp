@@ -190,6 +190,20 @@ void fillRow(uint32_t* line, int left, int right, const ScaleAxis& cols, const u
   }
 }
 
+// An unblended-down window row [left, right) of picture row `row`: the picture pixels'
+// colours first, then each window pixel from its one or two of them.
+constexpr int kMostPictureWidth = 1024;
+void fillPlainRow(uint32_t* line, int left, int right, const ScaleAxis& cols, const uint8_t* row,
+                  const uint32_t* colours, uint32_t setBits) {
+  uint32_t picture[kMostPictureWidth];
+  const int from = cols.a[size_t(left)], to = cols.b[size_t(right) - 1] + 1;
+  for (int x = from; x < to; ++x) picture[x] = colours[row[x]];
+  const uint16_t* a = cols.a.data();
+  const uint16_t* b = cols.b.data();
+  const uint8_t* w = cols.w.data();
+  for (int o = left; o < right; ++o) line[o] = blend(picture[a[o]], picture[b[o]], w[o]) | setBits;
+}
+
 // The same for columns that are a whole multiple K of the picture's: picture pixels [x0, x1)
 // give window pixels [x0 * K, x1 * K), K alike each.
 template <int K>
@@ -334,6 +348,9 @@ void scaleRows(const IndexedFrame& frame, std::span<const RowSpan> rows, const S
       } else if (fillWhole != nullptr) {
         fillWhole(line, span.x0, span.x1, cols.multiple, &frame.pixels[size_t(ra) * frame.width],
                   &frame.pixels[size_t(rb) * frame.width], wy, colours, window.setBits);
+      } else if (wy == 0 && frame.width <= kMostPictureWidth) {
+        fillPlainRow(line, left, right, cols, &frame.pixels[size_t(ra) * frame.width], colours,
+                     window.setBits);
       } else {
         fillRow(line, left, right, cols, &frame.pixels[size_t(ra) * frame.width],
                 &frame.pixels[size_t(rb) * frame.width], wy, colours, window.setBits);

@@ -138,57 +138,59 @@ std::vector<Cover> coverOf(int width, int height, int gridWide, int gridHigh,
   return cover;
 }
 
-FittedCell fitCell(const uint8_t* pixels, const std::vector<Cover>& cover, const SymbolSet& set,
-                   const render::RgbPalette& colours) {
-  // The cell's own colours (more than 16 in one cell are taken for the 16th: rare, and only
-  // a little less exact), and how much of each part has each.
-  constexpr int kMaxKinds = 16;
-  std::array<uint8_t, kMaxKinds> seen{};
-  std::array<uint8_t, 256> kindOf;
-  for (const Cover& c : cover) kindOf[pixels[c.pixel]] = 0xFF;
-  constexpr int kMaxParts = 12;                                 // the 2 x 6 places at most
-  std::array<std::array<int, kMaxKinds>, kMaxParts> perPart{};  // [part][kind]: area
-  int kinds = 0;
-  for (const Cover& c : cover) {
-    const uint8_t index = pixels[c.pixel];
-    if (kindOf[index] == 0xFF) {
-      int k = 0;
-      while (k < kinds && colours[seen[size_t(k)]] != colours[index]) ++k;
-      if (k == kinds) {
-        if (kinds < kMaxKinds) {
-          seen[size_t(kinds++)] = index;
-        } else {
-          k = kMaxKinds - 1;
-        }
-      }
-      kindOf[index] = uint8_t(k);
+namespace {
+constexpr int kMaxKinds = 16;  // colours told apart in one cell
+constexpr int kMaxParts = 12;  // the 2 x 6 places at most
+using PerPart = std::array<std::array<int, kMaxKinds>, kMaxParts>;  // [part][kind]: area
+
+// A set of pixels by their area and the area-weighted sums of their channels and of their
+// colours' norm: enough for the error of showing them all in any one colour, since
+// sum w * |c - k|^2 = sum w|c|^2 - 2 k . sum w c + |k|^2 sum w in the distance's metric.
+struct Moments {
+  int64_t w = 0, r = 0, g = 0, b = 0, q = 0;
+  Moments& operator+=(const Moments& o) {
+    w += o.w, r += o.r, g += o.g, b += o.b, q += o.q;
+    return *this;
+  }
+};
+
+int norm(uint32_t c) {
+  return distance(c, 0);
+}
+
+// A colour as the error sum needs it: its channels and its norm.
+struct Ink {
+  int64_t r, g, b, n;
+  int64_t errorOver(const Moments& m) const {
+    return m.q - 2 * (3 * r * m.r + 4 * g * m.g + 2 * b * m.b) + n * m.w;
+  }
+};
+// The symbol and colours of least error for a cell of `kinds` colours, summed `N` colours at a
+// time (`kinds` rounded up), so that the sums run side by side.
+template <int N>
+FittedCell bestFit(const std::array<uint8_t, kMaxKinds>& seen, int kinds, const PerPart& perPart,
+                   const SymbolSet& set, const render::RgbPalette& colours) {
+  std::array<Ink, N> inks{};
+  for (int k = 0; k < kinds; ++k) {
+    const uint32_t c = colours[seen[size_t(k)]];
+    inks[size_t(k)] = {render::redOf(c), render::greenOf(c), render::blueOf(c), norm(c)};
+  }
+  // What each part costs in each colour, and the whole cell.
+  std::array<std::array<int64_t, N>, kMaxParts> partCost;
+  std::array<int64_t, N> total{};
+  for (int p = 0; p < set.parts; ++p) {
+    Moments m;
+    for (int k = 0; k < kinds; ++k) {
+      const int64_t n = perPart[size_t(p)][size_t(k)];
+      if (n == 0) continue;
+      const Ink& ink = inks[size_t(k)];
+      m += {n, n * ink.r, n * ink.g, n * ink.b, n * ink.n};
     }
-    perPart[c.part][kindOf[index]] += c.weight;
+    auto& cost = partCost[size_t(p)];
+    for (int k = 0; k < N; ++k) cost[size_t(k)] = k < kinds ? inks[size_t(k)].errorOver(m) : 0;
+    for (int k = 0; k < N; ++k) total[size_t(k)] += cost[size_t(k)];
   }
   FittedCell best{U' ', 0, seen[0]};
-  if (kinds == 1) return best;
-  // What each part costs in each colour: the distances of its pixels to it. Colours the cell
-  // does not have cost more a pixel than any distance, so that they are never chosen; all
-  // sixteen are summed alike, which the compiler does side by side.
-  constexpr int kAbsent = 600'000;                        // more than the largest distance, 585,225
-  std::array<std::array<int, kMaxKinds>, kMaxKinds> d{};  // [pixel's kind][colour]
-  for (int j = 0; j < kinds; ++j) {
-    for (int k = 0; k < kMaxKinds; ++k) {
-      d[size_t(j)][size_t(k)] =
-          k < kinds ? distance(colours[seen[size_t(j)]], colours[seen[size_t(k)]]) : kAbsent;
-    }
-  }
-  std::array<std::array<int64_t, kMaxKinds>, kMaxParts> partCost{};  // [part][colour]
-  std::array<int64_t, kMaxKinds> total{};
-  for (int p = 0; p < set.parts; ++p) {
-    for (int j = 0; j < kinds; ++j) {
-      const int64_t n = perPart[size_t(p)][size_t(j)];
-      if (n == 0) continue;
-      for (int k = 0; k < kMaxKinds; ++k)
-        partCost[size_t(p)][size_t(k)] += n * d[size_t(j)][size_t(k)];
-    }
-    for (int k = 0; k < kMaxKinds; ++k) total[size_t(k)] += partCost[size_t(p)][size_t(k)];
-  }
   int64_t bestError = INT64_MAX;
   for (int k = 0; k < kinds; ++k) {
     if (total[size_t(k)] < bestError) {
@@ -196,13 +198,26 @@ FittedCell fitCell(const uint8_t* pixels, const std::vector<Cover>& cover, const
       best.background = seen[size_t(k)];
     }
   }
+  // Each symbol's side is a set of parts: its cost is one sum of two, from the costs of every
+  // set of the first half of the parts and of every set of the rest.
+  const int low = set.parts / 2;
+  std::array<std::array<int64_t, N>, 1 << (kMaxParts / 2)> lowSums, highSums;
+  auto fillSums = [&](auto& sums, int first, int count) {
+    sums[0] = {};
+    for (uint32_t m = 1; m < 1u << count; ++m) {
+      const auto& rest = sums[m & (m - 1)];
+      const auto& part = partCost[size_t(first + __builtin_ctz(m))];
+      for (int k = 0; k < N; ++k) sums[m][size_t(k)] = rest[size_t(k)] + part[size_t(k)];
+    }
+  };
+  fillSums(lowSums, 0, low);
+  fillSums(highSums, low, set.parts - low);
   for (const BlockSymbol& s : set.symbols) {
     // The two sides are independent: each takes the colour nearest to its own pixels.
-    std::array<int64_t, kMaxKinds> on{};
-    for (uint64_t parts = s.parts; parts != 0; parts &= parts - 1) {
-      const auto& cost = partCost[size_t(__builtin_ctzll(parts))];
-      for (int k = 0; k < kMaxKinds; ++k) on[size_t(k)] += cost[size_t(k)];
-    }
+    const auto& lowSum = lowSums[s.parts & ((1u << low) - 1)];
+    const auto& highSum = highSums[s.parts >> low];
+    std::array<int64_t, N> on;
+    for (int k = 0; k < N; ++k) on[size_t(k)] = lowSum[size_t(k)] + highSum[size_t(k)];
     int64_t onError = INT64_MAX, offError = INT64_MAX;
     int onKind = 0, offKind = 0;
     for (int k = 0; k < kinds; ++k) {
@@ -220,7 +235,62 @@ FittedCell fitCell(const uint8_t* pixels, const std::vector<Cover>& cover, const
       best = {s.glyph, seen[size_t(onKind)], seen[size_t(offKind)]};
     }
   }
+  best.error = bestError;
   return best;
+}
+}  // namespace
+
+FittedCell fitCell(const uint8_t* pixels, const std::vector<Cover>& cover, const SymbolSet& set,
+                   const render::RgbPalette& colours) {
+  // The cell's own colours (more than 16 in one cell are taken for the 16th: rare, and only
+  // a little less exact), and how much of each part has each.
+  std::array<uint8_t, kMaxKinds> seen{};
+  std::array<uint8_t, 256> kindOf;
+  for (const Cover& e : cover) kindOf[pixels[e.pixel]] = 0xFF;
+  PerPart perPart{};
+  int kinds = 0;
+  for (const Cover& e : cover) {
+    const uint8_t index = pixels[e.pixel];
+    if (kindOf[index] == 0xFF) {
+      int k = 0;
+      while (k < kinds && colours[seen[size_t(k)]] != colours[index]) ++k;
+      if (k == kinds) {
+        if (kinds < kMaxKinds) {
+          seen[size_t(kinds++)] = index;
+        } else {
+          k = kMaxKinds - 1;
+        }
+      }
+      kindOf[index] = uint8_t(k);
+    }
+    perPart[e.part][kindOf[index]] += e.weight;
+  }
+  switch (kinds) {
+    case 1:
+      return {U' ', 0, seen[0], 0};
+    case 2:
+      return bestFit<2>(seen, kinds, perPart, set, colours);
+    case 3:
+    case 4:
+      return bestFit<4>(seen, kinds, perPart, set, colours);
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+      return bestFit<8>(seen, kinds, perPart, set, colours);
+    default:
+      return bestFit<kMaxKinds>(seen, kinds, perPart, set, colours);
+  }
+}
+
+int64_t lookError(const uint8_t* pixels, const std::vector<Cover>& cover, uint64_t parts,
+                  uint32_t ink, uint32_t paper, const render::RgbPalette& colours) {
+  int64_t sum = 0;
+  for (const Cover& e : cover) {
+    sum +=
+        int64_t(e.weight) * distance(colours[pixels[e.pixel]], parts >> e.part & 1 ? ink : paper);
+  }
+  return sum;
 }
 
 }  // namespace host::terminal

@@ -31,6 +31,7 @@ struct FittedCell {
   char32_t glyph = U' ';
   uint8_t foreground = 0;  // palette indices; the foreground means nothing on a blank
   uint8_t background = 0;
+  int64_t error = 0;  // what it leaves, as lookError counts it
 };
 
 // How a cell of `width` x `height` picture pixels lies over the `set`'s grid of places
@@ -46,5 +47,10 @@ std::vector<Cover> coverOf(int width, int height, int gridWide, int gridHigh, co
 // in; `colours` is how each index looks where the cell is shown (the terminal's colour).
 FittedCell fitCell(const uint8_t* pixels, const std::vector<Cover>& cover, const SymbolSet& set,
                    const render::RgbPalette& colours);
+
+// The error of showing the cell's parts in `parts` (a symbol's) in `ink` and the rest in
+// `paper` (0xRRGGBB): each pixel's squared distance to its colour, weighed by its share.
+int64_t lookError(const uint8_t* pixels, const std::vector<Cover>& cover, uint64_t parts,
+                  uint32_t ink, uint32_t paper, const render::RgbPalette& colours);
 
 }  // namespace host::terminal

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "host/cp866.h"
 #include "host/render/text_render.h"
@@ -33,6 +34,7 @@ void GraphicsCells::setCaps(const TerminalCaps& caps) {
   caps_ = caps;
   chafa_ = std::make_unique<Chafa>();
   memo_.clear();
+  made_.clear();
   paletteKnown_ = false;
 }
 
@@ -53,12 +55,17 @@ void GraphicsCells::layout(TerminalSize size, int width, int height, bool aspect
   top_ = (size.rows - height_) / 2;
   chafa_ = std::make_unique<Chafa>();
   memo_.clear();
+  made_.clear();  // the next update makes every cell
   // The symbols are fitted on 2 x 6 places, which halves, quadrants and sextants all line up
   // with; each pixel counts by how much of each place it covers, so that the fit is exact
   // wherever the pixels line up with the symbols' parts (the 1 x 2 pixels of a quadrant in a
   // 2 x 4 cell) and weighs each pixel by its share elsewhere.
   covers_.clear();
   symbols_ = alignedSymbols(kGridWide, kGridHigh, caps_.sextants);
+  partsOf_.clear();
+  for (const BlockSymbol& symbol : symbols_.symbols)
+    partsOf_.emplace_back(symbol.glyph, symbol.parts);
+  std::sort(partsOf_.begin(), partsOf_.end());
 }
 
 const std::vector<Cover>& GraphicsCells::coverFor(int width, int height) {
@@ -91,8 +98,8 @@ void GraphicsCells::makeCanvas(int pixelsWide, int pixelsHigh) {
   chafa_canvas_config_unref(config);
 }
 
-void GraphicsCells::usePalette(const render::RgbPalette& palette) {
-  if (paletteKnown_ && palette == palette_) return;
+bool GraphicsCells::usePalette(const render::RgbPalette& palette) {
+  if (paletteKnown_ && palette == palette_) return false;
   palette_ = palette;
   paletteKnown_ = true;
   memo_.clear();
@@ -111,12 +118,16 @@ void GraphicsCells::usePalette(const render::RgbPalette& palette) {
         break;
     }
   }
+  return true;
 }
 
 void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbPalette& palette,
                            std::span<const render::RowSpan> rows, CellGrid& grid) {
+  changedCells_.assign(size_t(grid.rows), render::RowSpan{});
   if (width_ == 0) return;
-  usePalette(palette);
+  // New colours change cells whose pixels did not: all are made again.
+  const bool whole = usePalette(palette) || rows.empty() || made_.size() != frame.pixels.size();
+  if (whole) made_.assign(frame.pixels.size(), 0);
   // Cell x shows columns [x*W/w, (x+1)*W/w), so a cell always comes from the same pixels and
   // an unchanged part of the picture gives the same cells.
   auto pixelOf = [](int cell, int pixels, int cells) {
@@ -132,7 +143,7 @@ void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbP
     const int py0 = pixelOf(cy, partHeight_, height_);
     const int py1 = std::max(py0 + 1, pixelOf(cy + 1, partHeight_, height_));
     render::RowSpan changed;
-    if (rows.empty()) {
+    if (whole) {
       changed = {0, partWidth_};
     } else {
       for (int y = originY_ + py0; y < originY_ + py1; ++y) {
@@ -146,28 +157,60 @@ void GraphicsCells::update(const render::IndexedFrame& frame, const render::RgbP
       const int px0 = pixelOf(cx, partWidth_, width_);
       const int w = std::max(px0 + 1, pixelOf(cx + 1, partWidth_, width_)) - px0;
       const int h = py1 - py0;
+      // The pixels the cell was made from last time, kept so that a cell whose own pixels
+      // are as they were (a change elsewhere in its rows) costs a comparison alone.
+      const size_t first = size_t(originY_ + py0) * frame.width + size_t(originX_ + px0);
+      bool same = !whole;
+      for (int y = 0; same && y < h; ++y) {
+        const size_t at = first + size_t(y) * frame.width;
+        same = std::memcmp(&made_[at], &frame.pixels[at], size_t(w)) == 0;
+      }
+      if (same) continue;
       // The key: the block's size, then its pixels row by row.
       key_.assign({char(w), char(h)});
-      for (int y = originY_ + py0; y < originY_ + py1; ++y) {
-        key_.append(reinterpret_cast<const char*>(
-                        &frame.pixels[size_t(y) * frame.width + size_t(originX_ + px0)]),
-                    size_t(w));
-      }
-      TerminalCell& cell = grid.at(left_ + cx, top_ + cy);
-      if (const auto known = memo_.find(key_); known != memo_.end()) {
-        cell = known->second;
-        continue;
+      for (int y = 0; y < h; ++y) {
+        const size_t at = first + size_t(y) * frame.width;
+        std::memcpy(&made_[at], &frame.pixels[at], size_t(w));
+        key_.append(reinterpret_cast<const char*>(&frame.pixels[at]), size_t(w));
       }
       const auto* block = reinterpret_cast<const uint8_t*>(key_.data() + 2);
-      const FittedCell fit = fitCell(block, coverFor(w, h), symbols_, shownColours_);
-      TerminalCell look{fit.glyph, cellColours_[fit.foreground], cellColours_[fit.background]};
-      if (look.glyph == U' ' || look.foreground == look.background) {
-        look = {U' ', 0, look.background};  // the foreground means nothing on a blank
+      auto known = memo_.find(key_);
+      if (known == memo_.end()) {
+        const FittedCell fit = fitCell(block, coverFor(w, h), symbols_, shownColours_);
+        TerminalCell look{fit.glyph, cellColours_[fit.foreground], cellColours_[fit.background]};
+        if (look.glyph == U' ' || look.foreground == look.background) {
+          look = {U' ', 0, look.background};  // the foreground means nothing on a blank
+        }
+        known = memo_.emplace(key_, Fitted{look, fit.error}).first;
       }
-      memo_.emplace(key_, look);
+      const auto& [look, error] = known->second;
+      TerminalCell& cell = grid.at(left_ + cx, top_ + cy);
+      if (cell == look) continue;
+      if (steady_ && !whole) {
+        // A quarter more error than the best, or less: the difference hardly shows.
+        const int64_t kept = errorOf(cell, block, w, h);
+        if (kept >= 0 && kept <= error + error / 4) continue;
+      }
       cell = look;
+      changedCells_[size_t(top_ + cy)].include(left_ + cx, left_ + cx + 1);
     }
   }
+}
+
+int64_t GraphicsCells::errorOf(const TerminalCell& look, const uint8_t* pixels, int width,
+                               int height) {
+  uint64_t parts = 0;
+  if (look.glyph != U' ') {
+    const auto symbol =
+        std::lower_bound(partsOf_.begin(), partsOf_.end(), std::pair{look.glyph, uint64_t{0}});
+    if (symbol == partsOf_.end() || symbol->first != look.glyph) return -1;
+    parts = symbol->second;
+  }
+  auto shown = [&](uint32_t colour) {
+    return caps_.colours == ColourMode::kTrueColour ? colour : xtermColour(int(colour));
+  };
+  return lookError(pixels, coverFor(width, height), parts, shown(look.foreground),
+                   shown(look.background), shownColours_);
 }
 
 void GraphicsCells::picture(const render::IndexedFrame& frame, const render::RgbPalette& palette,

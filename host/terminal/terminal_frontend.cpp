@@ -87,10 +87,16 @@ void TerminalFrontend::handleEvents() {
 void TerminalFrontend::present(machine::Machine& m) {
   handleEvents();
   const int64_t now = hostNanos();
+  framePending_ = !screen_.due(now);
+  if (framePending_) return;
   screen_.setHint(hint(now));
   out_.clear();
   screen_.update(m, now, out_);
   send();
+}
+
+void TerminalFrontend::catchUp(machine::Machine& m) {
+  if (framePending_ && screen_.due(hostNanos())) present(m);
 }
 
 void TerminalFrontend::send() {
@@ -153,8 +159,11 @@ void TerminalFrontend::sleepUntil(machine::Machine& m, uint64_t until) {
     handleEvents();
     readInput();
     if (feedKey(m)) return;
+    catchUp(m);
     int64_t nanos = m.clock().hostNanosUntil(until);
     if (nanos <= 0) return;
+    // A frame left out is shown when it is due, not at the next frame of an idle guest.
+    if (framePending_) nanos = std::min(nanos, std::max<int64_t>(0, screen_.dueAt() - hostNanos()));
     const int64_t expiry = decoder_.expiryDue();
     if (expiry >= 0) nanos = std::max<int64_t>(0, std::min(nanos, expiry - hostNanos()));
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {mode_.wakeDescriptor(), POLLIN, 0}};

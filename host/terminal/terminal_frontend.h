@@ -1,6 +1,6 @@
 #pragma once
-// vornapc in the terminal it was started from: mode 13h as truecolor half blocks, text modes
-// as text, keys read raw. Only what changed is sent. For the first seconds the last row
+// vornapc in the terminal it was started from: mode 13h as block symbols (or pictures), text
+// modes as text, keys read raw. Only what changed is sent. For the first seconds the last row
 // names the power-off keys; in text mode a terminal of fewer than 25 rows says so there.
 #include <cstdint>
 #include <deque>
@@ -46,6 +46,8 @@ class TerminalFrontend : public Frontend {
   // What the last row says now, if anything.
   std::string hint(int64_t now) const;
   void send();
+  // Takes the frame now if one was left out for pacing and its time has come.
+  void catchUp(machine::Machine& m);
   void readInput();
   // Hands the next key to the keyboard once the guest has taken the last one; true if it did.
   bool feedKey(machine::Machine& m);
@@ -58,6 +60,7 @@ class TerminalFrontend : public Frontend {
   std::string sizeHint_;
   int64_t sizeHintUntil_ = 0;
   std::string out_;
+  bool framePending_ = false;  // a frame came before the screen was due and was left out
   int stopSignal_ = 0;
   uint64_t bytesSent_ = 0;
   uint64_t framesSent_ = 0;

@@ -9,11 +9,17 @@ namespace {
 constexpr uint32_t kStatusForeground = 0x000000, kStatusBackground = 0xAAAAAA;
 // Pictures (sixel, kitty) are whole frames: at most this many a second.
 constexpr int64_t kPictureIntervalNanos = 1'000'000'000 / 25;
+// Symbols: every second frame of 70 a second (1/35 s is 28.6 ms; the rest is room for the
+// host's jitter). Few terminals show more, and the cells of a frame replaced before it is
+// seen would be made for nothing.
+constexpr int64_t kCellsIntervalNanos = 24'000'000;
 }  // namespace
 
 TerminalScreen::TerminalScreen(const TerminalCaps& caps, bool aspect43) : aspect43_(aspect43) {
   graphics_.setCaps(caps);
+  graphics_.setSteady(true);
   painter_.setColourMode(caps.colours);
+  painter_.setInvertBlocks(true);
 }
 
 void TerminalScreen::setSize(TerminalSize size, std::optional<TerminalSize> cellPixels) {
@@ -62,6 +68,8 @@ void TerminalScreen::update(const machine::Machine& m, int64_t nowNanos, std::st
   const render::DisplayChange change = tracker_.update(m);
   seenFrame_ = true;
   repaint(change, nowNanos, out);
+  const bool symbols = tracker_.showsGraphics() && caps().pictures == PictureMode::kSymbols;
+  nextCellsAt_ = symbols ? nowNanos + kCellsIntervalNanos : 0;
 }
 
 void TerminalScreen::redraw(int64_t nowNanos, std::string& out) {
@@ -109,6 +117,7 @@ void TerminalScreen::repaint(const render::DisplayChange& change, int64_t nowNan
   }
   pictureShown_ = false;
   TerminalCursor cursor;
+  std::span<const render::RowSpan> changedCells;  // none: any cell may have changed
   if (tracker_.showsGraphics()) {
     if (relayout_ || change.pictureResized) {
       if (zoom_ == 0) {
@@ -122,6 +131,7 @@ void TerminalScreen::repaint(const render::DisplayChange& change, int64_t nowNan
     if (!whole && change.changed.empty()) return;
     graphics_.update(tracker_.frame(), palette_,
                      whole ? std::span<const render::RowSpan>() : change.rows, grid_);
+    if (!whole) changedCells = graphics_.changedCells();
   } else {
     if (!whole && change.changed.empty()) return;
     const render::TextPage& page = tracker_.textPage();
@@ -133,7 +143,7 @@ void TerminalScreen::repaint(const render::DisplayChange& change, int64_t nowNan
   }
   relayout_ = false;
   if (status_.empty()) {
-    painter_.paint(grid_, cursor, out);
+    painter_.paint(grid_, cursor, out, changedCells);
     return;
   }
   composed_.resize(size_.columns, size_.rows);

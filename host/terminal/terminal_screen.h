@@ -35,6 +35,11 @@ class TerminalScreen {
   void zoomNext();
   int zoom() const { return zoom_; }  // 0: the whole screen, else the quarter 1-4
 
+  // Whether to take the frame shown at `nowNanos` (host time): symbols are made at most about
+  // 35 times a second, and a frame left out is in the next one taken (the display's changes
+  // since the last frame taken).
+  bool due(int64_t nowNanos) const { return nowNanos >= nextCellsAt_; }
+  int64_t dueAt() const { return nextCellsAt_; }
   // Takes what `m` shows now and appends what brings the terminal up to date; `nowNanos`
   // (host time) paces whole pictures.
   void update(const machine::Machine& m, int64_t nowNanos, std::string& out);
@@ -59,6 +64,7 @@ class TerminalScreen {
   bool pictureShown_ = false;
   bool picturePending_ = false;
   int64_t nextPictureAt_ = 0;
+  int64_t nextCellsAt_ = 0;
   GraphicsCells graphics_;
   TextViewport view_;
   CellGrid grid_;      // the machine's part of the terminal

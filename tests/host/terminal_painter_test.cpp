@@ -16,6 +16,7 @@
 
 #include "host/render/indexed_frame.h"
 #include "host/render/text_page.h"
+#include "host/terminal/block_fit.h"
 #include "host/terminal/picture_cells.h"
 #include "host/terminal/terminal_screen.h"
 #include "machine/machine.h"
@@ -116,6 +117,62 @@ bool looksSame(const TerminalCell& a, const TerminalCell& b) {
   return a.foreground == b.foreground && a.blink == b.blink;
 }
 
+// Which of a cell's 2 x 6 places a block symbol inks (bit row * 2 + column), or nothing for
+// what is not a block symbol.
+std::optional<uint32_t> placesOf(char32_t g) {
+  auto rows = [](int first, int end, uint32_t columns) {
+    uint32_t bits = 0;
+    for (int r = first; r < end; ++r) bits |= columns << (r * 2);
+    return bits;
+  };
+  switch (g) {
+    case U' ':
+      return 0;
+    case U'\u2588':
+      return rows(0, 6, 3);
+    case U'\u2580':
+      return rows(0, 3, 3);
+    case U'\u2584':
+      return rows(3, 6, 3);
+    case U'\u258C':
+      return rows(0, 6, 1);
+    case U'\u2590':
+      return rows(0, 6, 2);
+    default:
+      break;
+  }
+  // The quadrants ▘▝▀▖▌▞▛▗▚▐▜▄▙▟█ by their bits: top left, top right, bottom left, bottom right.
+  const char32_t quadrants[] = {U'▘', U'▝', 0, U'▖', 0, U'▞', U'▛',
+                                U'▗', U'▚', 0, U'▜', 0, U'▙', U'▟'};
+  for (uint32_t n = 1; n <= 14; ++n) {
+    if (quadrants[n - 1] != g) continue;
+    return (n & 1 ? rows(0, 3, 1) : 0) | (n & 2 ? rows(0, 3, 2) : 0) | (n & 4 ? rows(3, 6, 1) : 0) |
+           (n & 8 ? rows(3, 6, 2) : 0);
+  }
+  if (g >= 0x1FB00 && g <= 0x1FB3B) {
+    const int i = int(g - 0x1FB00), n = i + 1 + (i >= 20) + (i >= 40);  // no 21, 42: ▌ ▐
+    uint32_t bits = 0;
+    for (int part = 0; part < 6; ++part) {
+      if (n >> part & 1) bits |= rows(part / 2 * 2, part / 2 * 2 + 2, 1u << (part % 2));
+    }
+    return bits;
+  }
+  return std::nullopt;
+}
+
+// Two cells look alike: the same colour in each place (a block and its inverse in the other
+// colours are alike), or, for what is not a block, as looksSame says.
+bool showsAlike(const TerminalCell& a, const TerminalCell& b) {
+  const auto pa = placesOf(a.glyph), pb = placesOf(b.glyph);
+  if (!pa || !pb || a.blink || b.blink || a.underline || b.underline) return looksSame(a, b);
+  for (int place = 0; place < 12; ++place) {
+    const uint32_t ca = *pa >> place & 1 ? a.foreground : a.background;
+    const uint32_t cb = *pb >> place & 1 ? b.foreground : b.background;
+    if (ca != cb) return false;
+  }
+  return true;
+}
+
 void expectShows(const TerminalModel& t, const CellGrid& grid) {
   for (int r = 0; r < grid.rows; ++r) {
     for (int c = 0; c < grid.columns; ++c) {
@@ -191,6 +248,56 @@ TEST(TerminalPainter, SendsNothingForNoChangeAndLittleForOneCell) {
   painter.paint(grid, {}, out);
   EXPECT_EQ(out.size(), withMove) << "the pen stays; only the move and the glyph";
   EXPECT_EQ(out.find("38;2"), std::string::npos);
+}
+
+// Blocks sent as their inverses where that keeps the pen: every cell shows what it should,
+// and stripes of one pair of colours the other way round cost no colours after the first.
+TEST(TerminalPainter, InvertedBlocksShowTheSameInFewerBytes) {
+  const char32_t blocks[] = {U' ',          U'▀',          U'▄',         U'▌', U'▐',
+                             U'▘',          U'▟',          U'▚',         U'▞', U'\U0001FB00',
+                             U'\U0001FB3B', U'\U0001FB14', U'\U0001FB28'};
+  std::mt19937 rng(9);
+  const uint32_t colours[] = {0x000000, 0xAA00AA, 0x55FFFF, 0xFFFFFF};
+  TerminalModel terminal(23, 7);
+  TerminalPainter painter;
+  painter.setInvertBlocks(true);
+  CellGrid grid;
+  grid.resize(23, 7);
+  for (int step = 0; step < 60; ++step) {
+    for (int i = 0; i < 25; ++i) {
+      TerminalCell& c = grid.at(int(rng() % 23), int(rng() % 7));
+      c = {blocks[rng() % std::size(blocks)], colours[rng() % 4], colours[rng() % 4]};
+      if (c.glyph == U' ') c.foreground = 0;
+    }
+    std::string out;
+    painter.paint(grid, {}, out);
+    terminal.run(out);
+    for (int r = 0; r < grid.rows; ++r) {
+      for (int col = 0; col < grid.columns; ++col) {
+        ASSERT_TRUE(showsAlike(terminal.screen.at(col, r), grid.at(col, r)))
+            << "step " << step << " cell " << col << "," << r;
+      }
+    }
+  }
+  // ▀ in red on blue, then in blue on red: the same pen, one glyph the other way round.
+  auto bytesOf = [](bool invert) {
+    CellGrid stripes;
+    stripes.resize(40, 1);
+    for (int col = 0; col < 40; ++col) {
+      stripes.at(col, 0) = {U'▀', col % 2 ? 0xFF0000u : 0x0000FFu, col % 2 ? 0x0000FFu : 0xFF0000u};
+    }
+    TerminalPainter painter;
+    painter.setInvertBlocks(invert);
+    std::string out;
+    painter.paint(stripes, {}, out);
+    TerminalModel terminal(40, 1);
+    terminal.run(out);
+    for (int col = 0; col < 40; ++col) {
+      EXPECT_TRUE(showsAlike(terminal.screen.at(col, 0), stripes.at(col, 0))) << col;
+    }
+    return out.size();
+  };
+  EXPECT_LT(bytesOf(true) + 20 * 30, bytesOf(false));
 }
 
 // What a cell shows, as the terminal would: its two colours where its glyph is set or not.
@@ -389,6 +496,164 @@ TEST(GraphicsCells, TheTubesStandOutFromTheBackgroundInEveryColourDepth) {
           << standingOut << " of " << tubeCells;
     }
   }
+}
+
+// Whatever the cell's size and colours, its symbol and two colours leave no more error than
+// any other symbol (or a blank) in any two of the cell's colours, each pixel weighed by its
+// share of each part.
+TEST(BlockFit, EachCellTakesTheSymbolAndColoursOfLeastError) {
+  auto distance = [](uint32_t a, uint32_t b) {
+    const int dr = int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF);
+    const int dg = int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF), db = int(a & 0xFF) - int(b & 0xFF);
+    return int64_t(3 * dr * dr + 4 * dg * dg + 2 * db * db);
+  };
+  std::mt19937 rng(11);
+  for (const bool sextants : {true, false}) {
+    const SymbolSet set = alignedSymbols(2, 6, sextants);
+    for (const TerminalSize size : {TerminalSize{2, 4}, TerminalSize{4, 8}, TerminalSize{5, 9},
+                                    TerminalSize{3, 7}, TerminalSize{1, 1}, TerminalSize{16, 20}}) {
+      const std::vector<Cover> cover = coverOf(size.columns, size.rows, 2, 6, set);
+      const int trials = int(20'000 / cover.size());
+      for (int trial = 0; trial < trials; ++trial) {
+        host::render::RgbPalette palette{};
+        for (uint32_t& c : palette) c = rng() & 0xFFFFFF;
+        palette[7] = palette[6];  // two indices of one colour are one colour
+        const int colours = 1 + trial % 12;
+        std::vector<uint8_t> pixels(size_t(size.columns * size.rows));
+        for (uint8_t& p : pixels) p = uint8_t(rng() % unsigned(colours) + 2);
+        // The error of showing the parts in `on` in one colour and the rest in the other.
+        auto error = [&](uint64_t on, uint32_t ink, uint32_t paper) {
+          int64_t sum = 0;
+          for (const Cover& c : cover) {
+            sum += c.weight * distance(palette[pixels[c.pixel]], on >> c.part & 1 ? ink : paper);
+          }
+          return sum;
+        };
+        std::vector<uint32_t> own;  // the cell's colours
+        for (const uint8_t p : pixels) {
+          if (std::find(own.begin(), own.end(), palette[p]) == own.end()) own.push_back(palette[p]);
+        }
+        int64_t least = INT64_MAX;
+        for (const uint32_t a : own) {
+          for (const uint32_t b : own) {
+            least = std::min(least, error(0, 0, b));
+            for (const BlockSymbol& s : set.symbols) least = std::min(least, error(s.parts, a, b));
+          }
+        }
+        const FittedCell fit = fitCell(pixels.data(), cover, set, palette);
+        uint64_t on = 0;
+        for (const BlockSymbol& s : set.symbols) on = s.glyph == fit.glyph ? s.parts : on;
+        ASSERT_TRUE(fit.glyph == U' ' || on != 0) << uint32_t(fit.glyph);
+        ASSERT_EQ(error(on, palette[fit.foreground], palette[fit.background]), least)
+            << size.columns << "x" << size.rows << " trial " << trial;
+      }
+    }
+  }
+}
+
+// Steady cells: a change the cell's look still shows nearly as well leaves the look; one it
+// shows badly, or a cell of one colour, takes the new look.
+TEST(GraphicsCells, SteadyCellsKeepALookThatStillFits) {
+  host::render::RgbPalette palette{};
+  palette[1] = 0xFF0000;
+  palette[2] = 0x0000FF;
+  palette[3] = 0xF00000;  // nearly red
+  palette[4] = 0x00FF00;
+  const struct {
+    const char* change;  // the cell's 2 x 4 pixels afterwards, row by row
+    bool kept;
+  } cases[] = {
+      {"12121212", true},   // as it was: nothing to do
+      {"32321212", true},   // half the left nearly red: either red does as well
+      {"44441212", false},  // the top green: ▌ shows it badly
+      {"44444444", false},  // one colour: exactly that
+  };
+  for (const auto& c : cases) {
+    host::render::IndexedFrame frame;
+    frame.resize(320, 200);
+    auto paint = [&](const char* pixels) {
+      for (int i = 0; i < 8; ++i)
+        frame.pixels[size_t(i / 2 * 320 + i % 2)] = uint8_t(pixels[i] - '0');
+    };
+    paint("12121212");  // ▌, red on blue
+    GraphicsCells cells;
+    cells.setSteady(true);
+    CellGrid grid;
+    cells.layout({160, 50}, 320, 200, false, grid);
+    cells.update(frame, palette, {}, grid);
+    const TerminalCell before = grid.at(0, 0);
+    ASSERT_EQ(before.glyph, U'▌');
+    paint(c.change);
+    std::vector<host::render::RowSpan> rows(200);
+    for (int y = 0; y < 4; ++y) rows[size_t(y)] = {0, 2};
+    cells.update(frame, palette, rows, grid);
+    GraphicsCells fresh;
+    CellGrid whole;
+    fresh.layout({160, 50}, 320, 200, false, whole);
+    fresh.update(frame, palette, {}, whole);
+    EXPECT_EQ(grid.at(0, 0), c.kept ? before : whole.at(0, 0)) << c.change;
+    EXPECT_EQ(cells.changedCells()[0].empty(), c.kept) << c.change;
+  }
+}
+
+// The tubes as the front-end sends them, a frame at its pace, each update over the last: the
+// terminal ends up as one update of the last frame taken would make it on a blank one.
+TEST(TerminalScreen, TubesSentFrameAfterFrameEndAsTheLastFrameSentWhole) {
+  struct Sender : host::Frontend {
+    TerminalScreen screen{TerminalCaps{}, true};
+    TerminalModel terminal{80, 24};
+    int64_t now = 0;
+    int frames = 0, taken = 0, flat = 0, detailed = 0, detailedAlike = 0;
+    uint64_t until = test_tubes::countsAt(4);
+    void present(machine::Machine& m) override {
+      if (m.now() >= until) throw machine::PowerOff{};
+      now += 14'285'714;  // 70 frames a second
+      ++frames;
+      if (!screen.due(now)) return;
+      ++taken;
+      std::string out;
+      screen.update(m, now, out);
+      terminal.run(out);
+      if (m.now() < until - test_tubes::countsAt(0.05)) return;
+      // The last frame taken: the same picture made whole, on a terminal of its own. A cell
+      // of one colour is that colour; a cell of more may keep a look that is nearly as good.
+      TerminalScreen fresh(TerminalCaps{}, true);
+      fresh.setSize({80, 24}, TerminalSize{10, 20});
+      TerminalModel blank(80, 24);
+      out.clear();
+      fresh.update(m, now, out);
+      blank.run(out);
+      for (size_t i = 0; i < blank.screen.cells.size(); ++i) {
+        const TerminalCell& made = blank.screen.cells[i];
+        const bool alike = showsAlike(terminal.screen.cells[i], made);
+        if (made.glyph == U' ') {
+          EXPECT_TRUE(alike) << "cell " << i;
+        }
+        ++(made.glyph == U' ' ? flat : detailed);
+        detailedAlike += made.glyph != U' ' && alike;
+      }
+      throw machine::PowerOff{};
+    }
+    void pollInput(machine::Machine&) override {}
+    void sleepUntil(machine::Machine&, uint64_t) override {}
+  } sender;
+  sender.screen.setSize({80, 24}, TerminalSize{10, 20});
+  host::tubes::TubesSetup setup;
+  setup.seed = 5;
+  setup.parameters[0] = '9';
+  setup.clock = machine::ClockKind::kVirtual;
+  host::tubes::TubesMachine tubes(setup);
+  std::ostringstream diagnostics;
+  host::Session session(sender, true, std::nullopt, diagnostics);
+  session.run(tubes.pc());
+  EXPECT_GT(sender.frames, 200) << diagnostics.str();
+  ASSERT_GT(sender.detailed, 100);
+  EXPECT_GT(sender.flat, 100);
+  // Most cells of more colours are as a whole picture makes them.
+  EXPECT_GE(sender.detailedAlike * 4, sender.detailed * 3)
+      << sender.detailedAlike << " of " << sender.detailed;
+  // Every second frame of 70 a second.
+  EXPECT_NEAR(sender.taken, sender.frames / 2, 2);
 }
 
 // Ctrl+F11's zoom: a quarter of the graphics screen over the whole picture, quarter by quarter.
