@@ -51,7 +51,7 @@ var VPC = (function () {
       canvas.width = w;  // which clears it: the machine draws it again
       canvas.height = h;
       vpc.resized = true;
-      blinking = null;
+      stopBlink(false);
       wakeUp();
     }
   }
@@ -95,6 +95,7 @@ var VPC = (function () {
       b.timer = setTimeout(change, Math.max(0, Math.ceil(due - performance.now())));
     }
     function change() {
+      if (blinking !== b) return;
       b.shown ^= 1;
       ++b.changes;
       context.putImageData(b.images[b.shown], b.x, b.y);
@@ -105,12 +106,13 @@ var VPC = (function () {
     next();
   };
   vpc.blinks = 0;
-  function stopBlink() {
+  // Puts the look handed over back, unless the canvas was cleared (`restore` false).
+  function stopBlink(restore = true) {
     const b = blinking;
     if (!b) return;
     blinking = null;
     clearTimeout(b.timer);
-    if (b.shown) context.putImageData(b.images[0], b.x, b.y);
+    if (restore && b.shown) context.putImageData(b.images[0], b.x, b.y);
   }
 
   vpc.noteFrame = function (mode, text, cursorRow, cursorColumn) {

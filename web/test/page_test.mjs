@@ -196,6 +196,38 @@ async function openPage(browser, query) {
   return page;
 }
 
+// Whether the cursor blinks at an idle prompt: the picture changes in the cursor's cell alone
+// (and the pixel beside it that the 4:3 look's smooth step blends with it), on and off again,
+// while the machine sleeps (the page blinks it then).
+async function cursorBlinks(page) {
+  return page.evaluate(async function () {
+    const [row, column] = VPC.cursor;
+    let last = VPC.picture(), changes = 0, inCell = 0, outside = 0;
+    const until = performance.now() + 3000;
+    while (changes < 3 && performance.now() < until) {
+      await new Promise((resolve) => setTimeout(resolve, 15));
+      const now = VPC.picture();
+      let differs = false;
+      for (let i = 0; i < now.rgba.length; i += 4) {
+        if (now.rgba[i] === last.rgba[i] && now.rgba[i + 1] === last.rgba[i + 1] &&
+            now.rgba[i + 2] === last.rgba[i + 2]) continue;
+        differs = true;
+        const x = (i / 4) % now.width, y = Math.floor(i / 4 / now.width);
+        if (x >= column * 9 - 1 && x <= column * 9 + 9 && y >= row * 16 - 1 && y <= row * 16 + 16) {
+          ++inCell;
+        } else {
+          ++outside;
+        }
+      }
+      if (differs) ++changes;
+      last = now;
+    }
+    let lit = 0;
+    for (let i = 0; i < last.rgba.length; i += 4) if (last.rgba[i] > 128) ++lit;
+    return { changes, inCell, outside, lit };
+  });
+}
+
 // Share of one core the page's renderer spent over `ms`: a figure, never a check.
 async function busy(page, ms) {
   const session = await page.createCDPSession();
@@ -397,36 +429,17 @@ try {
   // INSTALL, whose saver then loads at the next boot.
   const real = await openPage(browser, "");
   need(await waitForPrompt(real), "the page boots to C:\\> under the real clock");
-  // The cursor blinks at the idle prompt: the picture changes in the cursor's cell alone (and
-  // the pixel beside it that the 4:3 look's smooth step blends with it), on and off again,
-  // while the machine sleeps (the page blinks it then).
-  const blinking = await real.evaluate(async function () {
-    const [row, column] = VPC.cursor;
-    let last = VPC.picture(), changes = 0, inCell = 0, outside = 0;
-    const until = performance.now() + 3000;
-    while (changes < 3 && performance.now() < until) {
-      await new Promise((resolve) => setTimeout(resolve, 15));
-      const now = VPC.picture();
-      let differs = false;
-      for (let i = 0; i < now.rgba.length; i += 4) {
-        if (now.rgba[i] === last.rgba[i] && now.rgba[i + 1] === last.rgba[i + 1] &&
-            now.rgba[i + 2] === last.rgba[i + 2]) continue;
-        differs = true;
-        const x = (i / 4) % now.width, y = Math.floor(i / 4 / now.width);
-        if (x >= column * 9 - 1 && x <= column * 9 + 9 && y >= row * 16 - 1 && y <= row * 16 + 16) {
-          ++inCell;
-        } else {
-          ++outside;
-        }
-      }
-      if (differs) ++changes;
-      last = now;
-    }
-    return { changes, inCell, outside };
-  });
-  check(blinking.changes >= 3 && blinking.inCell > 0 && blinking.outside === 0,
-        `the cursor blinks at the idle prompt and nothing else changes (${blinking.changes} ` +
-        `changes, ${blinking.inCell} pixels in the cursor's cell, ${blinking.outside} outside)`);
+  for (const [width, height, when] of [[960, 760, "at the idle prompt"],
+                                       [800, 640, "after the page is made smaller"]]) {
+    await real.setViewport({ width, height });
+    await sleep(300);
+    const blinking = await cursorBlinks(real);
+    check(blinking.changes >= 3 && blinking.inCell > 0 && blinking.outside === 0 && blinking.lit > 1000,
+          `the cursor blinks ${when} and nothing else changes (${blinking.changes} changes, ` +
+          `${blinking.inCell} pixels in the cursor's cell, ${blinking.outside} outside, ` +
+          `${blinking.lit} lit)`);
+  }
+  await real.setViewport({ width: 960, height: 760 });
   const sources = {};
   for (const [name, size] of [["Z0.BIN", 0], ["O1.BIN", 1], ["K4.BIN", 4096], ["B300.BIN", 300000]]) {
     const bytes = Buffer.alloc(size);
