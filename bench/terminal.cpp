@@ -191,7 +191,9 @@ void BM_HalfBlockTubes(benchmark::State& state) {
     terminal::CellGrid grid;
     terminal::GraphicsCells layout;  // the picture in the symbols' place
     layout.layout({columns, rows}, render::kGraphicsWidth, render::kGraphicsHeight, aspect43, grid);
-    const auto [left, top, width, height] = layout.area();
+    // Named copies: a lambda may not capture structured bindings before clang 16.
+    const auto area = layout.area();
+    const int left = area.left, top = area.top, width = area.width, height = area.height;
     std::string out;
     int64_t now = 0, next = 0;
     seconds += runTubes(speed, [&](machine::Machine& m) {
