@@ -13,6 +13,10 @@ class Frontend {
   // Show what the display shows now (mode 13h through the DAC, or the text page).
   // Called at the machine's 70 Hz retrace rate; a front-end may skip unchanged frames.
   virtual void present(machine::Machine& m) = 0;
+  // The earliest machine time the front-end takes another frame at; the session offers the
+  // first retrace from then on and is not woken for the frames before it. By default every
+  // retrace is offered.
+  virtual uint64_t nextFrameWanted(const machine::Machine& m) const { return m.now(); }
   // Move waiting host input into m.keyboard() without blocking. May throw machine::PowerOff
   // (window closed, terminal hung up).
   virtual void pollInput(machine::Machine& m) = 0;

@@ -85,7 +85,10 @@ int Session::run(machine::Pc& pc) {
 void Session::presentFrame(machine::Machine& m) {
   frontend_.pollInput(m);
   frontend_.present(m);
-  nextFrameAt_ = frameAfter(m.now());
+  // Frames are polled for input too: a front-end that wants one every second retrace (35 a
+  // second) still reads keys within about 29 ms, and sooner while the host sleeps.
+  const uint64_t wanted = frontend_.nextFrameWanted(m);
+  nextFrameAt_ = wanted > m.now() ? frameAfter(wanted - 1) : frameAfter(m.now());
 }
 
 void Session::scheduleDeadline(machine::Machine& m) {

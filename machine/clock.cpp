@@ -35,4 +35,9 @@ int64_t Clock::hostNanosUntil(uint64_t t) const {
   return int64_t(double(t - h) * 1e9 / double(kPitHz) / speed_);
 }
 
+uint64_t Clock::hostCountsIn(int64_t nanos) const {
+  if (nanos <= 0) return hostCounts();
+  return hostCounts() + uint64_t(double(nanos) * speed_ * double(kPitHz) / 1e9);
+}
+
 }  // namespace machine

@@ -46,6 +46,8 @@ class Clock {
   }
   // Machine time the host's clock has reached (real clock).
   uint64_t hostCounts() const;
+  // Real clock: the machine time the host's clock reaches `nanos` host nanoseconds from now.
+  uint64_t hostCountsIn(int64_t nanos) const;
 
  private:
   ClockKind kind_;

@@ -68,6 +68,7 @@ class Machine final : public bios::Board {
   uint8_t speakerPort() const { return pit_.speakerPort(); }
   uint16_t pitReload() const { return pit_.reload(); }
   Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
   // From now on machine time follows the host's clock (a real-clock machine's fast start ends).
   void followHostClock();
   ProgramRegistry& programs() { return programs_; }

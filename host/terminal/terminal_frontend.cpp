@@ -95,6 +95,14 @@ void TerminalFrontend::present(machine::Machine& m) {
   send();
 }
 
+// Under the real clock the host is not woken for the retraces whose frames the screen would
+// leave out; the virtual clock goes on offering every retrace, as scripts expect.
+uint64_t TerminalFrontend::nextFrameWanted(const machine::Machine& m) const {
+  if (m.clock().isVirtual()) return m.now();
+  const int64_t wait = screen_.dueAt() - hostNanos();
+  return wait > 0 ? std::max(m.now(), m.clock().hostCountsIn(wait)) : m.now();
+}
+
 void TerminalFrontend::catchUp(machine::Machine& m) {
   if (framePending_ && screen_.due(hostNanos())) present(m);
 }

@@ -34,6 +34,7 @@ class TerminalFrontend : public Frontend {
 
   void present(machine::Machine& m) override;
   void pollInput(machine::Machine& m) override;
+  uint64_t nextFrameWanted(const machine::Machine& m) const override;
   void sleepUntil(machine::Machine& m, uint64_t until) override;
   int stopSignal() const override { return stopSignal_; }
 

@@ -280,6 +280,38 @@ TEST(ScriptRun, FramesArePresentedAt70HzOfMachineTimeOnlyWhenWanted) {
   EXPECT_EQ(headless.presents, 0);
 }
 
+// A front-end that shows frames more slowly is offered only the retraces it takes: the first
+// retrace at or after the time it names, never one before.
+constexpr uint64_t kPace = machine::kPitHz / 35;  // every second retrace at most
+
+TEST(ScriptRun, AFrontendThatWantsFewerFramesIsOfferedOnlyThose) {
+  struct Paced : CountingFrontend {
+    void present(Machine& m) override {
+      CountingFrontend::present(m);
+      at.push_back(m.now());
+    }
+    uint64_t nextFrameWanted(const Machine& m) const override { return m.now() + kPace; }
+    std::vector<uint64_t> at;
+  };
+  constexpr uint64_t kFrame = machine::kPitHz / machine::kRetraceHz;
+  Paced paced;
+  Machine m;
+  // A busy guest: a key wait would present at once, whatever the pace.
+  runScript(
+      m, "wait 1s\n",
+      [](Machine& g) {
+        for (;;) biosWait(g, 5000);
+      },
+      &paced, /*presentFrames=*/true);
+  EXPECT_GE(paced.presents, 34);
+  EXPECT_LE(paced.presents, 37);
+  for (size_t i = 1; i < paced.at.size(); ++i) {
+    const uint64_t gap = paced.at[i] - paced.at[i - 1];
+    EXPECT_GE(gap, kPace) << "frame " << i;
+    EXPECT_LE(gap, kPace + kFrame + 1) << "frame " << i;
+  }
+}
+
 machine::MachineConfig realClock() {
   machine::MachineConfig config;
   config.clock = machine::ClockKind::kReal;
