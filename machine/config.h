@@ -23,9 +23,11 @@ struct MachineConfig {
   // by nothing, until followHostClock() or the guest's first key wait (a display mode that
   // shows the first frame at once, not after the reference PC's boot).
   bool fastStart = false;
-  // Real clock: how far machine time may run ahead of the host's before the host waits for it
-  // (a millisecond: well under a tick, and long enough that the host does not sleep per stamp).
-  uint64_t paceSlack = kPitHz / 1000;
+  // Real clock: how far machine time may run ahead of the host's before the host waits for it.
+  // One retrace: a busy guest runs a frame's work at once and the host sleeps once a frame,
+  // not every millisecond; still well under a tick, and a frame is shown no more than one
+  // frame early.
+  uint64_t paceSlack = kPitHz / kRetraceHz;
   // When set, BIOS time of day (INT 1Ah function 00h) always answers this tick count, as
   // DOSBox does with the rig's TICKPIN: random numbers then repeat however time runs.
   std::optional<uint32_t> pinnedTimeOfDay;

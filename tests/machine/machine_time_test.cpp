@@ -64,9 +64,10 @@ TEST(RealClock, AFastStartJumpsThroughWaitsUntilItFollowsTheHost) {
   EXPECT_LT(std::min(apart, day - apart), 40.0);
   m.followHostClock();
   EXPECT_FALSE(m.clock().isVirtual());
-  // Following the host, a wait ends where the host's clock has come: never ahead of it.
+  // Following the host, a wait ends where the host's clock has come: never further ahead of
+  // it than the pace slack.
   m.waitUntil(m.now() + machine::countsFromMillis(100));
-  EXPECT_LE(m.now(), m.clock().hostCounts() + machine::countsFromMillis(1));
+  EXPECT_LE(m.now(), m.clock().hostCounts() + config.paceSlack);
 }
 
 // A wait that ends within the pace slack jumps: machine time may run that far ahead of the
