@@ -9,6 +9,7 @@
 // with DOS calls from inside INT 16h: sound for DOSBox's DOS, which a test runs it on, not
 // for a DOS whose keyboard reads may be inside DOS itself.
 #include "dos/rig/args.h"
+#include "dos/rig/key_buffer.h"
 #include "dos/runtime/hook.h"
 
 VPC_DOS_HOOK(dumpkeyEntry, dumpkeyKeyboardCall);
@@ -30,10 +31,6 @@ struct Resident {
   uint8_t dac[768] = {};
 };
 Resident resident;
-
-bool bufferEmpty() {
-  return dos::peek16(0x40, 0x1A) == dos::peek16(0x40, 0x1C);
-}
 
 void putName(uint32_t wait) {
   char digits[11];
@@ -76,13 +73,6 @@ void writeDump(uint32_t wait) {
   dos::closeFile(file);
 }
 
-void pressKey(uint16_t key) {
-  dos::Regs r;
-  r.ax = 0x0500;
-  r.cx = key;
-  dos::interrupt<0x16>(r);  // our hook sees itself busy and passes this to the BIOS
-}
-
 void rememberCurrentDirectory() {
   dos::Regs r;
   r.ax = 0x1900;
@@ -104,17 +94,17 @@ void rememberCurrentDirectory() {
 }  // namespace
 
 extern "C" int dumpkeyKeyboardCall(dos::HookFrame& f) {
-  if ((f.ah() != 0x00 && f.ah() != 0x10) || !bufferEmpty()) return 1;
+  if ((f.ah() != 0x00 && f.ah() != 0x10) || !rig::keyBufferEmpty()) return 1;
   ++resident.waits;
   bool pressed = false;
   for (int i = 0; i < resident.dumps; ++i) {
     if (resident.dumpAt[i] == resident.waits) {
       writeDump(resident.waits);
-      if (!resident.pressNone) pressKey(resident.key);
+      if (!resident.pressNone) rig::stuffKey(resident.key);
       pressed = true;
     }
   }
-  if (resident.pressAtEveryWait && !pressed) pressKey(resident.key);
+  if (resident.pressAtEveryWait && !pressed) rig::stuffKey(resident.key);
   return 1;  // the BIOS reads the key
 }
 

@@ -6,6 +6,7 @@
 // in a vornapc script that types each key after an idle. After the last key it does nothing. Loaded
 // before DUMPKEY /N, the dump of a wait comes first, then the key.
 #include "dos/rig/args.h"
+#include "dos/rig/key_buffer.h"
 #include "dos/runtime/hook.h"
 
 VPC_DOS_HOOK(feedkeyEntry, feedkeyKeyboardCall);
@@ -21,20 +22,14 @@ struct Resident {
 };
 Resident resident;
 
-bool bufferEmpty() {
-  return dos::peek16(0x40, 0x1A) == dos::peek16(0x40, 0x1C);
-}
-
 }  // namespace
 
 extern "C" int feedkeyKeyboardCall(dos::HookFrame& f) {
-  if ((f.ah() != 0x00 && f.ah() != 0x10) || !bufferEmpty() || resident.next == resident.count)
+  if ((f.ah() != 0x00 && f.ah() != 0x10) || !rig::keyBufferEmpty() ||
+      resident.next == resident.count)
     return 1;
-  dos::Regs r;
-  r.ax = 0x0500;
-  r.cx = resident.keys[resident.next++];
-  dos::interrupt<0x16>(r);  // function 05h passes our hook by to the BIOS
-  return 1;                 // the BIOS reads it
+  rig::stuffKey(resident.keys[resident.next++]);
+  return 1;  // the BIOS reads it
 }
 
 extern "C" int dosMain(uint16_t psp) {

@@ -3,6 +3,7 @@
 // with its scan code on a US keyboard; @HHHH is a key given as scan code and character in
 // four hex digits (@1C0D Enter, @011B Esc, @4800 Up), @@ is an @. The buffer holds 15 keys.
 #include "dos/rig/args.h"
+#include "dos/rig/key_buffer.h"
 
 namespace {
 
@@ -14,14 +15,6 @@ constexpr uint8_t kScanOf[95] = {
     0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
     0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
     0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29};
-
-bool stuff(uint16_t key) {
-  dos::Regs r;
-  r.ax = 0x0500;
-  r.cx = key;
-  dos::interrupt<0x16>(r);
-  return r.al() == 0;  // 1: the buffer is full
-}
 
 }  // namespace
 
@@ -46,7 +39,7 @@ extern "C" int dosMain(uint16_t psp) {
     } else {
       continue;
     }
-    if (!stuff(key)) {
+    if (!rig::stuffKey(key)) {
       dos::printString("KEYS: the keyboard buffer is full\r\n$");
       return 1;
     }

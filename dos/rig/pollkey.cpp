@@ -6,6 +6,7 @@
 // look comes at its first stamp, as a key typed ahead finds it in vornapc, and the installer's,
 // which looks only once its picture is complete and after eight looks that drop early keys.
 #include "dos/rig/args.h"
+#include "dos/rig/key_buffer.h"
 #include "dos/runtime/hook.h"
 
 VPC_DOS_HOOK(pollkeyEntry, pollkeyKeyboardCall);
@@ -22,21 +23,12 @@ struct Resident {
 };
 Resident resident;
 
-bool bufferEmpty() {
-  return dos::peek16(0x40, 0x1A) == dos::peek16(0x40, 0x1C);
-}
-
 }  // namespace
 
 extern "C" int pollkeyKeyboardCall(dos::HookFrame& f) {
-  if ((f.ah() != 0x01 && f.ah() != 0x11) || !bufferEmpty()) return 1;
+  if ((f.ah() != 0x01 && f.ah() != 0x11) || !rig::keyBufferEmpty()) return 1;
   if (++resident.looks == resident.at) {
-    for (int i = 0; i < resident.count; ++i) {
-      dos::Regs r;
-      r.ax = 0x0500;
-      r.cx = resident.keys[i];
-      dos::interrupt<0x16>(r);  // our hook sees itself busy and passes this to the BIOS
-    }
+    for (int i = 0; i < resident.count; ++i) rig::stuffKey(resident.keys[i]);
   }
   return 1;
 }
