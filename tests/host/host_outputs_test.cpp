@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -237,12 +238,20 @@ TEST(HostOutputs, SignalsAtRandomMomentsLeaveTheOldFileOrAWholeNewOne) {
         std::vector<std::string>{}, -1, (dir / "output.txt").string(), dir.path().string());
     trials.push_back(std::move(t));
   }
+  // From the first outputs on, so that the signals fall inside the runs; each at its own moment
+  // after that, not after the trials before it (their waits would add up past a short run).
   for (Trial& t : trials) {
-    // From the first output on, so that the signal falls inside the run.
     ASSERT_TRUE(test_frontend::eventually([&] { return t.dir->read("d.bin") != "old"; },
                                           std::chrono::seconds(20)));
-    std::this_thread::sleep_for(t.after);
-    kill(t.child->pid(), t.sig);
+  }
+  const auto begun = std::chrono::steady_clock::now();
+  std::vector<Trial*> byMoment;
+  for (Trial& t : trials) byMoment.push_back(&t);
+  std::sort(byMoment.begin(), byMoment.end(),
+            [](const Trial* a, const Trial* b) { return a->after < b->after; });
+  for (Trial* t : byMoment) {
+    std::this_thread::sleep_until(begun + t->after);
+    kill(t->child->pid(), t->sig);
   }
   for (Trial& t : trials) {
     const test::TempDir& dir = *t.dir;
